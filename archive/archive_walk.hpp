@@ -1,0 +1,51 @@
+// The .dat archive: its table directory and file tables, read without touching any file.
+//
+// Layout (little-endian 32-bit words, sectors of 2048 bytes):
+//   table directory at byte 0: 32-byte records {id, base sector, third word, 20 unread
+//     bytes}, ended by a record whose id is 0;
+//   file table of a table at base sector × 2048: 48-byte entries {name[24], 12 unread
+//     bytes, size in sectors, start sector, 4 unread bytes}, ended by an entry whose
+//     first name byte is 0. A file's data lies at (base sector + start) × 2048.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "byte_reader.hpp"
+
+namespace archive {
+
+struct TableRecord {
+    std::uint32_t index;  // position in the directory, from 0
+    std::uint32_t id;
+    bool located;                // false when the base sector lies past the end of the input
+    std::uint64_t entries_at;    // byte position of the file table
+};
+
+struct FileEntry {
+    std::uint32_t number;  // from 1 within its table
+    std::uint32_t count;   // entries in its table
+    std::string name;
+    bool complete;  // false when its size or start lies past the end of the input
+    std::uint64_t data_at;
+    std::uint32_t sectors;
+};
+
+class ArchiveVisitor {
+public:
+    virtual ~ArchiveVisitor() = default;
+    // Returns false to pass over the table's files.
+    virtual bool table(const TableRecord& table) = 0;
+    virtual void file(const TableRecord& table, const FileEntry& entry) = 0;
+};
+
+// Walks the directory in record order and each table in entry order. The directory ends
+// at its terminating record or at the first record whose id is not wholly in the input; a
+// file table ends at its terminating entry or at the first entry that starts past the end.
+// Positions are computed in 64 bits, so archives of 2 GiB or more work.
+void walk_archive(frame::ByteReader& reader, ArchiveVisitor& visitor);
+
+// "Table %d", with the id taken as a signed number (0xFFFFFFFF is "Table -1").
+std::string table_folder_name(std::uint32_t id);
+
+}  // namespace archive

@@ -1,0 +1,80 @@
+// korbex: the archive walk, with its output side on disk.
+#include "extract_archive.hpp"
+
+#include <memory>
+
+#include "archive_walk.hpp"
+#include "base_name.hpp"
+#include "extract_file.hpp"
+
+namespace archive {
+namespace {
+
+class Extractor final : public ArchiveVisitor {
+public:
+    Extractor(const frame::Input& input, const std::string& input_name, frame::OutputFolder& root,
+              std::FILE* progress, frame::Diagnostics& diagnostics)
+        : input_(input), input_name_(input_name), root_(root), progress_(progress),
+          diagnostics_(diagnostics) {}
+
+    bool table(const TableRecord& table) override {
+        folder_name_ = table_folder_name(table.id);
+        int error = 0;
+        folder_ = root_.folder(folder_name_, error);
+        if (!folder_) {
+            diagnostics_.warn(frame::quoted(root_.path_of(folder_name_)),
+                              "cannot create directory: " + frame::error_text(error) +
+                                  "; its files are skipped");
+        }
+        return folder_ != nullptr;
+    }
+
+    void file(const TableRecord&, const FileEntry& entry) override {
+        const std::string label = input_name_ + ": " + folder_name_ + ", entry " +
+                                  std::to_string(entry.number);
+        if (!entry.complete) {
+            diagnostics_.warn(label, "entry runs past the end of the input, skipped");
+            return;
+        }
+        const std::string line = folder_name_ + "\\" + entry.name + "  [" +
+                                 std::to_string(entry.number) + "\\" +
+                                 std::to_string(entry.count) + "]\n";
+        frame::extract_file(input_, {entry.name, entry.data_at, entry.sectors, label, line},
+                            *folder_, progress_, diagnostics_);
+    }
+
+private:
+    const frame::Input& input_;
+    const std::string& input_name_;
+    frame::OutputFolder& root_;
+    std::FILE* progress_;
+    frame::Diagnostics& diagnostics_;
+    std::string folder_name_;
+    std::unique_ptr<frame::OutputFolder> folder_;
+};
+
+}  // namespace
+
+void extract_archive(const frame::Input& input, const std::string& input_name,
+                     frame::OutputFolder& root, std::FILE* progress,
+                     frame::Diagnostics& diagnostics) {
+    frame::ByteReader reader(input);
+    Extractor extractor(input, input_name, root, progress, diagnostics);
+    walk_archive(reader, extractor);
+}
+
+int run_korbex(const std::string& input_path, frame::Diagnostics& diagnostics) {
+    int error = 0;
+    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
+    if (!input) return diagnostics.fail(input_path, frame::error_text(error));
+    const std::optional<std::string> base = frame::base_name(input_path);
+    if (!base) return diagnostics.fail(input_path, "path too short to name an output (fewer than four bytes)");
+    const std::unique_ptr<frame::OutputFolder> root = frame::open_output_folder(*base, error);
+    if (!root) {
+        return diagnostics.fail(*base, "cannot create directory: " + frame::error_text(error));
+    }
+    extract_archive(*input, input_path, *root, stdout, diagnostics);
+    return diagnostics.status();
+}
+
+}  // namespace archive

@@ -1,0 +1,23 @@
+// Extraction of a .dat archive into a folder per table.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "diagnostics.hpp"
+#include "input.hpp"
+#include "output.hpp"
+
+namespace archive {
+
+// Writes every file of every table into `root`/"Table <id>"/<name>, printing one line
+// "Table <id>\<name>  [<number>\<count>]" per file to `progress`. `input_name` names the
+// input in messages.
+void extract_archive(const frame::Input& input, const std::string& input_name,
+                     frame::OutputFolder& root, std::FILE* progress,
+                     frame::Diagnostics& diagnostics);
+
+// The whole of korbex on one input path: returns the exit status.
+int run_korbex(const std::string& input_path, frame::Diagnostics& diagnostics);
+
+}  // namespace archive

@@ -1,0 +1,16 @@
+// The four tools and the banner each prints when started without an argument.
+#pragma once
+
+#include <cstdio>
+
+namespace frame {
+
+enum class Tool { korbex, bindump, ctddump, vimlorn };
+
+// The command name, as used in diagnostics ("korbex: ...").
+const char* tool_name(Tool tool);
+
+// Title, the maker's web address, a hyphen, two newlines, the usage line, two newlines.
+void print_banner(Tool tool, std::FILE* out = stdout);
+
+}  // namespace frame

@@ -1,0 +1,13 @@
+// Output names derived from the input path.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace frame {
+
+// The path without its last four bytes (".dat" of "file.dat"), cut by count alone, so
+// outputs land beside the input. None for a path of fewer than four bytes.
+std::optional<std::string> base_name(const std::string& path);
+
+}  // namespace frame

@@ -1,0 +1,87 @@
+// The windowed little-endian reader.
+#include "byte_reader.hpp"
+
+#include <cstring>
+
+namespace frame {
+
+ByteReader::ByteReader(const Input& input)
+    : input_(input), size_(input.size()), window_(window_size) {}
+
+std::size_t ByteReader::refill(std::uint64_t position) {
+    window_start_ = position;
+    window_length_ = position < size_ ? input_.read_at(position, window_.data(), window_.size())
+                                      : 0;
+    return window_length_;
+}
+
+const unsigned char* ByteReader::field(std::size_t count) {
+    if (ended_ || !holds(position_, count)) {
+        ended_ = true;
+        return nullptr;
+    }
+    const bool in_window = position_ >= window_start_ &&
+                           position_ - window_start_ + count <= window_length_;
+    if (!in_window && refill(position_) < count) {  // the file shrank or could not be read
+        ended_ = true;
+        return nullptr;
+    }
+    const unsigned char* bytes = window_.data() + (position_ - window_start_);
+    position_ += count;
+    return bytes;
+}
+
+void ByteReader::skip(std::uint64_t count) {
+    if (ended_ || !holds(position_, count)) {
+        ended_ = true;
+        return;
+    }
+    position_ += count;
+}
+
+std::uint8_t ByteReader::u8() {
+    const unsigned char* bytes = field(1);
+    return bytes ? bytes[0] : 0;
+}
+
+std::uint16_t ByteReader::u16le() {
+    const unsigned char* bytes = field(2);
+    return bytes ? static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8) : 0;
+}
+
+std::int16_t ByteReader::s16le() {
+    return static_cast<std::int16_t>(u16le());
+}
+
+std::uint32_t ByteReader::u32le() {
+    const unsigned char* bytes = field(4);
+    if (!bytes) return 0;
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::string ByteReader::name(std::size_t width) {
+    const unsigned char* bytes = field(width);
+    if (!bytes) return {};
+    const void* zero = std::memchr(bytes, 0, width);
+    const std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : width;
+    return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
+ByteReader::StringPiece ByteReader::string_piece(std::uint64_t position) {
+    if (position >= size_) return {{}, true};
+    const bool in_window =
+        position >= window_start_ && position < window_start_ + window_length_;
+    if (!in_window && refill(position) == 0) return {{}, true};
+    const char* begin = reinterpret_cast<const char*>(window_.data()) + (position - window_start_);
+    const std::size_t available = window_length_ - static_cast<std::size_t>(position - window_start_);
+    if (const void* zero = std::memchr(begin, 0, available)) {
+        return {{begin, static_cast<std::size_t>(static_cast<const char*>(zero) - begin)}, true};
+    }
+    const bool input_ends_here = window_start_ + window_length_ >= size_ ||
+                                 window_length_ < window_.size();
+    return {{begin, available}, input_ends_here};
+}
+
+}  // namespace frame

@@ -1,0 +1,75 @@
+// Little-endian fields read from an input through a buffered window, with a clear end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input.hpp"
+
+namespace frame {
+
+// A cursor over an input. A read whose field does not lie wholly inside the input yields
+// 0 (or an empty name), leaves the position where it was and marks the cursor as ended;
+// later reads fail the same way until the next seek. A record is therefore read straight
+// down and checked once with ended().
+//
+// Reads are served from a window of the input, refilled only when a field falls outside
+// it, so a walk over a table costs one system call per window, not per field.
+class ByteReader {
+public:
+    static constexpr std::size_t window_size = 64 * 1024;
+
+    explicit ByteReader(const Input& input);
+
+    std::uint64_t size() const { return size_; }
+    std::uint64_t tell() const { return position_; }
+    bool ended() const { return ended_; }
+
+    // Whether `count` bytes at `position` lie wholly inside the input.
+    bool holds(std::uint64_t position, std::uint64_t count) const {
+        return count <= size_ && position <= size_ - count;
+    }
+
+    void seek(std::uint64_t position) {
+        position_ = position;
+        ended_ = false;
+    }
+    void skip(std::uint64_t count);
+
+    std::uint8_t u8();
+    std::uint16_t u16le();
+    std::int16_t s16le();
+    std::uint32_t u32le();
+    // The bytes before the first 0 of a fixed-width field (all of them when it holds none).
+    std::string name(std::size_t width);
+
+    // One piece of the 0-terminated string at `position`: bytes up to its 0 byte, the end
+    // of the input or the end of the window, whichever comes first. `last` is set when the
+    // string ends within the piece (at its 0 byte or at the end of the input). A string
+    // of any length is read in pieces; a position at or past the end gives an empty last
+    // piece.
+    struct StringPiece {
+        std::string_view bytes;
+        bool last;
+    };
+    StringPiece string_piece(std::uint64_t position);
+
+private:
+    // The `count` bytes at the cursor, or null (and ended) when they are not all there.
+    const unsigned char* field(std::size_t count);
+    // Makes the window start at `position`; returns how many bytes it then holds.
+    std::size_t refill(std::uint64_t position);
+
+    const Input& input_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    bool ended_ = false;
+    std::vector<unsigned char> window_;
+    std::uint64_t window_start_ = 0;
+    std::size_t window_length_ = 0;
+};
+
+}  // namespace frame

@@ -1,0 +1,33 @@
+// Every tool started without an argument prints its banner, touches nothing, ends with 0.
+#include <gtest/gtest.h>
+
+#include "process.hpp"
+
+namespace {
+
+struct BannerCase {
+    const char* name;
+    const char* program;
+    const char* title;
+    const char* usage;
+};
+
+class BannerCli : public testing::TestWithParam<BannerCase> {};
+
+TEST_P(BannerCli, PrintsBannerAndCreatesNothing) {
+    support::TempDir dir;
+    const BannerCase& c = GetParam();
+    const support::Run run = support::run_program(c.program, {}, {dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string(c.title) + TOOLS_MAKER_URL + "-\n\n" + c.usage + "\n\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(support::read_tree(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, BannerCli,
+    testing::Values(
+        BannerCase{"korbex", KORBEX, "Quorvane Dat Extractor by Ketterl v0.9 -", "korbex file.dat"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The fixture builders.
+#include "fixtures.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fixtures {
+
+void put_bytes(std::string& bytes, std::uint64_t at, std::string_view value) {
+    if (value.empty()) return;
+    if (bytes.size() < at + value.size()) bytes.resize(at + value.size(), '\0');
+    bytes.replace(at, value.size(), value);
+}
+
+void put_u16le(std::string& bytes, std::uint64_t at, std::uint16_t value) {
+    const char le[2] = {static_cast<char>(value), static_cast<char>(value >> 8)};
+    put_bytes(bytes, at, {le, 2});
+}
+
+void put_u32le(std::string& bytes, std::uint64_t at, std::uint32_t value) {
+    const char le[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                        static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    put_bytes(bytes, at, {le, 4});
+}
+
+std::string pattern(std::string_view seed, std::uint64_t length) {
+    std::uint32_t state = 2166136261u;
+    for (const char c : seed) state = (state ^ static_cast<unsigned char>(c)) * 16777619u;
+    std::string bytes(length, '\0');
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+std::string make_dat(const std::vector<DatTable>& tables) {
+    std::string bytes;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        put_u32le(bytes, i * 32, tables[i].id);
+        put_u32le(bytes, i * 32 + 4, tables[i].base_sector);
+        put_u32le(bytes, i * 32 + 8, static_cast<std::uint32_t>(tables[i].files.size()));
+    }
+    put_u32le(bytes, tables.size() * 32, 0);  // the terminating record
+    bytes.resize(tables.size() * 32 + 32, '\0');
+    for (const DatTable& table : tables) {
+        const std::uint64_t base = table.base_sector * sector;
+        for (std::size_t j = 0; j < table.files.size(); ++j) {
+            const DatFile& file = table.files[j];
+            const std::uint64_t entry = base + j * 48;
+            put_bytes(bytes, entry, std::string(48, '\0'));
+            put_bytes(bytes, entry, std::string_view(file.name).substr(0, 24));
+            put_u32le(bytes, entry + 36, file.sectors);
+            put_u32le(bytes, entry + 40, file.start);
+            put_bytes(bytes, base + file.start * sector, file.data);
+        }
+        // The terminating entry, unless the table is cut short on purpose by its data.
+        const std::uint64_t end = base + table.files.size() * 48;
+        if (bytes.size() < end + 48) bytes.resize(end + 48, '\0');
+    }
+    return bytes;
+}
+
+namespace {
+
+// Lays out blocks after `blocks.size() + 1` records: the first block directly after them,
+// the rest in reverse. Returns each block's offset; `block_size` gives a block's length.
+template <typename Size>
+std::vector<std::uint32_t> place_blocks(const std::vector<Block>& blocks, Size block_size) {
+    std::vector<std::uint32_t> offsets(blocks.size());
+    std::uint32_t next = static_cast<std::uint32_t>((blocks.size() + 1) * 32);
+    std::vector<std::size_t> order;
+    if (!blocks.empty()) order.push_back(0);
+    for (std::size_t i = blocks.size(); i-- > 1;) order.push_back(i);
+    for (const std::size_t i : order) {
+        offsets[i] = next;
+        next += static_cast<std::uint32_t>((block_size(blocks[i]) + 3) / 4 * 4);
+    }
+    return offsets;
+}
+
+std::string records(const std::vector<std::uint32_t>& offsets) {
+    std::string bytes;
+    for (std::size_t i = 0; i < offsets.size(); ++i) put_u32le(bytes, i * 32, offsets[i]);
+    // The record before the first block, which (first word - 32) / 32 leaves out. With no
+    // block at all it is the first record, and 32 says "no block".
+    put_u32le(bytes, offsets.size() * 32, static_cast<std::uint32_t>(offsets.size() * 32 + 32));
+    bytes.resize(offsets.size() * 32 + 32, '\0');
+    return bytes;
+}
+
+std::size_t text_size(const Block& block) {
+    std::size_t size = 0;
+    for (const std::string& s : block) size += s.size() + 1;
+    return size;
+}
+
+}  // namespace
+
+std::string make_bin(const std::vector<Block>& blocks) {
+    const auto block_size = [](const Block& b) { return 16 + 8 * b.size() + text_size(b); };
+    const std::vector<std::uint32_t> offsets = place_blocks(blocks, block_size);
+    std::string bytes = records(offsets);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::uint64_t at = offsets[i];
+        put_bytes(bytes, at, "MVS");
+        put_u16le(bytes, at + 6, static_cast<std::uint16_t>(blocks[i].size()));
+        std::uint32_t text = static_cast<std::uint32_t>(16 + 8 * blocks[i].size());
+        for (std::size_t j = 0; j < blocks[i].size(); ++j) {
+            put_u32le(bytes, at + 16 + 8 * j, 0xDEADBEEF);  // the unread half of the entry
+            put_u32le(bytes, at + 20 + 8 * j, text);
+            put_bytes(bytes, at + text, blocks[i][j] + '\0');
+            text += static_cast<std::uint32_t>(blocks[i][j].size() + 1);
+        }
+    }
+    if (blocks.empty()) put_bytes(bytes, 32, "MVS");  // a magic with no block: accepted
+    return bytes;
+}
+
+std::string make_ctd(const std::vector<Block>& blocks) {
+    const auto block_size = [](const Block& b) { return 16 + 4 * b.size() + text_size(b); };
+    const std::vector<std::uint32_t> offsets = place_blocks(blocks, block_size);
+    std::string bytes = records(offsets);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::uint64_t at = offsets[i];
+        const std::uint32_t table = 16;
+        const std::uint32_t text_base = static_cast<std::uint32_t>(table + 4 * blocks[i].size());
+        put_bytes(bytes, at, "CTD0");
+        put_u16le(bytes, at + 4, static_cast<std::uint16_t>(blocks[i].size()));
+        put_u32le(bytes, at + 8, table);
+        put_u32le(bytes, at + 12, text_base);
+        std::uint32_t text = 0;
+        for (std::size_t j = 0; j < blocks[i].size(); ++j) {
+            put_u32le(bytes, at + table + 4 * j, text);
+            put_bytes(bytes, at + text_base + text, blocks[i][j] + '\0');
+            text += static_cast<std::uint32_t>(blocks[i][j].size() + 1);
+        }
+    }
+    return bytes;
+}
+
+std::string dump_of(const std::vector<Block>& blocks) {
+    std::string dump;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        dump += "[FILE " + std::to_string(i + 1) + "]\n\n";
+        for (const std::string& s : blocks[i]) dump += "<start>" + s + "<end>\n\n";
+        dump += "\n\n\n";
+    }
+    return dump;
+}
+
+std::vector<HiddenFile> numbered_hidden_files() {
+    std::vector<HiddenFile> files;
+    const std::uint32_t first_data_sector = 600;  // past the table, which ends in sector 583
+    for (int i = 0; i < hidden_entries; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FILE%03d.BIN", i);
+        const std::uint32_t sectors = static_cast<std::uint32_t>(i % 3);
+        files.push_back({name, first_data_sector + 2 * static_cast<std::uint32_t>(i), sectors,
+                         pattern(name, sectors * sector)});
+    }
+    return files;
+}
+
+std::vector<Patch> image_patches(const std::vector<HiddenFile>& files) {
+    std::string table(hidden_entries * 32, '\0');
+    std::vector<Patch> patches;
+    for (std::size_t i = 0; i < files.size() && i < hidden_entries; ++i) {
+        put_bytes(table, i * 32, std::string_view(files[i].name).substr(0, 16));
+        put_u32le(table, i * 32 + 16, files[i].start);
+        put_u32le(table, i * 32 + 20, files[i].sectors);
+        if (!files[i].data.empty()) patches.push_back({files[i].start * sector, files[i].data});
+    }
+    patches.insert(patches.begin(), Patch{hidden_table_at, table});
+    return patches;
+}
+
+std::string flatten(const std::vector<Patch>& patches) {
+    std::string bytes;
+    for (const Patch& patch : patches) put_bytes(bytes, patch.at, patch.bytes);
+    return bytes;
+}
+
+bool write_sparse_file(const std::string& path, const std::vector<Patch>& patches,
+                       std::uint64_t size) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) return false;
+    bool ok = true;
+    for (const Patch& patch : patches) {
+        ok = ok && ::pwrite(file, patch.bytes.data(), patch.bytes.size(),
+                            static_cast<off_t>(patch.at)) ==
+                       static_cast<ssize_t>(patch.bytes.size());
+        size = std::max<std::uint64_t>(size, patch.at + patch.bytes.size());
+    }
+    ok = ok && ::ftruncate(file, static_cast<off_t>(size)) == 0;
+    return ::close(file) == 0 && ok;
+}
+
+bool write_file(const std::string& path, std::string_view bytes) {
+    return write_sparse_file(path, {{0, std::string(bytes)}}, bytes.size());
+}
+
+}  // namespace fixtures

@@ -1,0 +1,183 @@
+// The frame: the little-endian reader, output names, the name rule and the sector copy.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "base_name.hpp"
+#include "byte_reader.hpp"
+#include "byte_sink.hpp"
+#include "diagnostics.hpp"
+#include "file_name.hpp"
+#include "fixtures.hpp"
+#include "output.hpp"
+#include "process.hpp"
+#include "sector_copy.hpp"
+
+namespace {
+
+TEST(ByteReaderTest, ReadsLittleEndianFieldsStraightDown) {
+    const std::string bytes("\x01\x02\x03\x04\xfe\xff" "ab\0cd" "\x7f", 12);
+    frame::MemoryInput input(bytes);
+    frame::ByteReader reader(input);
+    EXPECT_EQ(reader.u32le(), 0x04030201u);
+    EXPECT_EQ(reader.s16le(), -2);
+    EXPECT_EQ(reader.name(5), "ab");
+    EXPECT_EQ(reader.u8(), 0x7f);
+    EXPECT_FALSE(reader.ended());
+    EXPECT_EQ(reader.tell(), 12u);
+}
+
+TEST(ByteReaderTest, FieldCrossingTheEndIsNotDataAndStaysEnded) {
+    const std::string bytes("\x01\x02\x03\x04\x05\x06", 6);
+    frame::MemoryInput input(bytes);
+    frame::ByteReader reader(input);
+    reader.seek(4);
+    EXPECT_EQ(reader.u32le(), 0u);
+    EXPECT_TRUE(reader.ended());
+    EXPECT_EQ(reader.tell(), 4u);  // left where it was
+    EXPECT_EQ(reader.u8(), 0u);    // and later reads fail until the next seek
+    reader.seek(4);
+    EXPECT_EQ(reader.u16le(), 0x0605u);
+    reader.seek(~0ull - 1);  // positions near the top of the range do not wrap around
+    EXPECT_EQ(reader.u32le(), 0u);
+    EXPECT_TRUE(reader.ended());
+}
+
+TEST(ByteReaderTest, NameWithoutZeroIsTheWholeField) {
+    const std::string bytes = "ABCDEFGHIJKLMNOPQRSTUVWX";  // 24 bytes, no 0 byte
+    frame::MemoryInput input(bytes);
+    frame::ByteReader reader(input);
+    EXPECT_EQ(reader.name(24), bytes);
+    reader.seek(1);
+    EXPECT_EQ(reader.name(24), "");  // one byte short of the field
+    EXPECT_TRUE(reader.ended());
+}
+
+// Collects a whole string the way the dump writer does.
+std::string whole_string(frame::ByteReader& reader, std::uint64_t position, int& pieces) {
+    std::string text;
+    pieces = 0;
+    for (;;) {
+        const frame::ByteReader::StringPiece piece = reader.string_piece(position);
+        text.append(piece.bytes);
+        ++pieces;
+        if (piece.last) return text;
+        position += piece.bytes.size();
+    }
+}
+
+TEST(ByteReaderTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
+    const std::string longer(3 * frame::ByteReader::window_size + 5, 'x');
+    const std::string bytes = "hi" + std::string(1, '\0') + longer + '\0' + "tail";
+    frame::MemoryInput input(bytes);
+    frame::ByteReader reader(input);
+    int pieces = 0;
+    EXPECT_EQ(whole_string(reader, 0, pieces), "hi");
+    EXPECT_EQ(whole_string(reader, 3, pieces), longer);
+    EXPECT_GE(pieces, 4);
+    EXPECT_EQ(whole_string(reader, bytes.size() - 4, pieces), "tail");  // no 0 before the end
+    EXPECT_EQ(whole_string(reader, 2, pieces), "");                      // first byte is 0
+    EXPECT_EQ(whole_string(reader, bytes.size(), pieces), "");
+    EXPECT_EQ(whole_string(reader, ~0ull, pieces), "");
+}
+
+TEST(BaseNameTest, CutsTheLastFourBytes) {
+    const struct {
+        const char* path;
+        const char* base;
+    } cases[] = {
+        {"file.dat", "file"}, {"archive", "arc"}, {"x.tar.dat", "x.tar"},
+        {"games/d.bin", "games/d"}, {".dat", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(frame::base_name(c.path));
+        EXPECT_EQ(*frame::base_name(c.path), c.base);
+    }
+    EXPECT_FALSE(frame::base_name("a.d"));
+    EXPECT_FALSE(frame::base_name(""));
+}
+
+TEST(FileNameTest, RefusesNamesThatLeaveTheirFolder) {
+    for (const char* name : {"", ".", "..", "../x", "a/../../x", "/etc/passwd", "a/b", "a\\b",
+                             "..\\x", "x/"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(frame::unsafe_file_name(name), nullptr);
+    }
+    for (const char* name : {"a", "...", "..x", "x..", "C:file", ".hidden", "\x01\xff name"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(frame::unsafe_file_name(name), nullptr);
+    }
+}
+
+TEST(DiagnosticsTest, QuotesBytesSafelyForATerminal) {
+    EXPECT_EQ(frame::quoted("a b"), "\"a b\"");
+    EXPECT_EQ(frame::quoted(std::string("\x1b[2J\n\"\\\xff", 8)), "\"\\x1b[2J\\x0a\\\"\\\\\\xff\"");
+}
+
+// Sector copies from both kinds of input: a file (copied in the kernel) and memory.
+class SectorCopyTest : public testing::TestWithParam<bool> {
+protected:
+    // Copies and returns what the output file then holds.
+    std::string copy(const std::string& bytes, std::uint64_t offset, std::uint64_t sectors) {
+        const std::string input_path = dir_ / "input";
+        EXPECT_TRUE(fixtures::write_file(input_path, bytes));
+        int error = 0;
+        std::unique_ptr<frame::Input> file_input = frame::open_input(input_path, error);
+        frame::MemoryInput memory_input(bytes);
+        const frame::Input& input = GetParam() ? *file_input : static_cast<frame::Input&>(memory_input);
+        frame::Descriptor output = frame::create_output(AT_FDCWD, dir_ / "output", error);
+        EXPECT_EQ(frame::copy_sectors(input, offset, sectors, output.get()), 0);
+        output.close();
+        return support::read_file(dir_ / "output");
+    }
+    support::TempDir dir_;
+};
+
+TEST_P(SectorCopyTest, CopiesWholeSectors) {
+    const std::string bytes = fixtures::pattern("input", 5 * fixtures::sector);
+    EXPECT_EQ(copy(bytes, 0, 0), "");
+    EXPECT_EQ(copy(bytes, 2048, 1), bytes.substr(2048, 2048));
+    EXPECT_EQ(copy(bytes, 100, 3), bytes.substr(100, 3 * 2048));
+}
+
+TEST_P(SectorCopyTest, FillsWithZerosPastTheEndOfInput) {
+    const std::string bytes = fixtures::pattern("input", 5000);
+    EXPECT_EQ(copy(bytes, 4096, 2), bytes.substr(4096) + std::string(4096 - 904, '\0'));
+    EXPECT_EQ(copy(bytes, 1 << 20, 2), std::string(4096, '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SectorCopyTest, testing::Bool(),
+                         [](const auto& test) { return test.param ? "File" : "Memory"; });
+
+TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
+    support::TempDir dir;
+    const std::string bytes = "abc";
+    frame::MemoryInput input(bytes);
+    int error = 0;
+    frame::Descriptor output = frame::create_output(AT_FDCWD, dir / "output", error);
+    const std::uint64_t sectors = 0xFFFFFFFFull;  // 8 TiB
+    const int result = frame::copy_sectors(input, 0, sectors, output.get());
+    if (result == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(support::file_size(dir / "output"), sectors * 2048);
+}
+
+TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
+    support::TempDir dir;
+    int error = 0;
+    frame::Descriptor output = frame::create_output(AT_FDCWD, dir / "dump", error);
+    frame::FileWriter writer(output.get());
+    const std::string big(frame::FileWriter::buffer_size + 7, 'b');
+    writer.write("head ");
+    writer.write(big);
+    writer.write(" tail");
+    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_EQ(support::read_file(dir / "dump"), "head " + big + " tail");
+
+    frame::FileWriter closed(-1);
+    closed.write("lost");
+    EXPECT_EQ(closed.finish(), EBADF);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Running a built tool as a user would, in a folder of its own, and reading what it left.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct Run {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string directory;          // working directory of the tool
+    std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero (SIGXFSZ ignored)
+};
+
+Run run_program(const std::string& program, const std::vector<std::string>& arguments,
+                const RunOptions& options);
+
+// A fresh folder for one test, removed when the test passed and kept when it failed.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Every file and folder below `root`, by relative path: folders map to "<dir>", files to
+// their bytes. Files with holes are read whole, so keep those small or use file_size().
+std::map<std::string, std::string> read_tree(const std::string& root);
+std::string read_file(const std::string& path);
+std::uint64_t file_size(const std::string& path);
+bool make_dir(const std::string& path);
+
+}  // namespace support
