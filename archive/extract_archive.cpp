@@ -68,7 +68,7 @@ int run_korbex(const std::string& input_path, frame::Diagnostics& diagnostics) {
     const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
     if (!input) return diagnostics.fail(input_path, frame::error_text(error));
     const std::optional<std::string> base = frame::base_name(input_path);
-    if (!base) return diagnostics.fail(input_path, "path too short to name an output (fewer than four bytes)");
+    if (!base) return diagnostics.fail(input_path, frame::no_base_name);
     const std::unique_ptr<frame::OutputFolder> root = frame::open_output_folder(*base, error);
     if (!root) {
         return diagnostics.fail(*base, "cannot create directory: " + frame::error_text(error));

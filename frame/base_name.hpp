@@ -10,4 +10,7 @@ namespace frame {
 // outputs land beside the input. None for a path of fewer than four bytes.
 std::optional<std::string> base_name(const std::string& path);
 
+// Why a path has no base name, for messages.
+constexpr const char* no_base_name = "path too short to name an output (fewer than four bytes)";
+
 }  // namespace frame

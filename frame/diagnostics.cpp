@@ -43,6 +43,9 @@ std::string quoted(std::string_view bytes) {
     return text;
 }
 
-std::string error_text(int error) { return std::strerror(error); }
+std::string error_text(int error) {
+    if (error == error_output_is_input) return "is the input file being read";
+    return std::strerror(error);
+}
 
 }  // namespace frame

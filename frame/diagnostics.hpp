@@ -37,7 +37,10 @@ private:
 // other byte (and the backslash and double quote) is escaped. Surrounded by double quotes.
 std::string quoted(std::string_view bytes);
 
-// The text of an errno value.
+// Not an errno: an output would have replaced the input being read.
+constexpr int error_output_is_input = -1;
+
+// The text of an errno value (or of error_output_is_input).
 std::string error_text(int error);
 
 }  // namespace frame

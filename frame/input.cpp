@@ -10,6 +10,10 @@
 namespace frame {
 namespace {
 
+// The file being read, so that no output of the same run can truncate it.
+struct stat open_input_file {};
+bool input_is_open = false;
+
 class FileInput final : public Input {
 public:
     FileInput(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
@@ -53,6 +57,8 @@ std::unique_ptr<Input> open_input(const std::string& path, int& error) {
         error = EISDIR;
         return nullptr;
     }
+    open_input_file = status;
+    input_is_open = true;
     // lseek rather than st_size, so that a disc in a block device has its real size.
     const off_t end = ::lseek(descriptor, 0, SEEK_END);
     if (end < 0) {
@@ -61,6 +67,11 @@ std::unique_ptr<Input> open_input(const std::string& path, int& error) {
         return nullptr;
     }
     return std::make_unique<FileInput>(descriptor, static_cast<std::uint64_t>(end));
+}
+
+bool is_open_input(const struct stat& file) {
+    return input_is_open && file.st_dev == open_input_file.st_dev &&
+           file.st_ino == open_input_file.st_ino;
 }
 
 std::size_t MemoryInput::read_at(std::uint64_t position, void* destination,

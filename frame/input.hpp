@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace frame {
 
@@ -29,6 +30,9 @@ public:
 // (as copied from a disc) is processed like any other. Returns null with `error` set to an
 // errno value when the path cannot be opened as a seekable file.
 std::unique_ptr<Input> open_input(const std::string& path, int& error);
+
+// Whether `file` is the file that open_input opened in this run.
+bool is_open_input(const struct stat& file);
 
 // Bytes held in memory, for tests and fuzzers. The bytes must outlive the input.
 class MemoryInput final : public Input {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "diagnostics.hpp"
 #include "sector_copy.hpp"
 
 namespace frame {
@@ -40,8 +41,21 @@ int write_all(int descriptor, const char* bytes, std::size_t count) {
 }
 
 Descriptor create_output(int directory, const std::string& name, int& error) {
-    Descriptor file(::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!file) error = errno;
+    // Truncated only once it is known not to be the input, which would be lost otherwise.
+    Descriptor file(::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0) {
+        error = errno;
+        return Descriptor();
+    }
+    if (is_open_input(status)) {
+        error = error_output_is_input;
+        return Descriptor();
+    }
+    if (S_ISREG(status.st_mode) && status.st_size != 0 && ::ftruncate(file.get(), 0) != 0) {
+        error = errno;
+        return Descriptor();
+    }
     return file;
 }
 

@@ -39,7 +39,8 @@ private:
 int write_all(int descriptor, const char* bytes, std::size_t count);
 
 // Creates the file `name` in `directory` (a descriptor, or AT_FDCWD), or truncates it if it
-// exists, for writing. Returns an invalid descriptor with `error` set on failure.
+// exists, for writing. Returns an invalid descriptor with `error` set on failure; the input
+// file itself is never truncated (error_output_is_input).
 Descriptor create_output(int directory, const std::string& name, int& error);
 
 // A file an extractor fills.

@@ -16,7 +16,15 @@ int main(int argc, char** argv) {
         {2, 8, {{"field01.map", 1, 3, pattern("field", 6000)}}},
         {0xFFFFFFFF, 16, {{"readme.txt", 1, 1, "Synthetic sample archive.\n"}}},
     });
-    const bool ok = fixtures::write_file(folder + "/sample.dat", archive);
+    const std::vector<fixtures::Block> script = {
+        {"Welcome to the synthetic sample.", "Line one\nLine two"},
+        {},
+        {"Second block", "<start> and <end> are copied as they are"},
+    };
+    const bool ok = fixtures::write_file(folder + "/sample.dat", archive) &&
+                    fixtures::write_file(folder + "/script.bin", fixtures::make_bin(script)) &&
+                    fixtures::write_file(folder + "/event.ctd", fixtures::make_ctd(script)) &&
+                    fixtures::write_file(folder + "/packed.bin", "not a script");
     if (!ok) {
         std::perror("make_samples");
         return 1;

@@ -27,7 +27,10 @@ TEST_P(BannerCli, PrintsBannerAndCreatesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Tools, BannerCli,
     testing::Values(
-        BannerCase{"korbex", KORBEX, "Quorvane Dat Extractor by Ketterl v0.9 -", "korbex file.dat"}),
+        BannerCase{"korbex", KORBEX, "Quorvane Dat Extractor by Ketterl v0.9 -", "korbex file.dat"},
+        // The dumpers' usage lines name korbex: that is how their banners read.
+        BannerCase{"bindump", BINDUMP, "Quorvane Bin Dumper by Ketterl v0.9 -", "korbex file.bin"},
+        BannerCase{"ctddump", CTDDUMP, "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

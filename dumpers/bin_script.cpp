@@ -1,0 +1,35 @@
+// The .bin walk.
+#include "bin_script.hpp"
+
+namespace dumpers {
+
+bool bin_accepts(const frame::Input& input) {
+    frame::ByteReader reader(input);
+    const std::uint32_t first_block = reader.u32le();
+    if (reader.ended()) return false;
+    reader.seek(first_block);
+    const std::uint8_t magic[3] = {reader.u8(), reader.u8(), reader.u8()};
+    return !reader.ended() && magic[0] == 'M' && magic[1] == 'V' && magic[2] == 'S';
+}
+
+void dump_bin_block(frame::ByteReader& tables, frame::ByteReader& strings, std::uint64_t block,
+                    TextDump& dump) {
+    tables.seek(block + 6);
+    const std::int16_t count = tables.s16le();
+    tables.seek(block + 16);
+    for (std::int16_t j = 0; j < count; ++j) {
+        tables.skip(4);
+        const std::uint32_t offset = tables.u32le();
+        if (tables.ended()) break;
+        dump.dump_string(strings, block + offset);
+    }
+}
+
+const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts,
+                                 dump_bin_block};
+
+int run_bindump(const std::string& input_path, frame::Diagnostics& diagnostics) {
+    return run_dump(bin_format, input_path, diagnostics);
+}
+
+}  // namespace dumpers

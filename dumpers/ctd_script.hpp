@@ -1,0 +1,28 @@
+// The .ctd layout.
+//
+// Block records from byte 0 (32 bytes, first word = block offset); at most 10 blocks. A
+// block header: 4 unread bytes, a signed 16-bit string count at +4, 2 unread bytes, the
+// string-offset table's offset at +8 and the text base at +12, both from the block's
+// start. The table holds one 32-bit offset per string, counted from the text base.
+#pragma once
+
+#include "script_format.hpp"
+
+namespace dumpers {
+
+constexpr std::uint32_t ctd_max_blocks = 10;
+
+// Accepted when the first word is in the input and gives at most 10 blocks (first words
+// 32 to 383; below 32 the count wraps around and is turned away).
+bool ctd_accepts(const frame::Input& input);
+
+// A block whose header is not wholly in the input, or whose count is negative, has no
+// strings; its strings end at the first table entry not wholly in the input.
+void dump_ctd_block(frame::ByteReader& tables, frame::ByteReader& strings, std::uint64_t block,
+                    TextDump& dump);
+
+extern const ScriptFormat ctd_format;
+
+int run_ctddump(const std::string& input_path, frame::Diagnostics& diagnostics);
+
+}  // namespace dumpers

@@ -1,0 +1,33 @@
+// The text dump both dumpers write: a numbered section per block, each string copied
+// verbatim between "<start>" and "<end>".
+//
+//   [FILE 1]\n\n
+//   <start>first string<end>\n\n
+//   <start>second string<end>\n\n
+//   \n\n\n
+//   [FILE 2]\n\n ...
+#pragma once
+
+#include <cstdint>
+
+#include "byte_reader.hpp"
+#include "byte_sink.hpp"
+
+namespace dumpers {
+
+class TextDump {
+public:
+    explicit TextDump(frame::ByteSink& out) : out_(out) {}
+
+    void begin_section(std::uint64_t number);
+    // Copies the string at `position` of the input up to its 0 byte (or the end of the
+    // input), in pieces, so a string of any length is copied whole with bounded memory.
+    // No conversion and no escaping: markers and newlines inside it are copied as they are.
+    void dump_string(frame::ByteReader& strings, std::uint64_t position);
+    void end_section();
+
+private:
+    frame::ByteSink& out_;
+};
+
+}  // namespace dumpers

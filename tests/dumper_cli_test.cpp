@@ -1,0 +1,159 @@
+// bindump and ctddump end to end: acceptance, the dump's bytes, and what is left alone.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fixtures.hpp"
+#include "process.hpp"
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using fixtures::Block;
+
+struct Dumper {
+    const char* name;
+    const char* program;
+    const char* extension;
+    std::string (*make)(const std::vector<Block>&);
+    const char* rejection;
+};
+
+const Dumper bindump{"bindump", BINDUMP, ".bin", fixtures::make_bin,
+                     "This file is compressed or useless, move on\n"};
+const Dumper ctddump{"ctddump", CTDDUMP, ".ctd", fixtures::make_ctd,
+                     "This file is compressed or useless, move on"};
+
+class DumperCli : public testing::TestWithParam<Dumper> {
+protected:
+    support::Run run(const std::string& argument) {
+        return support::run_program(GetParam().program, {argument}, {dir_.path()});
+    }
+    std::string input_name(const std::string& stem) const { return stem + GetParam().extension; }
+    support::TempDir dir_;
+};
+
+TEST_P(DumperCli, DumpsEveryBlockInRecordOrder) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 600; ++i) many.push_back("line " + std::to_string(i));
+    const std::string longer = fixtures::pattern("long", 150000);
+    std::string long_text;  // the pattern without its 0 bytes
+    for (const char c : longer) long_text += c ? c : '.';
+    const std::vector<Block> blocks = {
+        {"first", "<start>marker<end>", "two\nlines\r\n", "", "\xff\xfe raw bytes"},
+        {"second block", "runs to the end"},
+        {},
+        many,
+        {long_text, "after the long one"},
+    };
+    std::string script = GetParam().make(blocks);
+    // Blocks after the first are laid out in reverse, so the second block holds the file's
+    // last string: without its 0 byte it runs to the end of the input.
+    ASSERT_EQ(script.substr(script.size() - 16), std::string("runs to the end") + '\0');
+    ASSERT_TRUE(support::make_dir(dir_ / "games"));
+    ASSERT_TRUE(fixtures::write_file(dir_ / input_name("games/script"), script.substr(0, script.size() - 1)));
+    chmod((dir_ / input_name("games/script")).c_str(), 0444);  // read-only input is fine
+
+    const support::Run result = run(input_name("games/script"));
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(support::read_file(dir_ / "games/script.txt"), fixtures::dump_of(blocks));
+    EXPECT_EQ(support::read_tree(dir_.path()).size(), 3u);  // games, the script, the dump
+}
+
+TEST_P(DumperCli, NothingCanBeDone) {
+    const std::string script = GetParam().make({{"a"}});
+    const std::string tool = GetParam().name;
+    ASSERT_TRUE(fixtures::write_file(dir_ / "s.txt", script));       // its dump would be itself
+    ASSERT_TRUE(fixtures::write_file(dir_ / "a.b", script));         // no base name
+    ASSERT_TRUE(fixtures::write_file(dir_ / input_name("d"), script));
+    ASSERT_TRUE(support::make_dir(dir_ / "d.txt"));                   // the dump's name is taken
+    const Tree before = support::read_tree(dir_.path());
+    const struct {
+        std::string argument, err;
+    } cases[] = {
+        {"none.bin", tool + ": none.bin: No such file or directory\n"},
+        {"s.txt", tool + ": s.txt: cannot create: is the input file being read\n"},
+        {"a.b", tool + ": a.b: path too short to name an output (fewer than four bytes)\n"},
+        {input_name("d"), tool + ": d.txt: cannot create: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const support::Run result = run(c.argument);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(support::read_tree(dir_.path()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, DumperCli, testing::Values(bindump, ctddump),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// First words and magics at the edges of acceptance. A turned-away input prints the tool's
+// message, ends with 0 and leaves an existing dump of that name untouched.
+struct AcceptanceCase {
+    const char* name;
+    const Dumper* tool;
+    std::string script;
+    bool accepted;
+    std::string dump;
+};
+
+std::string with_first_word(std::uint32_t word, std::size_t size, std::string tail = "") {
+    std::string bytes;
+    fixtures::put_u32le(bytes, 0, word);
+    fixtures::put_bytes(bytes, 4, tail);
+    bytes.resize(std::max(size, bytes.size()), '\0');
+    return bytes;
+}
+
+std::string empty_sections(int count) {
+    return fixtures::dump_of(std::vector<Block>(static_cast<std::size_t>(count)));
+}
+
+std::string without_magic() {
+    std::string script = fixtures::make_bin({{"x"}});
+    fixtures::put_bytes(script, 64, "MVZ");
+    return script;
+}
+
+class DumperAcceptance : public testing::TestWithParam<AcceptanceCase> {};
+
+TEST_P(DumperAcceptance, AcceptsOrTurnsAway) {
+    const AcceptanceCase& c = GetParam();
+    support::TempDir dir;
+    const std::string input = std::string("s") + c.tool->extension;
+    ASSERT_TRUE(fixtures::write_file(dir / input, c.script));
+    ASSERT_TRUE(fixtures::write_file(dir / "s.txt", "an earlier dump"));
+
+    const support::Run result = support::run_program(c.tool->program, {input}, {dir.path()});
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, c.accepted ? "" : c.tool->rejection);
+    EXPECT_EQ(support::read_file(dir / "s.txt"), c.accepted ? c.dump : "an earlier dump");
+    EXPECT_EQ(support::read_tree(dir.path()).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, DumperAcceptance,
+    testing::Values(
+        AcceptanceCase{"bin_magic_at_32_no_block", &bindump, fixtures::make_bin({}), true, ""},
+        AcceptanceCase{"bin_first_block_lacks_magic", &bindump, without_magic(), false, ""},
+        AcceptanceCase{"bin_magic_cut_by_the_end", &bindump, with_first_word(32, 34, std::string(28, '\0') + "MV"), false, ""},
+        AcceptanceCase{"bin_magic_past_the_end", &bindump, with_first_word(1000, 32), false, ""},
+        AcceptanceCase{"bin_too_short_for_first_word", &bindump, "\x20\0\0", false, ""},
+        // A first word below 32 wraps the count around: the walk ends at the input's end.
+        AcceptanceCase{"bin_first_word_below_32", &bindump, with_first_word(4, 8, "MVS"), true, empty_sections(1)},
+        AcceptanceCase{"ctd_first_word_32", &ctddump, with_first_word(32, 32), true, ""},
+        AcceptanceCase{"ctd_first_word_352", &ctddump, with_first_word(352, 352), true, empty_sections(10)},
+        AcceptanceCase{"ctd_first_word_383", &ctddump, with_first_word(383, 383), true, empty_sections(10)},
+        AcceptanceCase{"ctd_first_word_384", &ctddump, with_first_word(384, 384), false, ""},
+        AcceptanceCase{"ctd_first_word_0", &ctddump, with_first_word(0, 64), false, ""},
+        AcceptanceCase{"ctd_too_short_for_first_word", &ctddump, "\x20\0\0", false, ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
