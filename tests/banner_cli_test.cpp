@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         BannerCase{"korbex", KORBEX, "Quorvane Dat Extractor by Ketterl v0.9 -", "korbex file.dat"},
         // The dumpers' usage lines name korbex: that is how their banners read.
         BannerCase{"bindump", BINDUMP, "Quorvane Bin Dumper by Ketterl v0.9 -", "korbex file.bin"},
-        BannerCase{"ctddump", CTDDUMP, "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd"}),
+        BannerCase{"ctddump", CTDDUMP, "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd"},
+        BannerCase{"vimlorn", VIMLORN, "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

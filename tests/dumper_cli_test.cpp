@@ -85,7 +85,7 @@ TEST_P(DumperCli, NothingCanBeDone) {
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(support::read_tree(dir_.path()), before);
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir_.path()), before));
     }
 }
 

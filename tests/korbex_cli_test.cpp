@@ -49,7 +49,7 @@ TEST(KorbexCli, ExtractsEveryTableAndFile) {
               "Table -1\\c.bin  [1\\1]\n"
               "Table 5\\a.bin  [1\\2]\n"
               "Table 5\\other  [2\\2]\n");
-    EXPECT_EQ(support::read_tree(dir.path()), (Tree{
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), (Tree{
                                                   {"games", "<dir>"},
                                                   {"games/data.dat", archive},
                                                   {"games/data", "<dir>"},
@@ -61,7 +61,7 @@ TEST(KorbexCli, ExtractsEveryTableAndFile) {
                                                   {"games/data/Table -1", "<dir>"},
                                                   {"games/data/Table -1/c.bin", c},
                                                   {"games/data/Table 9", "<dir>"},
-                                              }));
+                                              })));
 }
 
 TEST(KorbexCli, ArchiveWithNoTableMakesOnlyItsFolder) {
@@ -102,10 +102,10 @@ TEST(KorbexCli, SkipsUnsafeNamesAndExtractsTheRest) {
               "korbex: h.dat: Table 1, entry 5: unsafe name \".\" (names a directory), skipped\n"
               "korbex: h.dat: Table 1, entry 6: unsafe name \"a/b\" (holds a path separator), skipped\n"
               "korbex: h.dat: Table 1, entry 7: unsafe name \"a\\\\b\" (holds a path separator), skipped\n");
-    EXPECT_EQ(support::read_tree(dir / "work"), (Tree{{"h.dat", support::read_file(dir / "work/h.dat")},
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir / "work"), (Tree{{"h.dat", support::read_file(dir / "work/h.dat")},
                                                        {"h", "<dir>"},
                                                        {"h/Table 1", "<dir>"},
-                                                       {"h/Table 1/good", good}}));
+                                                       {"h/Table 1/good", good}})));
     EXPECT_TRUE(support::read_tree(dir / "sentinel").empty());
 }
 
@@ -179,7 +179,7 @@ TEST(KorbexCli, NothingCanBeDone) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(support::read_tree(dir.path()), before);
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), before));
     }
 }
 

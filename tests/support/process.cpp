@@ -1,6 +1,7 @@
 // Test support: child processes, temporary folders and tree listings.
 #include "process.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -91,6 +92,36 @@ std::map<std::string, std::string> read_tree(const std::string& root) {
         tree[relative] = entry.is_directory() ? "<dir>" : read_file(entry.path().string());
     }
     return tree;
+}
+
+testing::AssertionResult same_tree(const std::map<std::string, std::string>& actual,
+                                   const std::map<std::string, std::string>& expected) {
+    std::ostringstream differences;
+    for (const auto& [path, bytes] : expected) {
+        const auto found = actual.find(path);
+        if (found == actual.end()) {
+            differences << "\n  missing: " << path;
+        } else if (found->second != bytes) {
+            std::size_t at = 0;
+            while (at < bytes.size() && at < found->second.size() && bytes[at] == found->second[at]) ++at;
+            differences << "\n  differs: " << path << " (" << found->second.size() << " bytes, expected "
+                        << bytes.size() << "; first difference at byte " << at << ")";
+        }
+    }
+    for (const auto& entry : actual) {
+        if (!expected.count(entry.first)) differences << "\n  unexpected: " << entry.first;
+    }
+    if (differences.str().empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "trees differ:" << differences.str();
+}
+
+std::vector<std::string> list_tree(const std::string& root) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        paths.push_back(std::filesystem::relative(entry.path(), root).string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 std::string read_file(const std::string& path) {

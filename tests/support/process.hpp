@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace support {
 
 struct Run {
@@ -40,6 +42,13 @@ private:
 // their bytes. Files with holes are read whole, so keep those small or use file_size().
 std::map<std::string, std::string> read_tree(const std::string& root);
 std::string read_file(const std::string& path);
+// The relative paths below `root`, sorted, without reading any file.
+std::vector<std::string> list_tree(const std::string& root);
+
+// Compares trees as read_tree gives them, naming only what differs (a missing or extra
+// path, or a file's size and first differing byte), never dumping whole files.
+testing::AssertionResult same_tree(const std::map<std::string, std::string>& actual,
+                                   const std::map<std::string, std::string>& expected);
 std::uint64_t file_size(const std::string& path);
 bool make_dir(const std::string& path);
 

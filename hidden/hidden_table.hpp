@@ -1,0 +1,29 @@
+// The disc image's table of hidden files: 144 entries of 32 bytes at byte 1,189,888
+// (sector 581), with no count and no terminator. An entry: name[16] (up to its first 0
+// byte), start sector, size in sectors (little-endian 32-bit words), 8 unread bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "byte_reader.hpp"
+
+namespace hidden {
+
+constexpr std::uint64_t table_at = 1189888;
+constexpr std::uint32_t entry_count = 144;
+constexpr std::uint64_t entry_size = 32;
+constexpr std::uint64_t table_end = table_at + entry_count * entry_size;  // 1,194,496
+
+struct HiddenEntry {
+    std::uint32_t number;  // from 1
+    std::string name;
+    std::uint64_t data_at;  // start × 2048, from this entry alone, in 64 bits
+    std::uint32_t sectors;
+};
+
+// All 144 entries in table order, or none when the input is too short to hold the table.
+std::vector<HiddenEntry> read_hidden_table(frame::ByteReader& reader);
+
+}  // namespace hidden
