@@ -1,12 +1,15 @@
 // The windowed little-endian reader.
 #include "byte_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace frame {
 
+// A small input needs no more window than its own size.
 ByteReader::ByteReader(const Input& input)
-    : input_(input), size_(input.size()), window_(window_size) {}
+    : input_(input), size_(input.size()),
+      window_(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, input.size()))) {}
 
 std::size_t ByteReader::refill(std::uint64_t position) {
     window_start_ = position;

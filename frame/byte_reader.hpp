@@ -20,6 +20,7 @@ namespace frame {
 // it, so a walk over a table costs one system call per window, not per field.
 class ByteReader {
 public:
+    // At most this much of the input is held at a time.
     static constexpr std::size_t window_size = 64 * 1024;
 
     explicit ByteReader(const Input& input);

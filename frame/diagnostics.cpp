@@ -8,6 +8,7 @@ namespace frame {
 void Diagnostics::report(std::string_view what, std::string_view why) {
     // Progress lines already printed come first when both streams go to one place.
     std::fflush(stdout);
+    ++reported_;
     std::fprintf(out_, "%s: %.*s: %.*s\n", tool_, static_cast<int>(what.size()), what.data(),
                  static_cast<int>(why.size()), why.data());
 }

@@ -24,6 +24,8 @@ public:
     int fail(std::string_view what, std::string_view why);
 
     int status() const { return status_; }
+    // How many things were reported.
+    int reported() const { return reported_; }
 
 private:
     void report(std::string_view what, std::string_view why);
@@ -31,6 +33,7 @@ private:
     const char* tool_;
     std::FILE* out_;
     int status_ = exit_ok;
+    int reported_ = 0;
 };
 
 // Bytes from an input, made safe to show on a terminal: printable ASCII stays, every

@@ -1,0 +1,52 @@
+// The recording output sides.
+#include "recording.hpp"
+
+namespace recording {
+namespace {
+
+class RecordingFile final : public frame::OutputFile {
+public:
+    RecordingFile(Recording& recording, std::size_t index) : recording_(recording), index_(index) {}
+    int fill(const frame::Input&, std::uint64_t offset, std::uint64_t sectors) override {
+        RecordedFile& file = recording_.files[index_];
+        file.offset = offset;
+        file.sectors = sectors;
+        file.filled = recording_.fill_error == 0;
+        return recording_.fill_error;
+    }
+
+private:
+    Recording& recording_;
+    std::size_t index_;
+};
+
+}  // namespace
+
+bool is_single_file_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name) {
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    }
+    return true;
+}
+
+std::unique_ptr<frame::OutputFolder> RecordingFolder::folder(const std::string& name, int&) {
+    if (!is_single_file_name(name)) ++recording_.unsafe_names;
+    recording_.folders.push_back(path_of(name));
+    return std::make_unique<RecordingFolder>(path_of(name), recording_);
+}
+
+std::unique_ptr<frame::OutputFile> RecordingFolder::file(const std::string& name, int&) {
+    if (!is_single_file_name(name)) ++recording_.unsafe_names;
+    recording_.files.push_back({path_of(name)});
+    return std::make_unique<RecordingFile>(recording_, recording_.files.size() - 1);
+}
+
+std::size_t CountingInput::read_at(std::uint64_t position, void* destination,
+                                   std::size_t count) const {
+    ++reads;
+    if (position >= size()) ++reads_outside;
+    return bytes_.read_at(position, destination, count);
+}
+
+}  // namespace recording

@@ -1,0 +1,71 @@
+// Output sides that record what a tool would write instead of touching the filesystem,
+// and an input that counts its reads: for in-process sweeps and fuzzers (no test framework).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_sink.hpp"
+#include "input.hpp"
+#include "output.hpp"
+
+namespace recording {
+
+// Whether `name` can only name a file directly inside its folder: checked here on its own
+// terms, not through the tools' rule, so that a fault in that rule shows.
+bool is_single_file_name(std::string_view name);
+
+struct RecordedFile {
+    std::string path;
+    std::uint64_t offset = 0;
+    std::uint64_t sectors = 0;
+    bool filled = false;
+};
+
+struct Recording {
+    std::vector<std::string> folders;
+    std::vector<RecordedFile> files;
+    int unsafe_names = 0;  // names that reached the output side and could leave their folder
+    int fill_error = 0;    // when nonzero, every fill fails with this errno
+};
+
+class RecordingFolder final : public frame::OutputFolder {
+public:
+    RecordingFolder(std::string path, Recording& recording)
+        : OutputFolder(std::move(path)), recording_(recording) {}
+    std::unique_ptr<frame::OutputFolder> folder(const std::string& name, int& error) override;
+    std::unique_ptr<frame::OutputFile> file(const std::string& name, int& error) override;
+
+private:
+    Recording& recording_;
+};
+
+// Bytes in memory, with a count of the reads asked of it and of reads that began outside.
+class CountingInput final : public frame::Input {
+public:
+    explicit CountingInput(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::size_t read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+
+    mutable std::uint64_t reads = 0;
+    mutable std::uint64_t reads_outside = 0;
+
+private:
+    frame::MemoryInput bytes_;
+};
+
+// Counts what is written without keeping it, so a dump of any size costs no memory.
+class CountingSink final : public frame::ByteSink {
+public:
+    void write(std::string_view text) override {
+        ++writes;
+        bytes += text.size();
+    }
+    std::uint64_t writes = 0;
+    std::uint64_t bytes = 0;
+};
+
+}  // namespace recording

@@ -1,0 +1,50 @@
+// Fuzzes the hidden file table and its extraction. The fuzzer's bytes are the image from
+// the table's first byte on; everything before it reads as zeros, so inputs stay small.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "extract_hidden.hpp"
+#include "fuzz_check.hpp"
+#include "hidden_table.hpp"
+#include "recording.hpp"
+
+namespace {
+
+class ImageFromTable final : public frame::Input {
+public:
+    explicit ImageFromTable(std::string_view table) : table_(table) {}
+    std::uint64_t size() const override { return hidden::table_at + table_.size(); }
+    std::size_t read_at(std::uint64_t position, void* destination, std::size_t count) const override {
+        ++reads;
+        FUZZ_CHECK(position < size());
+        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size() - position));
+        auto* bytes = static_cast<char*>(destination);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t at = position + i;
+            bytes[i] = at < hidden::table_at ? '\0' : table_[at - hidden::table_at];
+        }
+        return count;
+    }
+    mutable std::uint64_t reads = 0;
+
+private:
+    std::string_view table_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ImageFromTable input({reinterpret_cast<const char*>(data), size});
+    recording::Recording recorded;
+    recording::RecordingFolder iso("ISO", recorded);
+    frame::Diagnostics diagnostics("vimlorn", null_stream());
+    hidden::extract_hidden_files(input, "fuzz.iso", iso, null_stream(), diagnostics);
+
+    FUZZ_CHECK(recorded.unsafe_names == 0);
+    FUZZ_CHECK(input.reads <= 2);  // the whole table comes in one window
+    const bool holds_table = input.size() >= hidden::table_end;
+    const std::uint64_t results = recorded.files.size() + static_cast<std::uint64_t>(diagnostics.reported());
+    FUZZ_CHECK(results == (holds_table ? hidden::entry_count : 0));
+    return 0;
+}

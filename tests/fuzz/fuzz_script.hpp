@@ -1,0 +1,23 @@
+// The body shared by the two script fuzz targets.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_check.hpp"
+#include "recording.hpp"
+#include "script_format.hpp"
+
+inline int fuzz_script(const dumpers::ScriptFormat& format, const std::uint8_t* data,
+                       std::size_t size) {
+    recording::CountingInput input({reinterpret_cast<const char*>(data), size});
+    if (!format.accepts(input)) return 0;
+    recording::CountingSink sink;
+    dumpers::TextDump dump(sink);
+    dumpers::dump_blocks(input, format.dump_block, dump);
+
+    FUZZ_CHECK(input.reads_outside == 0);
+    // Every section and string is written; reads keep pace with what is written.
+    FUZZ_CHECK(input.reads <= sink.writes + 4);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// Writes the fuzzers' seed corpora, made by the fixture builders: one folder per target.
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "fixtures.hpp"
+
+namespace {
+
+bool write_seeds(const std::string& folder, const std::vector<std::string>& seeds) {
+    ::mkdir(folder.c_str(), 0777);
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        if (!fixtures::write_file(folder + "/seed" + std::to_string(i), seeds[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_seeds FOLDER\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    ::mkdir(root.c_str(), 0777);
+    using fixtures::pattern;
+    const std::vector<fixtures::Block> script = {{"one", "two", ""}, {}, {"three"}};
+    std::vector<fixtures::HiddenFile> hidden = fixtures::numbered_hidden_files();
+    hidden[3].name = "../x";
+    const std::string table = fixtures::image_patches(hidden)[0].bytes;
+    const bool ok =
+        write_seeds(root + "/archive",
+                    {fixtures::make_dat({{1, 1, {{"a", 1, 1, "a"}, {"b", 0, 2, ""}}}, {0xFFFFFFFF, 3, {}}}),
+                     fixtures::make_dat({{7, 1, {{"../x", 1, 1, "x"}, {"..", 2, 1, ""}}}}),
+                     fixtures::make_dat({})}) &&
+        write_seeds(root + "/bin", {fixtures::make_bin(script), fixtures::make_bin({})}) &&
+        write_seeds(root + "/ctd", {fixtures::make_ctd(script), fixtures::make_ctd({})}) &&
+        write_seeds(root + "/hidden", {table, table.substr(0, 100)});
+    if (!ok) std::perror("make_seeds");
+    return ok ? 0 : 1;
+}
