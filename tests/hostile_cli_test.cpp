@@ -1,0 +1,133 @@
+// Hostile and failing conditions through the real programs: writes that fail, cut-off
+// inputs, and size fields that claim far more than the input holds.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "process.hpp"
+
+namespace {
+
+using fixtures::pattern;
+
+// With a file-size limit on the tool, writes past it fail with EFBIG.
+TEST(WriteFailureCli, ExtractorsNameTheFileAndGoOn) {
+    support::TempDir dir;
+    const std::string small = pattern("small", 2048), after = pattern("after", 2048);
+    ASSERT_TRUE(fixtures::write_file(
+        dir / "w.dat", fixtures::make_dat({{1, 1, {{"small", 1, 1, small},
+                                                   {"big", 2, 8, pattern("big", 8 * 2048)},
+                                                   {"hole", 1, 0x100000, ""},  // 2 GiB, as a hole
+                                                   {"after", 10, 1, after}}}})));
+    std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
+    files[5].sectors = 8;
+    ASSERT_TRUE(fixtures::write_file(dir / "w.iso", fixtures::flatten(fixtures::image_patches(files))));
+
+    support::Run run = support::run_program(KORBEX, {"w.dat"}, {dir.path(), 4 * 2048});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Table 1\\small  [1\\4]\nTable 1\\big  [2\\4]\nTable 1\\hole  [3\\4]\nTable 1\\after  [4\\4]\n");
+    EXPECT_EQ(run.err,
+              "korbex: \"w/Table 1/big\": cannot write: File too large\n"
+              "korbex: \"w/Table 1/hole\": cannot write: File too large\n");
+    EXPECT_EQ(support::read_file(dir / "w/Table 1/small"), small);
+    EXPECT_EQ(support::read_file(dir / "w/Table 1/after"), after);
+
+    run = support::run_program(VIMLORN, {"w.iso"}, {dir.path(), 4 * 2048});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vimlorn: \"ISO/FILE005.BIN\": cannot write: File too large\n");
+    EXPECT_EQ(support::list_tree(dir / "ISO").size(), 144u);
+}
+
+TEST(WriteFailureCli, DumpThatCannotBeWrittenEndsWithStatus2) {
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", fixtures::make_bin({{std::string(300000, 'x')}})));
+    const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path(), 65536});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "bindump: s.txt: cannot write: File too large\n");
+}
+
+// Cut-off archives, sampled at every 97th byte and at the edges of each record: the run
+// finishes, and every file holds the archive's bytes where they exist and zeros after.
+TEST(TruncationCli, CutArchivesGiveTheBytesThatRemain) {
+    const std::vector<fixtures::DatTable> tables = {
+        {3, 1, {{"a", 1, 2, pattern("a", 4096)}, {"b", 3, 1, pattern("b", 2048)}}},
+        {4, 6, {{"c", 1, 1, pattern("c", 2048)}}},
+    };
+    const std::string archive = fixtures::make_dat(tables);
+    std::vector<std::size_t> cuts = {0, 3, 4, 31, 32, 33, 64, 2048, 2048 + 47, 2048 + 48, 2048 + 96};
+    for (std::size_t cut = 0; cut < archive.size(); cut += 97) cuts.push_back(cut);
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        support::TempDir dir;
+        ASSERT_TRUE(fixtures::write_file(dir / "t.dat", archive.substr(0, cut)));
+        const support::Run run = support::run_program(KORBEX, {"t.dat"}, {dir.path()});
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << run.err;
+        for (const fixtures::DatTable& table : tables) {
+            for (const fixtures::DatFile& file : table.files) {
+                const std::string path = dir / ("t/Table " + std::to_string(table.id) + "/" + file.name);
+                if (!std::filesystem::exists(path)) continue;  // its entry was cut off
+                const std::uint64_t at = (table.base_sector + file.start) * 2048;
+                std::string expected(file.sectors * 2048, '\0');
+                const std::uint64_t present = cut > at ? std::min<std::uint64_t>(cut - at, expected.size()) : 0;
+                expected.replace(0, present, archive, at, present);
+                EXPECT_EQ(support::read_file(path), expected) << path;
+            }
+        }
+    }
+}
+
+// Cut-off scripts through both dumpers: always status 0, a dump only when accepted, and
+// every section of it closed.
+TEST(TruncationCli, CutScriptsAreDumpedOrTurnedAway) {
+    const std::vector<fixtures::Block> blocks = {{"one", "two"}, {}, {"three", "four"}};
+    const struct {
+        const char* program;
+        std::string script;
+        const char* rejection;
+    } dumpers[] = {
+        {BINDUMP, fixtures::make_bin(blocks), "This file is compressed or useless, move on\n"},
+        {CTDDUMP, fixtures::make_ctd(blocks), "This file is compressed or useless, move on"},
+    };
+    for (const auto& dumper : dumpers) {
+        for (std::size_t cut = 0; cut <= dumper.script.size(); cut += 7) {
+            SCOPED_TRACE(std::string(dumper.program) + " cut at " + std::to_string(cut));
+            support::TempDir dir;
+            ASSERT_TRUE(fixtures::write_file(dir / "s.scr", dumper.script.substr(0, cut)));
+            const support::Run run = support::run_program(dumper.program, {"s.scr"}, {dir.path()});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            if (!run.out.empty()) {
+                EXPECT_EQ(run.out, dumper.rejection);
+                EXPECT_FALSE(std::filesystem::exists(dir / "s.txt"));
+                continue;
+            }
+            const std::string dump = support::read_file(dir / "s.txt");
+            EXPECT_LE(dump.size(), fixtures::dump_of(blocks).size());
+            EXPECT_TRUE(dump.empty() || dump.substr(dump.size() - 3) == "\n\n\n");
+        }
+    }
+}
+
+// Size fields and counts that claim far more than the input holds cost no memory.
+TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "sound.dat", fixtures::make_dat({{1, 1, {{"f", 1, 1, "f"}}}})));
+    ASSERT_TRUE(fixtures::write_file(dir / "huge.dat", fixtures::make_dat({{1, 1, {{"f", 1, 0x100000, "f"}}}})));
+    std::string counted = fixtures::make_bin({{"a"}});
+    ASSERT_TRUE(fixtures::write_file(dir / "sound.bin", counted));
+    fixtures::put_u16le(counted, 64 + 6, 32767);
+    ASSERT_TRUE(fixtures::write_file(dir / "huge.bin", counted));
+
+    const support::Run sound_dat = support::run_program(KORBEX, {"sound.dat"}, {dir.path()});
+    const support::Run huge_dat = support::run_program(KORBEX, {"huge.dat"}, {dir.path()});
+    const support::Run sound_bin = support::run_program(BINDUMP, {"sound.bin"}, {dir.path()});
+    const support::Run huge_bin = support::run_program(BINDUMP, {"huge.bin"}, {dir.path()});
+    EXPECT_EQ(huge_dat.status, 0);
+    EXPECT_EQ(support::file_size(dir / "huge/Table 1/f"), 0x100000ull * 2048);
+    EXPECT_EQ(huge_bin.status, 0);
+    EXPECT_LE(huge_dat.max_rss_kib, sound_dat.max_rss_kib + 512);
+    EXPECT_LE(huge_bin.max_rss_kib, sound_bin.max_rss_kib + 512);
+}
+
+}  // namespace

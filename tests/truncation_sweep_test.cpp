@@ -1,0 +1,116 @@
+// Every fixture cut at every byte, walked in memory with recording outputs: nothing is
+// read outside the input, no unsafe name reaches the output side, and what is written is
+// what the whole input gives, less what was cut off.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <tuple>
+
+#include "bin_script.hpp"
+#include "ctd_script.hpp"
+#include "extract_archive.hpp"
+#include "extract_hidden.hpp"
+#include "fixtures.hpp"
+#include "hidden_table.hpp"
+#include "recording.hpp"
+
+namespace {
+
+using Written = std::set<std::tuple<std::string, std::uint64_t, std::uint64_t>>;
+
+std::FILE* null_stream() {
+    static std::FILE* stream = std::fopen("/dev/null", "w");
+    return stream;
+}
+
+struct Extraction {
+    Written files;
+    int status;
+};
+
+// Runs `extract` over `bytes` and checks what every walk must hold, whatever the bytes.
+template <typename Extract>
+Extraction extract_recorded(std::string_view bytes, const char* tool, Extract extract) {
+    recording::CountingInput input(bytes);
+    recording::Recording recorded;
+    recording::RecordingFolder root("out", recorded);
+    frame::Diagnostics diagnostics(tool, null_stream());
+    extract(input, root, diagnostics);
+    EXPECT_EQ(recorded.unsafe_names, 0);
+    EXPECT_EQ(input.reads_outside, 0u);
+    Extraction extraction{{}, diagnostics.status()};
+    for (const recording::RecordedFile& file : recorded.files) {
+        extraction.files.insert({file.path, file.offset, file.sectors});
+    }
+    return extraction;
+}
+
+void extract_dat(const frame::Input& input, frame::OutputFolder& root, frame::Diagnostics& diagnostics) {
+    archive::extract_archive(input, "cut.dat", root, null_stream(), diagnostics);
+}
+
+void extract_iso(const frame::Input& input, frame::OutputFolder& root, frame::Diagnostics& diagnostics) {
+    hidden::extract_hidden_files(input, "cut.iso", root, null_stream(), diagnostics);
+}
+
+TEST(TruncationSweepTest, ArchiveLosesOnlyWhatWasCutOff) {
+    const std::string archive = fixtures::make_dat({
+        {3, 1, {{"a", 4, 2, "a"}, {"b", 6, 1, "b"}, {"../x", 7, 1, "x"}}},
+        {0xFFFFFFFF, 2, {{"c", 8, 1, "c"}}},
+        {5, 3, {}},
+    });
+    ASSERT_LE(archive.size(), 64u * 1024);
+    const Extraction whole = extract_recorded(archive, "korbex", extract_dat);
+    EXPECT_EQ(whole.files.size(), 3u);
+    EXPECT_EQ(whole.status, 1);  // the unsafe name
+    for (std::size_t cut = 0; cut < archive.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const Extraction part = extract_recorded(std::string_view(archive).substr(0, cut), "korbex", extract_dat);
+        EXPECT_TRUE(std::includes(whole.files.begin(), whole.files.end(), part.files.begin(), part.files.end()));
+        EXPECT_LE(part.status, 1);
+    }
+}
+
+TEST(TruncationSweepTest, ScriptDumpsShrinkAndStayClosed) {
+    const std::vector<fixtures::Block> blocks = {{"one", "", "two"}, {}, {"three", "four", "five"}};
+    const struct {
+        const char* name;
+        const dumpers::ScriptFormat& format;
+        std::string script;
+    } formats[] = {{"bin", dumpers::bin_format, fixtures::make_bin(blocks)},
+                   {"ctd", dumpers::ctd_format, fixtures::make_ctd(blocks)}};
+    for (const auto& f : formats) {
+        for (std::size_t cut = 0; cut <= f.script.size(); ++cut) {
+            SCOPED_TRACE(std::string(f.name) + " cut at " + std::to_string(cut));
+            recording::CountingInput input(std::string_view(f.script).substr(0, cut));
+            if (!f.format.accepts(input)) {
+                EXPECT_LT(cut, f.script.size());
+                continue;
+            }
+            frame::StringSink sink;
+            dumpers::TextDump dump(sink);
+            dumpers::dump_blocks(input, f.format.dump_block, dump);
+            EXPECT_EQ(input.reads_outside, 0u);
+            EXPECT_LE(sink.text.size(), fixtures::dump_of(blocks).size());
+            EXPECT_TRUE(sink.text.empty() || sink.text.substr(sink.text.size() - 3) == "\n\n\n");
+            EXPECT_TRUE(cut < f.script.size() || sink.text == fixtures::dump_of(blocks));
+        }
+    }
+}
+
+TEST(TruncationSweepTest, ImageNeedsItsWholeTable) {
+    const std::string image = fixtures::flatten(fixtures::image_patches(fixtures::numbered_hidden_files()));
+    const Extraction whole = extract_recorded(image, "vimlorn", extract_iso);
+    EXPECT_EQ(whole.files.size(), 144u);
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = hidden::table_at - 64; cut <= hidden::table_end + 64; ++cut) cuts.push_back(cut);
+    for (std::size_t cut = hidden::table_end; cut < image.size(); cut += 509) cuts.push_back(cut);
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const Extraction part = extract_recorded(std::string_view(image).substr(0, cut), "vimlorn", extract_iso);
+        // Positions and sizes come from the table alone; the copy fills what is missing.
+        EXPECT_EQ(part.files, cut >= hidden::table_end ? whole.files : Written{});
+    }
+}
+
+}  // namespace
