@@ -1,0 +1,255 @@
+// Benchmark of the four tools against the standard tools that do the same job, on
+// synthetic workloads made here: each tool's output is checked, then each tool and its
+// peers are timed in alternation after a warm-up, and medians, ratios and peak memory are
+// printed. Usage: bench FOLDER [--small] [--runs N]
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "fixtures.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Timing {
+    double seconds;
+    long max_rss_kib;
+    int status;
+};
+
+// Runs `argv` in `directory` with standard output sent to `out` ("" for /dev/null).
+Timing run(const std::vector<std::string>& argv, const std::string& directory,
+           const std::string& out = "") {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int stdout_file = ::open(out.empty() ? "/dev/null" : out.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(stdout_file, 1);
+        if (::chdir(directory.c_str()) != 0) ::_exit(126);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return {elapsed.count(), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+}
+
+bool on_path(const std::string& program) {
+    return run({"sh", "-c", "command -v " + program + " >/dev/null"}, ".").status == 0;
+}
+
+void require(bool condition, const std::string& what) {
+    if (!condition) {
+        std::fprintf(stderr, "bench: %s\n", what.c_str());
+        std::exit(1);
+    }
+}
+
+bool same_trees(const std::string& a, const std::string& b) {
+    return run({"diff", "-r", "-q", a, b}, ".").status == 0;
+}
+
+// --- workloads ---------------------------------------------------------------------------
+
+struct Sizes {
+    int tables, files_per_table, max_sectors;
+    int bin_blocks, strings_per_block, ctd_strings_per_block;
+    std::uint32_t hidden_sectors;
+};
+
+void write_at(int file, std::uint64_t at, const std::string& bytes) {
+    require(::pwrite(file, bytes.data(), bytes.size(), static_cast<off_t>(at)) ==
+                static_cast<ssize_t>(bytes.size()),
+            std::string("write failed: ") + std::strerror(errno));
+}
+
+// An archive of tables × files, the data of each table following its file table, and the
+// same files as a plain tree (what the archive extracts to).
+void make_archive(const std::string& folder, const Sizes& sizes) {
+    std::vector<fixtures::DatTable> tables;
+    std::uint32_t next_sector = 1;
+    for (int t = 0; t < sizes.tables; ++t) {
+        fixtures::DatTable table{static_cast<std::uint32_t>(100 + t), next_sector, {}};
+        std::uint32_t start = static_cast<std::uint32_t>((sizes.files_per_table * 48 + 48) / 2048 + 1);
+        for (int f = 0; f < sizes.files_per_table; ++f) {
+            const auto sectors = static_cast<std::uint32_t>(1 + (f * 37 + t) % sizes.max_sectors);
+            table.files.push_back({"file" + std::to_string(f) + ".bin", start, sectors, ""});
+            start += sectors;
+        }
+        next_sector += start;
+        tables.push_back(table);
+    }
+    const int archive = ::open((folder + "/archive.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    write_at(archive, 0, fixtures::make_dat(tables));
+    fs::create_directories(folder + "/tree/archive");
+    for (const fixtures::DatTable& table : tables) {
+        const std::string dir = folder + "/tree/archive/Table " + std::to_string(table.id);
+        fs::create_directories(dir);
+        for (const fixtures::DatFile& file : table.files) {
+            const std::string data = fixtures::pattern(file.name + dir, file.sectors * 2048);
+            write_at(archive, (table.base_sector + file.start) * 2048, data);
+            require(fixtures::write_file(dir + "/" + file.name, data), "cannot write the tree");
+        }
+    }
+    ::close(archive);
+}
+
+std::vector<fixtures::Block> make_blocks(int blocks, int strings, std::size_t length) {
+    std::vector<fixtures::Block> result(static_cast<std::size_t>(blocks));
+    for (int b = 0; b < blocks; ++b) {
+        for (int s = 0; s < strings; ++s) {
+            std::string text = "Line " + std::to_string(b) + "." + std::to_string(s) + ": ";
+            const std::string filler = fixtures::pattern(text, length);
+            for (const char c : filler) text += static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
+            result[static_cast<std::size_t>(b)].push_back(text);
+        }
+    }
+    return result;
+}
+
+void make_image(const std::string& folder, const Sizes& sizes) {
+    std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
+    std::uint64_t sector = 600;
+    fs::create_directories(folder + "/iso_files");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i == files.size() / 2) sector = 2097152 + 16;  // the second half lies past 4 GiB
+        files[i].start = static_cast<std::uint32_t>(sector);
+        files[i].sectors = sizes.hidden_sectors;
+        files[i].data = fixtures::pattern(files[i].name, sizes.hidden_sectors * 2048);
+        sector += sizes.hidden_sectors;
+        require(fixtures::write_file(folder + "/iso_files/" + files[i].name, files[i].data),
+                "cannot write the hidden files");
+    }
+    require(fixtures::write_sparse_file(folder + "/disc.iso", fixtures::image_patches(files)),
+            "cannot write the image");
+}
+
+// --- timing ------------------------------------------------------------------------------
+
+struct Command {
+    std::string name;
+    std::vector<std::string> argv;
+    std::string directory;
+    std::string out;    // standard output to this file
+    std::string clean;  // removed before each run, outside the timed span
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Times the tool (first) and its peers in alternation, after one warm-up run of each.
+void compare(const std::string& title, const std::vector<Command>& commands, int runs) {
+    std::vector<std::vector<double>> seconds(commands.size());
+    std::vector<long> rss(commands.size(), 0);
+    for (int round = -1; round < runs; ++round) {
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (!commands[i].clean.empty()) fs::remove_all(commands[i].clean);
+            const Timing t = run(commands[i].argv, commands[i].directory, commands[i].out);
+            require(t.status == 0, commands[i].name + " failed");
+            if (round < 0) continue;  // warm-up
+            seconds[i].push_back(t.seconds);
+            rss[i] = std::max(rss[i], t.max_rss_kib);
+        }
+    }
+    std::printf("\n%s\n", title.c_str());
+    std::printf("  %-28s %12s %16s %14s\n", "command", "median (s)", "tool time / its", "peak memory");
+    const double tool = median(seconds[0]);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const double m = median(seconds[i]);
+        std::printf("  %-28s %12.4f %15.2fx %11.1f MiB\n", commands[i].name.c_str(), m,
+                    i == 0 ? 1.0 : tool / m, static_cast<double>(rss[i]) / 1024.0);
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    require(argc >= 2, "usage: bench FOLDER [--small] [--runs N]");
+    const std::string folder = fs::absolute(argv[1]).string();
+    bool small = false;
+    int runs = 5;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0) small = true;
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
+    }
+    // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 1,000 × 1,000 strings; the
+    // .ctd's 10 blocks of 32,767 strings (its most); 144 hidden files of 1 MiB.
+    const Sizes sizes = small ? Sizes{2, 20, 5, 4, 50, 50, 2} : Sizes{8, 1250, 103, 1000, 1000, 32767, 512};
+    fs::remove_all(folder);
+    fs::create_directories(folder + "/work");
+    std::printf("making workloads in %s ...\n", folder.c_str());
+    std::fflush(stdout);
+    make_archive(folder, sizes);
+    const auto bin_blocks = make_blocks(sizes.bin_blocks, sizes.strings_per_block, 48);
+    require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks)), "cannot write script.bin");
+    const auto ctd_blocks = make_blocks(10, sizes.ctd_strings_per_block, 180);
+    require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks)), "cannot write script.ctd");
+    make_image(folder, sizes);
+    const std::string work = folder + "/work";
+    require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".").status == 0,
+            "cannot make the tar");
+    fs::copy(folder + "/archive.dat", work + "/archive.dat");
+
+    // Every output is checked before anything is timed.
+    require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
+    require(same_trees(work + "/archive", folder + "/tree/archive"), "korbex's tree differs");
+    require(run({BINDUMP, folder + "/script.bin"}, work).status == 0, "bindump failed");
+    require(fixtures::write_file(folder + "/expected.txt", fixtures::dump_of(bin_blocks)), "cannot write");
+    require(run({"cmp", "-s", folder + "/script.txt", folder + "/expected.txt"}, ".").status == 0, "bindump's dump differs");
+    require(run({CTDDUMP, folder + "/script.ctd"}, work).status == 0, "ctddump failed");
+    require(fixtures::write_file(folder + "/expected.txt", fixtures::dump_of(ctd_blocks)), "cannot write");
+    require(run({"cmp", "-s", folder + "/script.txt", folder + "/expected.txt"}, ".").status == 0, "ctddump's dump differs");
+    require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
+    require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
+    std::printf("outputs checked: korbex tree, both dumps and the hidden files are exact\n");
+
+    const std::string tree = work + "/archive";
+    std::vector<Command> archive = {
+        {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
+        {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
+    };
+    if (on_path("bsdtar")) archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
+    else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
+    archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
+    compare("archive: " + std::to_string(sizes.tables * sizes.files_per_table) + " files, " +
+                std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
+            archive, runs);
+
+    for (const char* ext : {"bin", "ctd"}) {
+        const std::string script = folder + "/script." + ext;
+        const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
+        compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
+                {{std::string(ext) + "dump", {tool, script}, work, "", ""},
+                 {"strings -a -n 1", {"strings", "-a", "-n", "1", script}, work, work + "/strings.txt", ""}},
+                runs);
+    }
+
+    const std::string iso = work + "/ISO";
+    compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
+                " MiB, half of them past 4 GiB",
+            {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
+             {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
+            runs);
+    fs::remove_all(folder);
+    return 0;
+}
