@@ -30,16 +30,15 @@ public:
     }
 
     void file(const TableRecord&, const FileEntry& entry) override {
-        const std::string label = input_name_ + ": " + folder_name_ + ", entry " +
-                                  std::to_string(entry.number);
+        const frame::EntryPlace place{input_name_, folder_name_, entry.number};
         if (!entry.complete) {
-            diagnostics_.warn(label, "entry runs past the end of the input, skipped");
+            diagnostics_.warn(frame::describe(place), "entry runs past the end of the input, skipped");
             return;
         }
         const std::string line = folder_name_ + "\\" + entry.name + "  [" +
                                  std::to_string(entry.number) + "\\" +
                                  std::to_string(entry.count) + "]\n";
-        frame::extract_file(input_, {entry.name, entry.data_at, entry.sectors, label, line},
+        frame::extract_file(input_, {entry.name, entry.data_at, entry.sectors, place, line},
                             *folder_, progress_, diagnostics_);
     }
 

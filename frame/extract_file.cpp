@@ -5,10 +5,20 @@
 
 namespace frame {
 
+std::string describe(const EntryPlace& place) {
+    std::string text(place.input);
+    text += ": ";
+    if (!place.table.empty()) {
+        text += place.table;
+        text += ", ";
+    }
+    return text + "entry " + std::to_string(place.number);
+}
+
 void extract_file(const Input& input, const ExtractedFile& file, OutputFolder& folder,
                   std::FILE* progress, Diagnostics& diagnostics) {
     if (const char* why = unsafe_file_name(file.name)) {
-        diagnostics.warn(file.entry, "unsafe name " + quoted(file.name) + " (" + why + "), skipped");
+        diagnostics.warn(describe(file.place), "unsafe name " + quoted(file.name) + " (" + why + "), skipped");
         return;
     }
     int error = 0;

@@ -12,11 +12,20 @@
 
 namespace frame {
 
+// Where an entry sits in its input, for messages.
+struct EntryPlace {
+    std::string_view input;
+    std::string_view table;  // empty for an input of one table
+    std::uint32_t number;    // from 1
+};
+// "input: table, entry n", or "input: entry n".
+std::string describe(const EntryPlace& place);
+
 struct ExtractedFile {
     std::string name;           // as read from the input
     std::uint64_t offset;       // byte position of its data in the input
     std::uint64_t sectors;      // length of its data in sectors
-    std::string_view entry;     // "input: table, entry" for messages
+    EntryPlace place;
     std::string progress_line;  // printed once the file exists, before its data is copied
 };
 

@@ -13,9 +13,8 @@ void extract_hidden_files(const frame::Input& input, const std::string& input_na
                           frame::Diagnostics& diagnostics) {
     frame::ByteReader reader(input);
     for (const HiddenEntry& entry : read_hidden_table(reader)) {
-        const std::string label = input_name + ": entry " + std::to_string(entry.number);
-        frame::extract_file(input, {entry.name, entry.data_at, entry.sectors, label,
-                                    "Extracting " + entry.name + "\n"},
+        frame::extract_file(input, {entry.name, entry.data_at, entry.sectors,
+                                    {input_name, "", entry.number}, "Extracting " + entry.name + "\n"},
                             folder, progress, diagnostics);
     }
 }
