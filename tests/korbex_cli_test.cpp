@@ -10,13 +10,6 @@ namespace {
 using Tree = std::map<std::string, std::string>;
 using fixtures::pattern;
 
-// The bytes of a file of `sectors` sectors whose data begins with `data`.
-std::string sectors_of(const std::string& data, std::uint64_t sectors) {
-    std::string bytes = data;
-    bytes.resize(sectors * fixtures::sector, '\0');
-    return bytes;
-}
-
 support::Run korbex(const support::TempDir& dir, std::vector<std::string> arguments) {
     return support::run_program(KORBEX, arguments, {dir.path()});
 }
@@ -122,7 +115,7 @@ TEST(KorbexCli, TruncatedArchiveEndsCleanlyWithZeroTails) {
     support::Run run = korbex(dir, {"t.dat"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Table 2\\tail  [1\\2]\nTable 2\\past  [2\\2]\n");
-    EXPECT_EQ(support::read_file(dir / "t/Table 2/tail"), sectors_of(data, 3));
+    EXPECT_EQ(support::read_file(dir / "t/Table 2/tail"), fixtures::sectors_of(data, 3));
     EXPECT_EQ(support::read_file(dir / "t/Table 2/past"), std::string(2048, '\0'));
 
     run = korbex(dir, {"u.dat"});

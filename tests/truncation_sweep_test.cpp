@@ -18,10 +18,7 @@ namespace {
 
 using Written = std::set<std::tuple<std::string, std::uint64_t, std::uint64_t>>;
 
-std::FILE* null_stream() {
-    static std::FILE* stream = std::fopen("/dev/null", "w");
-    return stream;
-}
+using recording::null_stream;
 
 struct Extraction {
     Written files;

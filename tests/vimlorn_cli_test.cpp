@@ -9,12 +9,6 @@ namespace {
 using Tree = std::map<std::string, std::string>;
 using fixtures::HiddenFile;
 
-std::string sectors_of(const std::string& data, std::uint64_t sectors) {
-    std::string bytes = data;
-    bytes.resize(sectors * fixtures::sector, '\0');
-    return bytes;
-}
-
 // The lines and files that a sound image of these entries gives.
 struct Expected {
     std::string out;
@@ -27,7 +21,7 @@ Expected expected_for(const std::vector<HiddenFile>& files) {
     for (const HiddenFile& file : files) {
         const std::string name = file.name.substr(0, 16);
         expected.out += "Extracting " + name + "\n";
-        expected.tree["ISO/" + name] = sectors_of(file.data, file.sectors);  // later ones replace
+        expected.tree["ISO/" + name] = fixtures::sectors_of(file.data, file.sectors);  // later ones replace
     }
     return expected;
 }

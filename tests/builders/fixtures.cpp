@@ -36,6 +36,11 @@ std::string pattern(std::string_view seed, std::uint64_t length) {
     return bytes;
 }
 
+std::string sectors_of(std::string data, std::uint64_t sectors) {
+    data.resize(sectors * sector, '\0');
+    return data;
+}
+
 std::string make_dat(const std::vector<DatTable>& tables) {
     std::string bytes;
     for (std::size_t i = 0; i < tables.size(); ++i) {

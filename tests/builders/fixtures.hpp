@@ -19,6 +19,9 @@ void put_u32le(std::string& bytes, std::uint64_t at, std::uint32_t value);
 // Bytes that differ from file to file and sector to sector, so a misplaced copy shows.
 std::string pattern(std::string_view seed, std::uint64_t length);
 
+// The bytes of a file of `sectors` sectors whose data begins with `data`: zeros after it.
+std::string sectors_of(std::string data, std::uint64_t sectors);
+
 // --- .dat archive -----------------------------------------------------------------------
 struct DatFile {
     std::string name;     // written into the 24-byte field, cut to 24 bytes

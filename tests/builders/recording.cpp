@@ -22,6 +22,11 @@ private:
 
 }  // namespace
 
+std::FILE* null_stream() {
+    static std::FILE* stream = std::fopen("/dev/null", "w");
+    return stream;
+}
+
 bool is_single_file_name(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (const char c : name) {

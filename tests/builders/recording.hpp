@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@
 #include "output.hpp"
 
 namespace recording {
+
+// A stream that drops what is written to it, for progress lines and messages.
+std::FILE* null_stream();
 
 // Whether `name` can only name a file directly inside its folder: checked here on its own
 // terms, not through the tools' rule, so that a fault in that rule shows.

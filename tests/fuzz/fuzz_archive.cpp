@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recording::CountingInput input({reinterpret_cast<const char*>(data), size});
     recording::Recording recorded;
     recording::RecordingFolder root("base", recorded);
-    frame::Diagnostics diagnostics("korbex", null_stream());
-    archive::extract_archive(input, "fuzz.dat", root, null_stream(), diagnostics);
+    frame::Diagnostics diagnostics("korbex", recording::null_stream());
+    archive::extract_archive(input, "fuzz.dat", root, recording::null_stream(), diagnostics);
 
     FUZZ_CHECK(recorded.unsafe_names == 0);
     FUZZ_CHECK(input.reads_outside == 0);

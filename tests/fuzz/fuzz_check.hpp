@@ -13,9 +13,3 @@
             std::abort();                                                       \
         }                                                                       \
     } while (0)
-
-// Progress lines and diagnostics go here: the targets check what they record instead.
-inline std::FILE* null_stream() {
-    static std::FILE* stream = std::fopen("/dev/null", "w");
-    return stream;
-}

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ImageFromTable input({reinterpret_cast<const char*>(data), size});
     recording::Recording recorded;
     recording::RecordingFolder iso("ISO", recorded);
-    frame::Diagnostics diagnostics("vimlorn", null_stream());
-    hidden::extract_hidden_files(input, "fuzz.iso", iso, null_stream(), diagnostics);
+    frame::Diagnostics diagnostics("vimlorn", recording::null_stream());
+    hidden::extract_hidden_files(input, "fuzz.iso", iso, recording::null_stream(), diagnostics);
 
     FUZZ_CHECK(recorded.unsafe_names == 0);
     FUZZ_CHECK(input.reads <= 2);  // the whole table comes in one window
