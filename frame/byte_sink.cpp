@@ -16,7 +16,7 @@ void FileWriter::flush() {
 }
 
 void FileWriter::write(std::string_view bytes) {
-    if (error_) return;
+    if (error_ || bytes.empty()) return;  // an empty view may hold no pointer at all
     if (used_ + bytes.size() > buffer_size) {
         flush();
         if (bytes.size() >= buffer_size) {  // a long string goes straight through

@@ -1,5 +1,5 @@
-// How outputs are created: files and folders on disk, created or truncated, never followed
-// outside the folder they are named in.
+// How outputs are created: files and folders on disk, each made relative to a folder held
+// open, files created or truncated, the input itself never replaced.
 #pragma once
 
 #include <cstddef>

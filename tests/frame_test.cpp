@@ -170,6 +170,7 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     frame::FileWriter writer(output.get());
     const std::string big(frame::FileWriter::buffer_size + 7, 'b');
     writer.write("head ");
+    writer.write(std::string_view());  // an empty string past the end of an input: no bytes, no pointer
     writer.write(big);
     writer.write(" tail");
     EXPECT_EQ(writer.finish(), 0);
