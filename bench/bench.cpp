@@ -181,15 +181,32 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
     std::fflush(stdout);
 }
 
+// Makes every workload and the dumps expected of it. Run in a child process, so that the
+// memory it takes is not counted in the tools' peak memory (a forked child starts with its
+// parent's resident pages).
+void make_workloads(const std::string& folder, const Sizes& sizes) {
+    make_archive(folder, sizes);
+    const auto bin_blocks = make_blocks(sizes.bin_blocks, sizes.strings_per_block, 48);
+    require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks)) &&
+                fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)),
+            "cannot write the .bin workload");
+    const auto ctd_blocks = make_blocks(10, sizes.ctd_strings_per_block, 180);
+    require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks)) &&
+                fixtures::write_file(folder + "/expected-ctd.txt", fixtures::dump_of(ctd_blocks)),
+            "cannot write the .ctd workload");
+    make_image(folder, sizes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    require(argc >= 2, "usage: bench FOLDER [--small] [--runs N]");
+    require(argc >= 2, "usage: bench FOLDER [--small] [--runs N] [--keep]");
     const std::string folder = fs::absolute(argv[1]).string();
-    bool small = false;
+    bool small = false, keep = false;
     int runs = 5;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) small = true;
+        if (std::strcmp(argv[i], "--keep") == 0) keep = true;
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
     }
     // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 1,000 × 1,000 strings; the
@@ -199,12 +216,14 @@ int main(int argc, char** argv) {
     fs::create_directories(folder + "/work");
     std::printf("making workloads in %s ...\n", folder.c_str());
     std::fflush(stdout);
-    make_archive(folder, sizes);
-    const auto bin_blocks = make_blocks(sizes.bin_blocks, sizes.strings_per_block, 48);
-    require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks)), "cannot write script.bin");
-    const auto ctd_blocks = make_blocks(10, sizes.ctd_strings_per_block, 180);
-    require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks)), "cannot write script.ctd");
-    make_image(folder, sizes);
+    const pid_t maker = ::fork();
+    if (maker == 0) {
+        make_workloads(folder, sizes);
+        std::exit(0);
+    }
+    int made = 0;
+    ::waitpid(maker, &made, 0);
+    require(WIFEXITED(made) && WEXITSTATUS(made) == 0, "could not make the workloads");
     const std::string work = folder + "/work";
     require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".").status == 0,
             "cannot make the tar");
@@ -214,11 +233,9 @@ int main(int argc, char** argv) {
     require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
     require(same_trees(work + "/archive", folder + "/tree/archive"), "korbex's tree differs");
     require(run({BINDUMP, folder + "/script.bin"}, work).status == 0, "bindump failed");
-    require(fixtures::write_file(folder + "/expected.txt", fixtures::dump_of(bin_blocks)), "cannot write");
-    require(run({"cmp", "-s", folder + "/script.txt", folder + "/expected.txt"}, ".").status == 0, "bindump's dump differs");
+    require(run({"cmp", "-s", folder + "/script.txt", folder + "/expected-bin.txt"}, ".").status == 0, "bindump's dump differs");
     require(run({CTDDUMP, folder + "/script.ctd"}, work).status == 0, "ctddump failed");
-    require(fixtures::write_file(folder + "/expected.txt", fixtures::dump_of(ctd_blocks)), "cannot write");
-    require(run({"cmp", "-s", folder + "/script.txt", folder + "/expected.txt"}, ".").status == 0, "ctddump's dump differs");
+    require(run({"cmp", "-s", folder + "/script.txt", folder + "/expected-ctd.txt"}, ".").status == 0, "ctddump's dump differs");
     require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
     require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
     std::printf("outputs checked: korbex tree, both dumps and the hidden files are exact\n");
@@ -239,8 +256,9 @@ int main(int argc, char** argv) {
         const std::string script = folder + "/script." + ext;
         const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
         compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
-                {{std::string(ext) + "dump", {tool, script}, work, "", ""},
-                 {"strings -a -n 1", {"strings", "-a", "-n", "1", script}, work, work + "/strings.txt", ""}},
+                {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
+                 {"strings -a -n 1", {"strings", "-a", "-n", "1", script}, work, work + "/strings.txt",
+                  work + "/strings.txt"}},
                 runs);
     }
 
@@ -250,6 +268,6 @@ int main(int argc, char** argv) {
             {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
              {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
             runs);
-    fs::remove_all(folder);
+    if (!keep) fs::remove_all(folder);
     return 0;
 }

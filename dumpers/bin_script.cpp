@@ -12,17 +12,11 @@ bool bin_accepts(const frame::Input& input) {
     return !reader.ended() && magic[0] == 'M' && magic[1] == 'V' && magic[2] == 'S';
 }
 
-void dump_bin_block(frame::ByteReader& tables, frame::ByteReader& strings, std::uint64_t block,
-                    TextDump& dump) {
-    tables.seek(block + 6);
-    const std::int16_t count = tables.s16le();
-    tables.seek(block + 16);
-    for (std::int16_t j = 0; j < count; ++j) {
-        tables.skip(4);
-        const std::uint32_t offset = tables.u32le();
-        if (tables.ended()) break;
-        dump.dump_string(strings, block + offset);
-    }
+void dump_bin_block(frame::ByteReader& reader, std::uint64_t block, TextDump& dump) {
+    reader.seek(block + 6);
+    const std::int16_t count = reader.s16le();
+    if (reader.ended()) return;
+    dump_strings(reader, {block + 16, 8, 4, block, count}, dump);
 }
 
 const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts,

@@ -9,20 +9,14 @@ bool ctd_accepts(const frame::Input& input) {
     return !reader.ended() && block_count(first_block) <= ctd_max_blocks;
 }
 
-void dump_ctd_block(frame::ByteReader& tables, frame::ByteReader& strings, std::uint64_t block,
-                    TextDump& dump) {
-    tables.seek(block + 4);
-    const std::int16_t count = tables.s16le();
-    tables.skip(2);
-    const std::uint64_t table = block + tables.u32le();
-    const std::uint64_t text = block + tables.u32le();
-    if (tables.ended()) return;
-    tables.seek(table);
-    for (std::int16_t j = 0; j < count; ++j) {
-        const std::uint32_t offset = tables.u32le();
-        if (tables.ended()) break;
-        dump.dump_string(strings, text + offset);
-    }
+void dump_ctd_block(frame::ByteReader& reader, std::uint64_t block, TextDump& dump) {
+    reader.seek(block + 4);
+    const std::int16_t count = reader.s16le();
+    reader.skip(2);
+    const std::uint64_t table = block + reader.u32le();
+    const std::uint64_t text = block + reader.u32le();
+    if (reader.ended()) return;
+    dump_strings(reader, {table, 4, 0, text, count}, dump);
 }
 
 // Without a line end, unlike the .bin message: that is how the tool has always printed it.

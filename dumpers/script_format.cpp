@@ -13,16 +13,36 @@ namespace dumpers {
 
 std::uint32_t block_count(std::uint32_t first_word) { return (first_word - 32u) >> 5; }
 
+void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump& dump) {
+    constexpr int batch_size = 1024;
+    std::uint64_t positions[batch_size];
+    for (int next = 0; next < table.count;) {
+        int read = 0;
+        bool table_ended = false;
+        for (; read < batch_size && next + read < table.count; ++read) {
+            reader.seek(table.first_entry + static_cast<std::uint64_t>(next + read) * table.entry_size +
+                        table.offset_at);
+            const std::uint32_t offset = reader.u32le();
+            if ((table_ended = reader.ended())) break;
+            positions[read] = table.base + offset;
+        }
+        for (int i = 0; i < read; ++i) dump.dump_string(reader, positions[i]);
+        if (table_ended) return;
+        next += read;
+    }
+}
+
 void dump_blocks(const frame::Input& input, BlockDumper dump_block, TextDump& dump) {
-    // Records, block tables and text each keep a window of their own.
-    frame::ByteReader records(input), tables(input), strings(input);
+    // The records keep a window of their own; each block's header, table and strings
+    // share another.
+    frame::ByteReader records(input), block_reader(input);
     const std::uint32_t blocks = block_count(records.u32le());
     for (std::uint32_t i = 0; i < blocks; ++i) {
         records.seek(std::uint64_t{i} * 32);
         const std::uint64_t block = records.u32le();
         if (records.ended()) return;
         dump.begin_section(std::uint64_t{i} + 1);
-        dump_block(tables, strings, block, dump);
+        dump_block(block_reader, block, dump);
         dump.end_section();
     }
 }

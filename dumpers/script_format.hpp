@@ -10,10 +10,24 @@
 
 namespace dumpers {
 
-// Dumps the strings of the block at byte `block`: reads its header and string table
-// through `tables`, the strings through `strings`.
-using BlockDumper = void (*)(frame::ByteReader& tables, frame::ByteReader& strings,
-                             std::uint64_t block, TextDump& dump);
+// Dumps the strings of the block at byte `block`, reading its header, its string table
+// and its strings through `reader`.
+using BlockDumper = void (*)(frame::ByteReader& reader, std::uint64_t block, TextDump& dump);
+
+// Where a block's string positions are: `count` entries of `entry_size` bytes from
+// `first_entry`, each holding at `offset_at` a 32-bit offset from `base`.
+struct StringTable {
+    std::uint64_t first_entry;
+    std::uint64_t entry_size;
+    std::uint64_t offset_at;
+    std::uint64_t base;
+    std::int16_t count;
+};
+
+// Dumps the strings of a table in order, up to the first entry not wholly in the input (a
+// negative count dumps none). Offsets are read in batches before their strings, so one
+// window serves a table and the strings that follow it.
+void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump& dump);
 
 struct ScriptFormat {
     // Printed on standard output, exactly, when the input is turned away.
