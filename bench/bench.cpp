@@ -187,11 +187,11 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
 void make_workloads(const std::string& folder, const Sizes& sizes) {
     make_archive(folder, sizes);
     const auto bin_blocks = make_blocks(sizes.bin_blocks, sizes.strings_per_block, 48);
-    require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks)) &&
+    require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks, fixtures::BlockLayout::in_order)) &&
                 fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)),
             "cannot write the .bin workload");
     const auto ctd_blocks = make_blocks(10, sizes.ctd_strings_per_block, 180);
-    require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks)) &&
+    require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks, fixtures::BlockLayout::in_order)) &&
                 fixtures::write_file(folder + "/expected-ctd.txt", fixtures::dump_of(ctd_blocks)),
             "cannot write the .ctd workload");
     make_image(folder, sizes);
@@ -210,7 +210,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
     }
     // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 1,000 × 1,000 strings; the
-    // .ctd's 10 blocks of 32,767 strings (its most); 144 hidden files of 1 MiB.
+    // .ctd's 10 blocks of 32,767 strings (its most); 144 hidden files of 1 MiB. Script
+    // blocks are laid out in record order, as a tool writing the format would.
     const Sizes sizes = small ? Sizes{2, 20, 5, 4, 50, 50, 2} : Sizes{8, 1250, 103, 1000, 1000, 32767, 512};
     fs::remove_all(folder);
     fs::create_directories(folder + "/work");

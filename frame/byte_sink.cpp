@@ -1,31 +1,29 @@
 // The buffered file writer.
 #include "byte_sink.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-
 #include "output.hpp"
 
 namespace frame {
-FileWriter::FileWriter(int descriptor) : descriptor_(descriptor), buffer_(new char[buffer_size]) {}
 
-void FileWriter::flush() {
-    if (used_ > 0 && !error_) error_ = write_all(descriptor_, buffer_.get(), used_);
-    used_ = 0;
+FileWriter::FileWriter(int descriptor) : descriptor_(descriptor), buffer_(new char[buffer_size]) {
+    next_ = buffer_.get();
+    end_ = buffer_.get() + buffer_size;
 }
 
-void FileWriter::write(std::string_view bytes) {
-    if (error_ || bytes.empty()) return;  // an empty view may hold no pointer at all
-    if (used_ + bytes.size() > buffer_size) {
-        flush();
-        if (bytes.size() >= buffer_size) {  // a long string goes straight through
-            if (!error_) error_ = write_all(descriptor_, bytes.data(), bytes.size());
-            return;
-        }
+void FileWriter::flush() {
+    const std::size_t used = static_cast<std::size_t>(next_ - buffer_.get());
+    if (used > 0 && !error_) error_ = write_all(descriptor_, buffer_.get(), used);
+    next_ = buffer_.get();  // after a failure, what is buffered is dropped
+}
+
+void FileWriter::overflow(std::string_view bytes) {
+    flush();
+    if (bytes.size() >= buffer_size) {  // a long string goes straight through
+        if (!error_) error_ = write_all(descriptor_, bytes.data(), bytes.size());
+        return;
     }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
+    std::memcpy(next_, bytes.data(), bytes.size());
+    next_ += bytes.size();
 }
 
 int FileWriter::finish() {

@@ -1,22 +1,44 @@
 // Where a text dump goes: a buffered file, or memory in tests and fuzzers.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace frame {
 
+// A sink with its buffer in view, so that the common write (a marker, a short string) is
+// an inline copy; only a write that does not fit goes through the virtual overflow().
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
-    virtual void write(std::string_view bytes) = 0;
+
+    void write(std::string_view bytes) {
+        if (bytes.size() <= static_cast<std::size_t>(end_ - next_)) {
+            if (!bytes.empty()) std::memcpy(next_, bytes.data(), bytes.size());  // may hold no pointer
+            next_ += bytes.size();
+        } else {
+            overflow(bytes);
+        }
+    }
+
+protected:
+    // Takes `bytes`, which do not fit in [next_, end_): empties the buffer, or keeps them.
+    virtual void overflow(std::string_view bytes) = 0;
+
+    char* next_ = nullptr;
+    char* end_ = nullptr;
 };
 
+// Keeps everything written, in `text`.
 class StringSink final : public ByteSink {
 public:
-    void write(std::string_view bytes) override { text.append(bytes); }
     std::string text;
+
+protected:
+    void overflow(std::string_view bytes) override { text.append(bytes); }
 };
 
 // Writes to a file descriptor in large pieces. The first failure is kept: later writes are
@@ -26,16 +48,17 @@ public:
     static constexpr std::size_t buffer_size = 256 * 1024;
 
     explicit FileWriter(int descriptor);
-    void write(std::string_view bytes) override;
     // Writes what is buffered; returns 0 or the errno of the first failed write.
     int finish();
+
+protected:
+    void overflow(std::string_view bytes) override;
 
 private:
     void flush();
 
     int descriptor_;
     std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
     int error_ = 0;
 };
 

@@ -15,7 +15,7 @@ struct Dumper {
     const char* name;
     const char* program;
     const char* extension;
-    std::string (*make)(const std::vector<Block>&);
+    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
     const char* rejection;
 };
 
@@ -46,7 +46,7 @@ TEST_P(DumperCli, DumpsEveryBlockInRecordOrder) {
         many,
         {long_text, "after the long one"},
     };
-    std::string script = GetParam().make(blocks);
+    std::string script = GetParam().make(blocks, fixtures::BlockLayout::reversed);
     // Blocks after the first are laid out in reverse, so the second block holds the file's
     // last string: without its 0 byte it runs to the end of the input.
     ASSERT_EQ(script.substr(script.size() - 16), std::string("runs to the end") + '\0');
@@ -64,7 +64,7 @@ TEST_P(DumperCli, DumpsEveryBlockInRecordOrder) {
 }
 
 TEST_P(DumperCli, NothingCanBeDone) {
-    const std::string script = GetParam().make({{"a"}});
+    const std::string script = GetParam().make({{"a"}}, fixtures::BlockLayout::reversed);
     const std::string tool = GetParam().name;
     ASSERT_TRUE(fixtures::write_file(dir_ / "s.txt", script));       // its dump would be itself
     ASSERT_TRUE(fixtures::write_file(dir_ / "a.b", script));         // no base name

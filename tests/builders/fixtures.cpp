@@ -71,14 +71,19 @@ std::string make_dat(const std::vector<DatTable>& tables) {
 namespace {
 
 // Lays out blocks after `blocks.size() + 1` records: the first block directly after them,
-// the rest in reverse. Returns each block's offset; `block_size` gives a block's length.
+// then the rest. Returns each block's offset; `block_size` gives a block's length.
 template <typename Size>
-std::vector<std::uint32_t> place_blocks(const std::vector<Block>& blocks, Size block_size) {
+std::vector<std::uint32_t> place_blocks(const std::vector<Block>& blocks, Size block_size,
+                                        BlockLayout layout) {
     std::vector<std::uint32_t> offsets(blocks.size());
     std::uint32_t next = static_cast<std::uint32_t>((blocks.size() + 1) * 32);
     std::vector<std::size_t> order;
     if (!blocks.empty()) order.push_back(0);
-    for (std::size_t i = blocks.size(); i-- > 1;) order.push_back(i);
+    if (layout == BlockLayout::in_order) {
+        for (std::size_t i = 1; i < blocks.size(); ++i) order.push_back(i);
+    } else {
+        for (std::size_t i = blocks.size(); i-- > 1;) order.push_back(i);
+    }
     for (const std::size_t i : order) {
         offsets[i] = next;
         next += static_cast<std::uint32_t>((block_size(blocks[i]) + 3) / 4 * 4);
@@ -104,9 +109,9 @@ std::size_t text_size(const Block& block) {
 
 }  // namespace
 
-std::string make_bin(const std::vector<Block>& blocks) {
+std::string make_bin(const std::vector<Block>& blocks, BlockLayout layout) {
     const auto block_size = [](const Block& b) { return 16 + 8 * b.size() + text_size(b); };
-    const std::vector<std::uint32_t> offsets = place_blocks(blocks, block_size);
+    const std::vector<std::uint32_t> offsets = place_blocks(blocks, block_size, layout);
     std::string bytes = records(offsets);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const std::uint64_t at = offsets[i];
@@ -124,9 +129,9 @@ std::string make_bin(const std::vector<Block>& blocks) {
     return bytes;
 }
 
-std::string make_ctd(const std::vector<Block>& blocks) {
+std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout) {
     const auto block_size = [](const Block& b) { return 16 + 4 * b.size() + text_size(b); };
-    const std::vector<std::uint32_t> offsets = place_blocks(blocks, block_size);
+    const std::vector<std::uint32_t> offsets = place_blocks(blocks, block_size, layout);
     std::string bytes = records(offsets);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const std::uint64_t at = offsets[i];

@@ -42,10 +42,12 @@ std::string make_dat(const std::vector<DatTable>& tables);
 using Block = std::vector<std::string>;  // the strings of one block, without their 0 bytes
 
 // The first block follows the records directly (its offset is the first word, which sets
-// the block count); the others are laid out in reverse order of their records, so that a
-// dumper that followed the file layout instead of the records would show it.
-std::string make_bin(const std::vector<Block>& blocks);
-std::string make_ctd(const std::vector<Block>& blocks);
+// the block count). By default the others are laid out in reverse order of their records,
+// so that a dumper that followed the file layout instead of the records would show it;
+// `in_order` lays them out as their records go, as a tool writing the format would.
+enum class BlockLayout { reversed, in_order };
+std::string make_bin(const std::vector<Block>& blocks, BlockLayout layout = BlockLayout::reversed);
+std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout = BlockLayout::reversed);
 
 // The expected text dump of those blocks.
 std::string dump_of(const std::vector<Block>& blocks);

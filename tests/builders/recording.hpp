@@ -61,15 +61,18 @@ private:
     frame::MemoryInput bytes_;
 };
 
-// Counts what is written without keeping it, so a dump of any size costs no memory.
+// Counts what is written without keeping it, so a dump of any size costs no memory. It
+// has no buffer, so every write is counted.
 class CountingSink final : public frame::ByteSink {
 public:
-    void write(std::string_view text) override {
+    std::uint64_t writes = 0;
+    std::uint64_t bytes = 0;
+
+protected:
+    void overflow(std::string_view text) override {
         ++writes;
         bytes += text.size();
     }
-    std::uint64_t writes = 0;
-    std::uint64_t bytes = 0;
 };
 
 }  // namespace recording
