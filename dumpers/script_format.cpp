@@ -17,18 +17,18 @@ void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump&
     constexpr int batch_size = 1024;
     std::uint64_t positions[batch_size];
     for (int next = 0; next < table.count;) {
-        int read = 0;
+        int batch = 0;
         bool table_ended = false;
-        for (; read < batch_size && next + read < table.count; ++read) {
-            reader.seek(table.first_entry + static_cast<std::uint64_t>(next + read) * table.entry_size +
+        for (; batch < batch_size && next + batch < table.count; ++batch) {
+            reader.seek(table.first_entry + static_cast<std::uint64_t>(next + batch) * table.entry_size +
                         table.offset_at);
             const std::uint32_t offset = reader.u32le();
             if ((table_ended = reader.ended())) break;
-            positions[read] = table.base + offset;
+            positions[batch] = table.base + offset;
         }
-        for (int i = 0; i < read; ++i) dump.dump_string(reader, positions[i]);
+        for (int i = 0; i < batch; ++i) dump.dump_string(reader, positions[i]);
         if (table_ended) return;
-        next += read;
+        next += batch;
     }
 }
 
