@@ -35,7 +35,7 @@ protected:
 
 TEST_P(DumperCli, DumpsEveryBlockInRecordOrder) {
     std::vector<std::string> many;
-    for (int i = 0; i < 600; ++i) many.push_back("line " + std::to_string(i));
+    for (int i = 0; i < 2500; ++i) many.push_back("line " + std::to_string(i));  // past 500, and past 1024
     const std::string longer = fixtures::pattern("long", 150000);
     std::string long_text;  // the pattern without its 0 bytes
     for (const char c : longer) long_text += c ? c : '.';
