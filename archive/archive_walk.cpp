@@ -27,7 +27,7 @@ std::uint32_t count_entries(frame::ByteReader& reader, std::uint64_t entries_at)
 
 TableRecord read_table(frame::ByteReader& reader, std::uint32_t index) {
     reader.seek(index * record_size);
-    TableRecord table{index, reader.u32le(), false, 0};
+    TableRecord table{reader.u32le(), false, 0};
     const std::uint32_t base_sector = reader.u32le();
     table.located = !reader.ended();
     table.entries_at = base_sector * frame::sector_size;

@@ -16,7 +16,6 @@
 namespace archive {
 
 struct TableRecord {
-    std::uint32_t index;  // position in the directory, from 0
     std::uint32_t id;
     bool located;                // false when the base sector lies past the end of the input
     std::uint64_t entries_at;    // byte position of the file table

@@ -2,6 +2,8 @@
 // banners have always read, and scripts that compare them rely on it.
 #include "banner.hpp"
 
+#include <cstdio>
+
 #ifndef TOOLS_MAKER_URL
 #error "TOOLS_MAKER_URL must be defined by the build"
 #endif
@@ -28,8 +30,8 @@ const Banner& banner(Tool tool) { return banners[static_cast<int>(tool)]; }
 
 const char* tool_name(Tool tool) { return banner(tool).name; }
 
-void print_banner(Tool tool, std::FILE* out) {
-    std::fprintf(out, "%s%s-\n\n%s\n\n", banner(tool).title, TOOLS_MAKER_URL, banner(tool).usage);
+void print_banner(Tool tool) {
+    std::printf("%s%s-\n\n%s\n\n", banner(tool).title, TOOLS_MAKER_URL, banner(tool).usage);
 }
 
 }  // namespace frame

@@ -1,8 +1,6 @@
 // The four tools and the banner each prints when started without an argument.
 #pragma once
 
-#include <cstdio>
-
 namespace frame {
 
 enum class Tool { korbex, bindump, ctddump, vimlorn };
@@ -11,6 +9,6 @@ enum class Tool { korbex, bindump, ctddump, vimlorn };
 const char* tool_name(Tool tool);
 
 // Title, the maker's web address, a hyphen, two newlines, the usage line, two newlines.
-void print_banner(Tool tool, std::FILE* out = stdout);
+void print_banner(Tool tool);
 
 }  // namespace frame

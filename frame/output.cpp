@@ -15,14 +15,6 @@ namespace frame {
 
 Descriptor::~Descriptor() { close(); }
 
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-        close();
-        descriptor_ = other.release();
-    }
-    return *this;
-}
-
 int Descriptor::close() {
     if (descriptor_ < 0) return 0;
     const int result = ::close(release());
