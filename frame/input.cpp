@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Archives and disc images pass 4 GiB: positions must not be cut to 32 bits.
+static_assert(sizeof(off_t) >= 8, "off_t is narrower than 64 bits: build with _FILE_OFFSET_BITS=64");
+
 namespace frame {
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,8 +23,28 @@ struct RunOptions {
     std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero (SIGXFSZ ignored)
 };
 
+// Runs `program` with `arguments`, its standard output and error read to their end.
 Run run_program(const std::string& program, const std::vector<std::string>& arguments,
                 const RunOptions& options);
+
+// What a test needs that this system may not offer: null where it is there, otherwise why
+// not. A test that needs it starts with SKIP_UNLESS_SUPPORTED(member).
+struct Unsupported {
+    const char* file_size_limit = nullptr;  // RunOptions::file_size_limit
+    const char* peak_memory = nullptr;      // Run::max_rss_kib
+    const char* fifo = nullptr;             // named pipes in the file system
+    const char* symbolic_link = nullptr;    // symbolic links made by the tests
+};
+extern const Unsupported unsupported;
+
+#define SKIP_UNLESS_SUPPORTED(what)                                                    \
+    do {                                                                              \
+        if (const char* why_not = ::support::unsupported.what) GTEST_SKIP() << why_not; \
+    } while (false)
+
+// `text` as a tool prints it on standard output: each newline becomes the line end of a
+// console program on this system (CR LF on Windows).
+std::string console_lines(std::string_view text);
 
 // A fresh folder for one test, removed when the test passed and kept when it failed.
 class TempDir {
@@ -52,5 +73,7 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
                                    const std::map<std::string, std::string>& expected);
 std::uint64_t file_size(const std::string& path);
 bool make_dir(const std::string& path);
+// Takes away every write permission (on Windows: sets the read-only attribute).
+void make_read_only(const std::string& path);
 
 }  // namespace support

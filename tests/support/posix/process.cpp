@@ -1,0 +1,106 @@
+// Test support on POSIX systems: child processes by fork and exec, read through poll.
+#include "process.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace support {
+
+const Unsupported unsupported{};
+
+namespace {
+
+// What runs the tools when they are built for another machine (the build's emulator, as
+// words separated by spaces), or nothing: without the kernel's binfmt hook, a program
+// running under qemu cannot start another foreign program by itself.
+std::vector<std::string> launcher() {
+    std::vector<std::string> words;
+    std::istringstream text(TOOLS_TEST_LAUNCHER);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
+// Peak resident memory in KiB: ru_maxrss counts bytes on macOS, KiB elsewhere.
+long peak_kib(const rusage& usage) {
+#ifdef __APPLE__
+    return usage.ru_maxrss / 1024;
+#else
+    return usage.ru_maxrss;
+#endif
+}
+
+}  // namespace
+
+Run run_program(const std::string& program, const std::vector<std::string>& arguments,
+                const RunOptions& options) {
+    std::vector<std::string> command = launcher();
+    command.push_back(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int out_pipe[2], err_pipe[2];
+    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out_pipe[1], 1);
+        ::dup2(err_pipe[1], 2);
+        ::close(out_pipe[0]);
+        ::close(err_pipe[0]);
+        if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
+        if (options.file_size_limit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const auto bytes = static_cast<rlim_t>(options.file_size_limit);
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ::execvp(argv[0], argv.data());  // the launcher is found on PATH
+        ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    Run run;
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    int open_pipes = 2;
+    while (open_pipes > 0) {
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[65536];
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+    int status = 0;
+    rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    run.max_rss_kib = peak_kib(usage);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/quorvane-test-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    path_ = templ;
+}
+
+std::string console_lines(std::string_view text) { return std::string(text); }
+
+}  // namespace support

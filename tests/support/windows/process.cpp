@@ -1,0 +1,137 @@
+// Test support on Windows: child processes by CreateProcessW, their pipes read by threads.
+#include "process.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include <windows.h>
+#include <psapi.h>
+
+namespace support {
+
+const Unsupported unsupported{
+    "Windows has no per-process file-size limit to make writes fail",
+    nullptr,
+    "Windows has no named pipes in the file system",
+    nullptr,
+};
+
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
+    return text;
+}
+
+// One argument quoted so that the C runtime's command-line parser gives it back unchanged:
+// backslashes double only before a quote, and quotes are escaped.
+void append_argument(std::wstring& line, const std::wstring& argument) {
+    if (!line.empty()) line += L' ';
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+// Reads a pipe to its end on a thread of its own, so that neither pipe can fill and stall.
+std::thread drain(HANDLE pipe, std::string& sink) {
+    return std::thread([pipe, &sink] {
+        char buffer[65536];
+        DWORD got = 0;
+        while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) sink.append(buffer, got);
+        ::CloseHandle(pipe);
+    });
+}
+
+}  // namespace
+
+Run run_program(const std::string& program, const std::vector<std::string>& arguments,
+                const RunOptions& options) {
+    std::wstring line;
+    append_argument(line, wide(program));
+    for (const std::string& argument : arguments) append_argument(line, wide(argument));
+
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out_read, out_write, err_read, err_write;
+    if (!::CreatePipe(&out_read, &out_write, &inherited, 0)) return {};
+    if (!::CreatePipe(&err_read, &err_write, &inherited, 0)) return {};
+    ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE no_input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                    OPEN_EXISTING, 0, nullptr);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = no_input;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    PROCESS_INFORMATION process{};
+    const std::wstring directory = wide(options.directory);
+    const std::wstring application = wide(program);
+    const BOOL started = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+    ::CloseHandle(out_write);
+    ::CloseHandle(err_write);
+    ::CloseHandle(no_input);
+    Run run;
+    std::thread out = drain(out_read, run.out), err = drain(err_read, run.err);
+    out.join();
+    err.join();
+    if (!started) {
+        run.status = 127;
+        return run;
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    run.status = static_cast<int>(status);
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+        run.max_rss_kib = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return run;
+}
+
+TempDir::TempDir() {
+    static std::atomic<unsigned> made{0};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path candidate =
+            base / ("quorvane-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(made++));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) path_ = candidate.generic_u8string();
+    }
+    if (path_.empty()) ADD_FAILURE() << "cannot make a test folder in " << base.u8string();
+}
+
+std::string console_lines(std::string_view text) {
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return lines;
+}
+
+}  // namespace support
