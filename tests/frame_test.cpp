@@ -98,16 +98,54 @@ TEST(BaseNameTest, CutsTheLastFourBytes) {
     EXPECT_FALSE(frame::base_name(""));
 }
 
-TEST(FileNameTest, RefusesNamesThatLeaveTheirFolder) {
-    for (const char* name : {"", ".", "..", "../x", "a/../../x", "/etc/passwd", "a/b", "a\\b",
-                             "..\\x", "x/"}) {
-        SCOPED_TRACE(name);
-        EXPECT_NE(frame::unsafe_file_name(name), nullptr);
-    }
-    for (const char* name : {"a", "...", "..x", "x..", "C:file", ".hidden", "\x01\xff name"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(frame::unsafe_file_name(name), nullptr);
-    }
+// A name from an input, and whether each rule lets it be written.
+struct NameCase {
+    std::string name;
+    bool anywhere;  // unsafe_name_anywhere lets it through
+    bool windows;   // unsafe_windows_name lets it through
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << frame::quoted(c.name); }
+
+class FileNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameTest, AllowsOnlyPlainNamesOfItsSystem) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(frame::unsafe_name_anywhere(c.name) == nullptr, c.anywhere);
+    EXPECT_EQ(frame::unsafe_windows_name(c.name) == nullptr, c.windows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileNameTest, testing::ValuesIn(std::vector<NameCase>{
+    // Leaving the folder: refused everywhere.
+    {"", false, false}, {".", false, false}, {"..", false, false}, {"../x", false, false},
+    {"a/../../x", false, false}, {"/etc/passwd", false, false}, {"a/b", false, false},
+    {"a\\b", false, false}, {"..\\x", false, false}, {"x/", false, false},
+    // Plain names: written everywhere.
+    {"a", true, true}, {"...x", true, true}, {"..x", true, true}, {".hidden", true, true},
+    {"FILE000.BIN", true, true}, {"a b", true, true}, {"\x7f", true, true},
+    {"caf\xe9 \xff", true, true}, {"CONSOLE", true, true}, {"NULL.txt", true, true},
+    {"COM10", true, true}, {"LPT", true, true}, {"xCON", true, true}, {"COM\xb4", true, true},
+    // A drive or a stream, wildcards and redirections.
+    {"C:file", true, false}, {"file:stream", true, false}, {"a<b", true, false}, {"a>b", true, false},
+    {"say\"hi\"", true, false}, {"a|b", true, false}, {"what?", true, false}, {"*.bin", true, false},
+    // Control bytes.
+    {"\x01\xff name", true, false}, {"tab\there", true, false}, {"end\x1f", true, false},
+    {std::string("a\0b", 3), true, false},
+    // Dropped by Windows at the end of a name.
+    {"x..", true, false}, {"name.", true, false}, {"name ", true, false}, {" ", true, false},
+    // Devices, in any case, with or without an extension.
+    {"CON", true, false}, {"con", true, false}, {"Prn.txt", true, false}, {"aux.tar.gz", true, false},
+    {"NUL", true, false}, {"nul.BIN", true, false}, {"NUL .txt", true, false}, {"COM0", true, false},
+    {"com9.log", true, false}, {"LPT1", true, false}, {"lpt0.x", true, false},
+    {"COM\xb9", true, false}, {"LPT\xb2.txt", true, false}, {"com\xb3", true, false},
+    {"CONIN$", true, false}, {"conout$.txt", true, false},
+}));
+
+// Bytes above 0x7F are ISO 8859-1 characters in Windows names: one unit each, same value.
+TEST(FileNameTest, WindowsNamesTakeEachByteAsOneLatin1Character) {
+    EXPECT_EQ(frame::windows_name_units("FILE000.BIN"), u"FILE000.BIN");
+    EXPECT_EQ(frame::windows_name_units("caf\xe9"), u"caf\u00e9");
+    EXPECT_EQ(frame::windows_name_units("\x80\x9f\xa0\xff"), u"\u0080\u009f\u00a0\u00ff");
 }
 
 TEST(DiagnosticsTest, QuotesBytesSafelyForATerminal) {
