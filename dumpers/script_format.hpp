@@ -10,29 +10,42 @@
 
 namespace dumpers {
 
+// What went wrong in one block, reported once when its section is closed.
+struct BlockFaults {
+    int header = 0;        // its header could not be read whole
+    int table = 0;         // its string table ended early
+    int string = 0;        // why the first faulty string is short
+    std::uint32_t first_string = 0;   // which one it is, from 1
+    std::uint32_t faulty_strings = 0;
+};
+
 // Dumps the strings of the block at byte `block`, reading its header, its string table
 // and its strings through `reader`.
-using BlockDumper = void (*)(frame::ByteReader& reader, std::uint64_t block, TextDump& dump);
+using BlockDumper = void (*)(frame::ByteReader& reader, std::uint32_t block, TextDump& dump,
+                             BlockFaults& faults);
 
 // Where a block's string positions are: `count` entries of `entry_size` bytes from
-// `first_entry`, each holding at `offset_at` a 32-bit offset from `base`.
+// `first_entry`, each holding at `offset_at` a 32-bit offset from `base`. A string lies at
+// base + offset taken as a 32-bit sum, as the format defines it: an offset can reach back.
 struct StringTable {
     std::uint64_t first_entry;
     std::uint64_t entry_size;
     std::uint64_t offset_at;
-    std::uint64_t base;
+    std::uint32_t base;
     std::int16_t count;
 };
 
 // Dumps the strings of a table in order, up to the first entry not wholly in the input (a
-// negative count dumps none). Offsets are read in batches before their strings, so one
-// window serves a table and the strings that follow it.
-void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump& dump);
+// negative count dumps none), or until the dump fails. Offsets are read in batches before
+// their strings, so one window serves a table and the strings that follow it.
+void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump& dump,
+                  BlockFaults& faults);
 
 struct ScriptFormat {
     // Printed on standard output, exactly, when the input is turned away.
     const char* rejection;
-    bool (*accepts)(const frame::Input& input);
+    // Whether the input is one to dump; `read_error` is set when that could not be read.
+    bool (*accepts)(const frame::Input& input, int& read_error);
     BlockDumper dump_block;
 };
 
@@ -42,8 +55,12 @@ struct ScriptFormat {
 std::uint32_t block_count(std::uint32_t first_word);
 
 // One section per block record, numbered from 1 in record order. The walk ends at the
-// first record whose first word is not in the input. Every section is closed.
-void dump_blocks(const frame::Input& input, BlockDumper dump_block, TextDump& dump);
+// first record whose first word cannot be read, or as soon as the dump fails. Every
+// section is closed. Records, headers, tables and strings that cannot be read are reported
+// as faults of `input_name`, and so is the first one found cut off by the end of the input
+// (all that lies after it is cut off too).
+void dump_blocks(const frame::Input& input, const std::string& input_name, BlockDumper dump_block,
+                 TextDump& dump, frame::Diagnostics& diagnostics);
 
 // Opens the input; turns it away with the format's message (status 0, no dump), or
 // writes the dump to the base name + ".txt". Returns the exit status.
