@@ -1,36 +1,35 @@
 // The tool entry.
 #include "tool_entry.hpp"
 
-#include <cstring>
-
 #include "console.hpp"
 #include "process_setup.hpp"
 
 namespace frame {
 namespace {
 
-int run(Tool tool, int argc, char** argv, ToolWork work, Diagnostics& diagnostics) {
+int run(Tool tool, const std::vector<std::string>& arguments, ToolWork work, Diagnostics& diagnostics) {
+    const std::size_t argc = arguments.size();
     if (argc < 2) {
         print_banner(tool);
         return exit_ok;
     }
-    const char* path = argv[1];
-    if (std::strcmp(path, "--help") == 0) {
+    const std::string* path = &arguments[1];
+    if (*path == "--help") {
         print_help(tool);
         return exit_ok;
     }
-    if (std::strcmp(path, "--version") == 0) {
+    if (*path == "--version") {
         print_version(tool);
         return exit_ok;
     }
-    if (std::strcmp(path, "--") == 0) {
+    if (*path == "--") {
         if (argc < 3) {
             print_banner(tool);
             return exit_ok;
         }
-        path = argv[2];
+        path = &arguments[2];
     }
-    return work(path, diagnostics);
+    return work(*path, diagnostics);
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ int run(Tool tool, int argc, char** argv, ToolWork work, Diagnostics& diagnostic
 int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
     set_up_process();
     Diagnostics diagnostics(tool_name(tool));
-    const int status = run(tool, argc, argv, work, diagnostics);
+    const int status = run(tool, program_arguments(argc, argv), work, diagnostics);
     if (const int error = flush_standard_output()) {
         diagnostics.warn("standard output", "cannot write: " + error_text(error));
     }

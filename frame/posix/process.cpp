@@ -12,4 +12,8 @@ void set_up_process() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 }  // namespace frame

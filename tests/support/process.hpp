@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@ struct Run {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
-    long max_rss_kib = 0;  // the child's peak resident memory
+    long max_rss_kib = -1;  // the child's peak resident memory; -1 when the system gave none
 };
 
 struct RunOptions {
@@ -23,7 +22,9 @@ struct RunOptions {
     std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero (SIGXFSZ ignored)
 };
 
-// Runs `program` with `arguments`, its standard output and error read to their end.
+// Runs `program` with `arguments`, its standard output and error read to their end. On
+// Windows, where console programs end their lines with CR LF, every line end must be CR
+// LF (a bare LF fails the test) and is given back as LF, as the tests spell text.
 Run run_program(const std::string& program, const std::vector<std::string>& arguments,
                 const RunOptions& options);
 
@@ -31,7 +32,6 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
 // not. A test that needs it starts with SKIP_UNLESS_SUPPORTED(member).
 struct Unsupported {
     const char* file_size_limit = nullptr;  // RunOptions::file_size_limit
-    const char* peak_memory = nullptr;      // Run::max_rss_kib
     const char* fifo = nullptr;             // named pipes in the file system
     const char* symbolic_link = nullptr;    // symbolic links made by the tests
 };
@@ -41,10 +41,6 @@ extern const Unsupported unsupported;
     do {                                                                              \
         if (const char* why_not = ::support::unsupported.what) GTEST_SKIP() << why_not; \
     } while (false)
-
-// `text` as a tool prints it on standard output: each newline becomes the line end of a
-// console program on this system (CR LF on Windows).
-std::string console_lines(std::string_view text);
 
 // A fresh folder for one test, removed when the test passed and kept when it failed.
 class TempDir {

@@ -101,6 +101,4 @@ TempDir::TempDir() {
     path_ = templ;
 }
 
-std::string console_lines(std::string_view text) { return std::string(text); }
-
 }  // namespace support

@@ -13,7 +13,6 @@ namespace support {
 
 const Unsupported unsupported{
     "Windows has no per-process file-size limit to make writes fail",
-    nullptr,
     "Windows has no named pipes in the file system",
     nullptr,
 };
@@ -61,6 +60,19 @@ std::thread drain(HANDLE pipe, std::string& sink) {
     });
 }
 
+// A console program's text with its CR LF line ends as LF; a bare LF fails the test.
+void take_line_ends(std::string& text, const char* stream) {
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            ADD_FAILURE() << "a line of " << stream << " ends in LF without CR, at byte " << i;
+        }
+        lines += text[i];
+    }
+    text = lines;
+}
+
 }  // namespace
 
 Run run_program(const std::string& program, const std::vector<std::string>& arguments,
@@ -96,6 +108,8 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     std::thread out = drain(out_read, run.out), err = drain(err_read, run.err);
     out.join();
     err.join();
+    take_line_ends(run.out, "standard output");
+    take_line_ends(run.err, "standard error");
     if (!started) {
         run.status = 127;
         return run;
@@ -105,7 +119,8 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     ::GetExitCodeProcess(process.hProcess, &status);
     run.status = static_cast<int>(status);
     PROCESS_MEMORY_COUNTERS memory{};
-    if (::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+    // Wine keeps no counters for a process that has ended, and reports zeros.
+    if (::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory) && memory.PeakWorkingSetSize > 0) {
         run.max_rss_kib = static_cast<long>(memory.PeakWorkingSetSize / 1024);
     }
     ::CloseHandle(process.hThread);
@@ -123,15 +138,6 @@ TempDir::TempDir() {
         if (std::filesystem::create_directory(candidate, error)) path_ = candidate.generic_u8string();
     }
     if (path_.empty()) ADD_FAILURE() << "cannot make a test folder in " << base.u8string();
-}
-
-std::string console_lines(std::string_view text) {
-    std::string lines;
-    for (const char c : text) {
-        if (c == '\n') lines += '\r';
-        lines += c;
-    }
-    return lines;
 }
 
 }  // namespace support

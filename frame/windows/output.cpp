@@ -1,0 +1,222 @@
+// Outputs on Windows. Folders are held open and files made relative to them (NtCreateFile
+// with a root folder, the system's openat), so a folder that could not be entered can
+// never send files into another one. Names are used as given: no link at a name is ever
+// followed (FILE_OPEN_REPARSE_POINT), and a file is made only where nothing is
+// (FILE_CREATE); whatever sat at its name is removed first, unless it is the input.
+#include <cerrno>
+
+#include "errors.hpp"
+#include "file_name.hpp"
+#include "sectors.hpp"
+#include "system.hpp"
+
+namespace frame {
+namespace {
+
+using windows::Handle;
+
+constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr ACCESS_MASK folder_access =
+    FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// Opens or creates `name` inside `folder`; returns the system's status.
+NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
+                 ULONG options, HANDLE& opened) {
+    if (name.size() > 32767) return STATUS_NAME_TOO_LONG;
+    UNICODE_STRING object{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                          static_cast<USHORT>(name.size() * sizeof(wchar_t)), const_cast<wchar_t*>(name.data())};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &object, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    opened = nullptr;
+    return ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                          share_all, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+}
+
+DWORD attributes_of(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileInformationByHandle(file, &information) ? information.dwFileAttributes : 0;
+}
+
+bool is_folder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Removes what `existing` (opened with DELETE, not through a link) is; a read-only file
+// loses that attribute first, as a POSIX folder's owner may remove a read-only file.
+bool remove(HANDLE existing, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
+        ::SetFileInformationByHandle(existing, FileBasicInfo, &basic, sizeof basic);
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return ::SetFileInformationByHandle(existing, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Makes `name` in `folder` a new, empty file of its own.
+Handle create_fresh(HANDLE folder, const std::wstring& name, const FileIdentity& input, int& error) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        HANDLE created = nullptr;
+        NTSTATUS status = open_in(folder, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_CREATE,
+                                  FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, created);
+        if (NT_SUCCESS(status)) return Handle(created);
+        if (status != STATUS_OBJECT_NAME_COLLISION) {
+            error = windows::error_from_status(status);
+            return Handle();
+        }
+        HANDLE found = nullptr;
+        status = open_in(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT, found);
+        if (status == STATUS_OBJECT_NAME_NOT_FOUND) continue;  // gone meanwhile
+        if (!NT_SUCCESS(status)) {
+            error = windows::error_from_status(status);
+            return Handle();
+        }
+        const Handle existing(found);
+        const DWORD attributes = attributes_of(existing.get());
+        if (is_folder(attributes)) {
+            error = EISDIR;
+            return Handle();
+        }
+        if (input.same_as(windows::identity_of(existing.get()))) {
+            error = error_output_is_input;
+            return Handle();
+        }
+        if (!remove(existing.get(), attributes)) {
+            error = windows::last_error();
+            return Handle();
+        }
+    }
+    error = EEXIST;
+    return Handle();
+}
+
+// Creates the folder `name` in `parent`, or enters the one that is there; a link at the
+// name is never entered.
+Handle make_and_enter(HANDLE parent, const std::wstring& name, int& error) {
+    HANDLE opened = nullptr;
+    const NTSTATUS status = open_in(parent, name, folder_access, FILE_OPEN_IF,
+                                    FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+    Handle folder(NT_SUCCESS(status) ? opened : INVALID_HANDLE_VALUE);
+    const DWORD attributes = folder ? attributes_of(folder.get()) : 0;
+    if (folder && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return folder;
+    HANDLE found = nullptr;
+    if (folder || (NT_SUCCESS(open_in(parent, name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found)) &&
+                   (attributes_of(Handle(found).get()) & FILE_ATTRIBUTE_REPARSE_POINT))) {
+        error = error_folder_is_link;
+    } else {
+        error = windows::error_from_status(status);
+    }
+    return Handle();
+}
+
+// The folder at a path the user gave, created if missing; a link there is the user's own
+// and is followed.
+Handle make_and_enter_path(const std::string& path, int& error) {
+    std::wstring wide;
+    if (!windows::wide_path(path, wide, error)) return Handle();
+    if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        error = windows::last_error();
+        return Handle();
+    }
+    Handle folder(::CreateFileW(wide.c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) {
+        error = windows::last_error();
+        return Handle();
+    }
+    if (!(attributes_of(folder.get()) & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = ENOTDIR;
+        return Handle();
+    }
+    return folder;
+}
+
+std::wstring wide_name(const std::string& name) {
+    const std::u16string units = windows_name_units(name);
+    return std::wstring(units.begin(), units.end());
+}
+
+class DiskFile final : public OutputFile {
+public:
+    explicit DiskFile(Handle file) : file_(std::move(file)) {}
+
+    int write(const char* bytes, std::size_t count) override {
+        const int error = windows::write_at(file_.get(), written_, bytes, count);
+        if (!error) written_ += count;
+        return error;
+    }
+
+    FillResult fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) override {
+        const FillResult result = windows::copy_sectors(input, offset, sectors, file_.get(), written_);
+        if (!result.write_error) written_ += sectors * sector_size;
+        return result;
+    }
+
+    int close() override { return file_.close(); }
+
+private:
+    Handle file_;
+    std::uint64_t written_ = 0;
+};
+
+class DiskFolder final : public OutputFolder {
+public:
+    DiskFolder(std::string path, Handle folder, const FileIdentity& input)
+        : OutputFolder(std::move(path)), folder_(std::move(folder)), input_(input) {}
+
+    std::unique_ptr<OutputFolder> folder(const std::string& name, int& error) override {
+        Handle inner = make_and_enter(folder_.get(), wide_name(name), error);
+        if (!inner) return nullptr;
+        return std::make_unique<DiskFolder>(path_of(name), std::move(inner), input_);
+    }
+
+    std::unique_ptr<OutputFile> file(const std::string& name, int& error) override {
+        Handle created = create_fresh(folder_.get(), wide_name(name), input_, error);
+        if (!created) return nullptr;
+        return std::make_unique<DiskFile>(std::move(created));
+    }
+
+private:
+    Handle folder_;
+    FileIdentity input_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, const Input& input,
+                                                 int& error) {
+    Handle folder = make_and_enter_path(path, error);
+    if (!folder) return nullptr;
+    return std::make_unique<DiskFolder>(path, std::move(folder), input.identity());
+}
+
+std::unique_ptr<OutputFile> create_output_file(const std::string& path, const Input& input,
+                                               int& error) {
+    // The folder part is the user's own path, followed; the file is made in it as any other.
+    std::string parent = ".", leaf = path;
+    const std::size_t cut = path.find_last_of("/\\");
+    if (cut != std::string::npos) {
+        parent = path.substr(0, cut + 1);  // with its separator, so that "C:\\" stays the root
+        leaf = path.substr(cut + 1);
+    } else if (path.size() > 2 && path[1] == ':') {
+        parent = path.substr(0, 2);  // "C:x.txt": in the working folder of drive C
+        leaf = path.substr(2);
+    }
+    std::wstring wide_parent, wide_leaf;
+    if (!windows::wide_path(parent, wide_parent, error) || !windows::wide_path(leaf, wide_leaf, error)) {
+        return nullptr;
+    }
+    Handle folder(::CreateFileW(wide_parent.c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) {
+        error = windows::last_error();
+        return nullptr;
+    }
+    Handle created = create_fresh(folder.get(), wide_leaf, input.identity(), error);
+    if (!created) return nullptr;
+    return std::make_unique<DiskFile>(std::move(created));
+}
+
+}  // namespace frame
