@@ -23,26 +23,28 @@ Function next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+template <typename Offset>
+ssize_t read_unless_failing(ssize_t (*real)(int, void*, size_t, Offset), int descriptor, void* buffer,
+                            size_t count, Offset position) {
+    if (fails(position, count)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(descriptor, buffer, count, position);
+}
+
 }  // namespace
 
 extern "C" {
 
 ssize_t pread(int descriptor, void* buffer, size_t count, off_t position) {
-    if (fails(position, count)) {
-        errno = EIO;
-        return -1;
-    }
     static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    return real(descriptor, buffer, count, position);
+    return read_unless_failing(real, descriptor, buffer, count, position);
 }
 
 ssize_t pread64(int descriptor, void* buffer, size_t count, off64_t position) {
-    if (fails(position, count)) {
-        errno = EIO;
-        return -1;
-    }
     static const auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
-    return real(descriptor, buffer, count, position);
+    return read_unless_failing(real, descriptor, buffer, count, position);
 }
 
 ssize_t copy_file_range(int input, loff_t* input_position, int output, loff_t* output_position,
