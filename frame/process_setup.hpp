@@ -15,4 +15,11 @@ void set_up_process();
 // script arrives whole.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
+// Forgets the last error, before a write to a standard stream; then gives the error of
+// that write when it failed (EIO when the system named none): errno on POSIX; on Windows
+// the system's own code, which the C runtime's errno does not keep (a closed pipe reads
+// there as "invalid argument").
+void clear_stream_error();
+int stream_write_error();
+
 }  // namespace frame

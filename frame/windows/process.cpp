@@ -49,6 +49,16 @@ void set_up_process() {
     _setmode(_fileno(stderr), _O_TEXT);
 }
 
+void clear_stream_error() {
+    errno = 0;
+    ::SetLastError(0);
+}
+
+int stream_write_error() {
+    if (const DWORD code = ::GetLastError()) return windows::error_from_code(code);
+    return errno ? errno : EIO;
+}
+
 std::vector<std::string> program_arguments(int argc, char** argv) {
     // The narrow argv holds the path in the ANSI code page, where a name in another script
     // is lost: the wide command line holds it whole.

@@ -18,9 +18,21 @@ struct Run {
 };
 
 struct RunOptions {
+    RunOptions(std::string in = {}, std::uint64_t size_limit = 0)  // NOLINT: braces read well
+        : directory(std::move(in)), file_size_limit(size_limit) {}
+
     std::string directory;          // working directory of the tool
-    std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero (SIGXFSZ ignored)
+    std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero
+    // Standard output: captured by default; or this file (such as "/dev/full"); or a pipe
+    // whose reading end is closed before the tool starts.
+    std::string stdout_file;
+    bool stdout_closed = false;
+    std::vector<std::pair<std::string, std::string>> environment;  // set for the tool
+    bool as_nobody = false;  // when run as root, the tool runs as the user nobody
 };
+
+// Whether the tests run as root, who passes every permission check.
+bool running_as_root();
 
 // Runs `program` with `arguments`, its standard output and error read to their end. On
 // Windows, where console programs end their lines with CR LF, every line end must be CR
@@ -31,9 +43,12 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
 // What a test needs that this system may not offer: null where it is there, otherwise why
 // not. A test that needs it starts with SKIP_UNLESS_SUPPORTED(member).
 struct Unsupported {
-    const char* file_size_limit = nullptr;  // RunOptions::file_size_limit
-    const char* fifo = nullptr;             // named pipes in the file system
-    const char* symbolic_link = nullptr;    // symbolic links made by the tests
+    const char* file_size_limit;  // RunOptions::file_size_limit
+    const char* preloading;       // a library preloaded into the tool (LD_PRELOAD)
+    const char* full_device;      // RunOptions::stdout_file = "/dev/full"
+    const char* fifo;             // make_fifo
+    const char* symbolic_link;    // make_symlink
+    const char* permission_bits;  // POSIX permission bits on files and folders
 };
 extern const Unsupported unsupported;
 
@@ -69,6 +84,15 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
                                    const std::map<std::string, std::string>& expected);
 std::uint64_t file_size(const std::string& path);
 bool make_dir(const std::string& path);
+// What tests put in a tool's way; each returns whether it was made.
+bool make_fifo(const std::string& path);
+bool make_symlink(const std::string& target, const std::string& path);
+// How many names the file at `path` has (hard links), not following a link there.
+std::uint64_t link_count(const std::string& path);
+// A file system of 1 MiB mounted at `path` (needs root), or false with `why_not` set.
+bool mount_small_disk(const std::string& path, std::string& why_not);
+void unmount(const std::string& path);
+
 // Takes away every write permission (on Windows: sets the read-only attribute).
 void make_read_only(const std::string& path);
 

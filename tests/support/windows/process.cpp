@@ -11,10 +11,30 @@
 
 namespace support {
 
+namespace {
+
+std::wstring wide(const std::string& utf8);
+
+// Whether a symbolic link can be made here: Windows needs a privilege or its developer
+// mode for one, and Wine reports success while making none.
+const char* symbolic_links_missing() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::wstring link = (folder / ("quorvane-link-" + std::to_string(::GetCurrentProcessId()))).wstring();
+    const bool made = ::CreateSymbolicLinkW(link.c_str(), L"target", SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+                      ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    ::DeleteFileW(link.c_str());
+    return made ? nullptr : "no symbolic link can be made here (Wine makes none; Windows needs developer mode)";
+}
+
+}  // namespace
+
 const Unsupported unsupported{
     "Windows has no per-process file-size limit to make writes fail",
+    "Windows preloads no library into a program",
+    "Windows has no device that is always full",
     "Windows has no named pipes in the file system",
-    nullptr,
+    symbolic_links_missing(),
+    "Windows has no POSIX permission bits",
 };
 
 namespace {
@@ -89,21 +109,45 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
     HANDLE no_input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                     OPEN_EXISTING, 0, nullptr);
+    // A pipe with no reader from the start, so that every write to it fails.
+    HANDLE closed_read = nullptr, closed_write = nullptr;
+    if (options.stdout_closed) {
+        if (!::CreatePipe(&closed_read, &closed_write, &inherited, 0)) return {};
+        ::CloseHandle(closed_read);
+    }
+    HANDLE out_file = nullptr;
+    if (!options.stdout_file.empty()) {
+        out_file = ::CreateFileW(wide(options.stdout_file).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inherited, OPEN_EXISTING, 0, nullptr);
+        if (out_file == INVALID_HANDLE_VALUE) return {};
+    }
+    // The tool inherits this process's environment, with the test's settings for its run.
+    std::vector<std::pair<std::wstring, std::wstring>> saved;
+    for (const auto& [name, value] : options.environment) {
+        const std::wstring wide_name = wide(name);
+        wchar_t old[32768];
+        const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), old, 32768);
+        saved.emplace_back(wide_name, length ? std::wstring(old, length) : std::wstring());
+        ::SetEnvironmentVariableW(wide_name.c_str(), wide(value).c_str());
+    }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = no_input;
-    startup.hStdOutput = out_write;
+    startup.hStdOutput = options.stdout_closed ? closed_write : out_file ? out_file : out_write;
     startup.hStdError = err_write;
     PROCESS_INFORMATION process{};
     const std::wstring directory = wide(options.directory);
     const std::wstring application = wide(program);
     const BOOL started = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                           directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+    for (const auto& [name, value] : saved) ::SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
     ::CloseHandle(out_write);
     ::CloseHandle(err_write);
     ::CloseHandle(no_input);
+    if (closed_write) ::CloseHandle(closed_write);
+    if (out_file) ::CloseHandle(out_file);
     Run run;
     std::thread out = drain(out_read, run.out), err = drain(err_read, run.err);
     out.join();
@@ -139,5 +183,36 @@ TempDir::TempDir() {
     }
     if (path_.empty()) ADD_FAILURE() << "cannot make a test folder in " << base.u8string();
 }
+
+bool running_as_root() { return false; }
+
+bool make_fifo(const std::string&) { return false; }
+
+bool make_symlink(const std::string& target, const std::string& path) {
+    const DWORD kind = std::filesystem::is_directory(std::filesystem::u8path(path).parent_path() /
+                                                     std::filesystem::u8path(target))
+                           ? SYMBOLIC_LINK_FLAG_DIRECTORY
+                           : 0;
+    return ::CreateSymbolicLinkW(wide(path).c_str(), wide(target).c_str(),
+                                 kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+           ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::uint64_t link_count(const std::string& path) {
+    HANDLE file = ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(file, &information);
+    ::CloseHandle(file);
+    return known ? information.nNumberOfLinks : 0;
+}
+
+bool mount_small_disk(const std::string&, std::string& why_not) {
+    why_not = "no small file system can be mounted for a test on Windows";
+    return false;
+}
+
+void unmount(const std::string&) {}
 
 }  // namespace support
