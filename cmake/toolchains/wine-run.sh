@@ -10,7 +10,9 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$(dirname "$prefix")"
-  flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1'
+  flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot --init </dev/null >/dev/null 2>&1'
 fi
-wineserver -p30 2>/dev/null || true  # fails when one runs already
+# Started apart, with no stream of ours: whoever reads this program's output (CTest) would
+# otherwise wait for the server to end. It fails when one runs already.
+wineserver -p30 </dev/null >/dev/null 2>&1 || true
 exec wine "$@"

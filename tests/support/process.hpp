@@ -52,6 +52,9 @@ struct Unsupported {
 };
 extern const Unsupported unsupported;
 
+// Whether the tools follow Windows' file name rule and case-blind names (built for Windows).
+extern const bool windows_file_names;
+
 #define SKIP_UNLESS_SUPPORTED(what)                                                    \
     do {                                                                              \
         if (const char* why_not = ::support::unsupported.what) GTEST_SKIP() << why_not; \

@@ -11,6 +11,8 @@
 
 namespace support {
 
+const bool windows_file_names = true;
+
 namespace {
 
 std::wstring wide(const std::string& utf8);
