@@ -37,7 +37,8 @@ int write_at(HANDLE file, std::uint64_t position, const char* bytes, std::size_t
 
 FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
                         HANDLE output, std::uint64_t written) {
-    static const std::unique_ptr<char[]> buffer(new char[transfer_size]);
+    // One buffer per thread, made on first use: extraction workers copy at once.
+    thread_local const std::unique_ptr<char[]> buffer(new char[transfer_size]);
     const std::uint64_t length = sectors * sector_size;
     const std::uint64_t available =
         offset < input.size() ? std::min(length, input.size() - offset) : 0;
