@@ -92,22 +92,30 @@ Handle create_fresh(HANDLE folder, const std::wstring& name, const FileIdentity&
     return Handle();
 }
 
+// Whether what sits at `name` in `folder` is a link (a reparse point), not following it.
+bool is_link(HANDLE folder, const std::wstring& name) {
+    HANDLE found = nullptr;
+    if (!NT_SUCCESS(open_in(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found))) {
+        return false;
+    }
+    const Handle link(found);
+    return attributes_of(link.get()) & FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
 // Creates the folder `name` in `parent`, or enters the one that is there; a link at the
 // name is never entered.
 Handle make_and_enter(HANDLE parent, const std::wstring& name, int& error) {
     HANDLE opened = nullptr;
     const NTSTATUS status = open_in(parent, name, folder_access, FILE_OPEN_IF,
                                     FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
-    Handle folder(NT_SUCCESS(status) ? opened : INVALID_HANDLE_VALUE);
-    const DWORD attributes = folder ? attributes_of(folder.get()) : 0;
-    if (folder && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return folder;
-    HANDLE found = nullptr;
-    if (folder || (NT_SUCCESS(open_in(parent, name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found)) &&
-                   (attributes_of(Handle(found).get()) & FILE_ATTRIBUTE_REPARSE_POINT))) {
-        error = error_folder_is_link;
-    } else {
-        error = windows::error_from_status(status);
+    if (NT_SUCCESS(status)) {
+        Handle folder(opened);
+        if (!(attributes_of(folder.get()) & FILE_ATTRIBUTE_REPARSE_POINT)) return folder;
+        error = error_folder_is_link;  // a link to a folder, or a junction, opened as itself
+        return Handle();
     }
+    // A link to a file fails as "not a directory": it is a link all the same.
+    error = is_link(parent, name) ? error_folder_is_link : windows::error_from_status(status);
     return Handle();
 }
 
