@@ -18,7 +18,7 @@ bool ctd_accepts(const frame::Input& input);
 
 // A block whose header is not wholly in the input, or whose count is negative, has no
 // strings; its strings end at the first table entry not wholly in the input.
-void dump_ctd_block(frame::ByteReader& reader, std::uint64_t block, TextDump& dump);
+void walk_ctd_block(frame::ByteReader& reader, std::uint64_t block, ScriptVisitor& visitor);
 
 extern const ScriptFormat ctd_format;
 

@@ -35,7 +35,7 @@ std::string dump_with(const dumpers::ScriptFormat& format, const std::string& by
     frame::MemoryInput input(bytes);
     frame::StringSink sink;
     dumpers::TextDump dump(sink);
-    dumpers::dump_blocks(input, format.dump_block, dump);
+    dumpers::dump_blocks(input, format, dump);
     return sink.text;
 }
 

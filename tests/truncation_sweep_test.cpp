@@ -86,7 +86,7 @@ TEST(TruncationSweepTest, ScriptDumpsShrinkAndStayClosed) {
             }
             frame::StringSink sink;
             dumpers::TextDump dump(sink);
-            dumpers::dump_blocks(input, f.format.dump_block, dump);
+            dumpers::dump_blocks(input, f.format, dump);
             EXPECT_EQ(input.reads_outside, 0u);
             EXPECT_LE(sink.text.size(), fixtures::dump_of(blocks).size());
             EXPECT_TRUE(sink.text.empty() || sink.text.substr(sink.text.size() - 3) == "\n\n\n");

@@ -14,7 +14,7 @@ inline int fuzz_script(const dumpers::ScriptFormat& format, const std::uint8_t* 
     if (!format.accepts(input)) return 0;
     recording::CountingSink sink;
     dumpers::TextDump dump(sink);
-    dumpers::dump_blocks(input, format.dump_block, dump);
+    dumpers::dump_blocks(input, format, dump);
 
     FUZZ_CHECK(input.reads_outside == 0);
     // Every section and string is written; reads keep pace with what is written.

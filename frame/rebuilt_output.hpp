@@ -1,0 +1,27 @@
+// An output made from the input with some of its bytes replaced and more appended: what
+// the packers write. Everything the pieces do not cover is the input's own bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input.hpp"
+
+namespace frame {
+
+struct Piece {
+    std::uint64_t at;  // in the output
+    std::uint64_t length;
+    // The first `length` bytes of `source` when set; otherwise `bytes`, then zeros up to
+    // `length`.
+    const Input* source = nullptr;
+    std::string bytes;
+};
+
+struct RebuiltOutput {
+    std::vector<Piece> pieces;  // by position, none overlapping
+    std::uint64_t size;         // at least the input's; past its end, what no piece covers is zeros
+};
+
+}  // namespace frame
