@@ -43,6 +43,7 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
                         const std::vector<std::string_view>& edited) {
     frame::ByteReader reader(input);
     Placement placement;
+    std::string appended;
     const auto refuse = [&](const ScriptString& string, std::string_view text, std::string why) {
         const std::uint64_t line = line_at(dump, static_cast<std::uint64_t>(text.data() - dump.data()));
         placement = Placement{};
@@ -61,7 +62,7 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         if (fits && layout.occupied.count_overlapping(space) == 1) {
             std::string bytes(text);
             bytes.resize(space.end - space.begin, '\0');
-            placement.patches.push_back({string.position, std::move(bytes)});
+            placement.output.pieces.push_back({string.position, bytes.size(), nullptr, std::move(bytes)});
             placement.changed.push_back({&string, false, string.position});
             continue;
         }
@@ -69,16 +70,18 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         if (layout.occupied.count_overlapping({string.field_at, string.field_at + 4}) != 1) {
             return refuse(string, text, "does not fit in place, and its offset is shared with other bytes, so it cannot be moved");
         }
-        const std::uint64_t position = input.size() + placement.appended.size();
+        const std::uint64_t position = input.size() + appended.size();
         const std::optional<std::uint32_t> offset = offset_to(string.base, position);
         if (!offset) return refuse(string, text, "does not fit in place, and no 32-bit offset reaches the end of the file");
-        placement.patches.push_back({string.field_at, u32le(*offset)});
-        placement.appended.append(text);
-        placement.appended.push_back('\0');
+        placement.output.pieces.push_back({string.field_at, 4, nullptr, u32le(*offset)});
+        appended.append(text);
+        appended.push_back('\0');
         placement.changed.push_back({&string, true, position});
     }
-    std::sort(placement.patches.begin(), placement.patches.end(),
-              [](const Patch& a, const Patch& b) { return a.at < b.at; });
+    std::vector<frame::Piece>& pieces = placement.output.pieces;
+    std::sort(pieces.begin(), pieces.end(), [](const frame::Piece& a, const frame::Piece& b) { return a.at < b.at; });
+    placement.output.size = input.size() + appended.size();
+    if (!appended.empty()) pieces.push_back({input.size(), appended.size(), nullptr, std::move(appended)});
     return placement;
 }
 

@@ -9,15 +9,10 @@
 
 #include "dump_reader.hpp"
 #include "input.hpp"
+#include "rebuilt_output.hpp"
 #include "script_layout.hpp"
 
 namespace dumpers {
-
-// Bytes that replace the input's at `at`.
-struct Patch {
-    std::uint64_t at;
-    std::string bytes;
-};
 
 struct PlacedString {
     const ScriptString* string;
@@ -26,8 +21,9 @@ struct PlacedString {
 };
 
 struct Placement {
-    std::vector<Patch> patches;  // by position, none overlapping, all inside the input
-    std::string appended;        // after the end of the input: the moved strings, 0-terminated
+    // The input with changed strings and offsets replaced, and the moved strings,
+    // 0-terminated, after its end.
+    frame::RebuiltOutput output;
     std::vector<PlacedString> changed;  // in dump order
     std::optional<DumpFault> fault;     // when set, nothing may be written
 };
