@@ -17,15 +17,16 @@ namespace archive {
 
 struct TableRecord {
     std::uint32_t id;
-    bool located;                // false when the base sector lies past the end of the input
-    std::uint64_t entries_at;    // byte position of the file table
+    std::uint32_t number;       // from 1, in directory order
+    int fault;                  // 0, or why its base sector could not be read
+    std::uint64_t entries_at;   // byte position of the file table
 };
 
 struct FileEntry {
     std::uint32_t number;  // from 1 within its table
     std::uint32_t count;   // entries in its table
     std::string name;
-    bool complete;  // false when its size or start lies past the end of the input
+    int fault;  // 0, or why its name, size or start could not be read
     std::uint64_t data_at;
     std::uint32_t sectors;
 };
@@ -35,12 +36,17 @@ public:
     virtual ~ArchiveVisitor() = default;
     // Returns false to pass over the table's files.
     virtual bool table(const TableRecord& table) = 0;
-    virtual void file(const TableRecord& table, const FileEntry& entry) = 0;
+    // Returns false to stop the walk.
+    virtual bool file(const TableRecord& table, const FileEntry& entry) = 0;
+    // The directory (`table` null) or a table's file table ended without its closing
+    // record: cut off by the end of the input, or a read failed. Not called when the last
+    // record or entry before that point was itself faulty (it was reported with it).
+    virtual void unclosed(const TableRecord* table, int fault) = 0;
 };
 
 // Walks the directory in record order and each table in entry order. The directory ends
-// at its terminating record or at the first record whose id is not wholly in the input; a
-// file table ends at its terminating entry or at the first entry that starts past the end.
+// at its terminating record or at the first record whose id cannot be read; a file table
+// at its terminating entry or at the first entry whose first byte cannot be read.
 // Positions are computed in 64 bits, so archives of 2 GiB or more work.
 void walk_archive(frame::ByteReader& reader, ArchiveVisitor& visitor);
 

@@ -5,7 +5,7 @@
 
 #include "archive_walk.hpp"
 #include "file_name.hpp"
-#include "sector_copy.hpp"
+#include "sectors.hpp"
 
 namespace archive {
 namespace {
@@ -19,29 +19,32 @@ public:
     explicit EntryCollector(ArchiveEntries& entries) : entries_(entries) {}
 
     bool table(const TableRecord& table) override {
-        entries_.occupied.add({tables_ * record_size, tables_ * record_size + record_size});
-        ++tables_;
+        const std::uint64_t record = (table.number - 1) * record_size;
+        entries_.occupied.add({record, record + record_size});
+        tables_ = table.number;
+        note(table.fault);
         entries_.folders.insert(table_folder_name(table.id));
         return true;
     }
 
-    void file(const TableRecord& table, const FileEntry& entry) override {
+    bool file(const TableRecord& table, const FileEntry& entry) override {
         const std::uint64_t entry_at = table.entries_at + (entry.number - 1) * entry_size;
         entries_.occupied.add({entry_at, entry_at + entry_size});
         if (entry.number == entry.count) {  // the terminating entry's first byte
             entries_.occupied.add({entry_at + entry_size, entry_at + entry_size + 1});
         }
-        if (!entry.complete) return;
+        note(entry.fault);
+        if (entry.fault) return true;
         const std::uint64_t data_end = entry.data_at + std::uint64_t{entry.sectors} * frame::sector_size;
         entries_.occupied.add({entry.data_at, data_end});
         entries_.data_end = std::max(entries_.data_end, data_end);
-        if (frame::unsafe_file_name(entry.name)) return;
+        if (frame::unsafe_file_name(entry.name)) return true;
         PackEntry packed{table_folder_name(table.id), entry.name, entry.number, entry_at,
                          table.entries_at / frame::sector_size, entry.data_at, entry.sectors};
         const auto [found, added] = entries_.by_path.emplace(packed.path(), entries_.entries.size());
         if (added) {
             entries_.entries.push_back(std::move(packed));
-            return;
+            return true;
         }
         // The later namesake takes the file; the earlier one keeps its data.
         PackEntry& earlier = entries_.entries[found->second];
@@ -49,11 +52,19 @@ public:
             entries_.first_namesake = earlier.folder + ", entry " + std::to_string(earlier.number);
         }
         earlier = std::move(packed);
+        return true;
     }
+
+    void unclosed(const TableRecord*, int fault) override { note(fault); }
 
     std::uint64_t tables() const { return tables_; }
 
 private:
+    // What was cut off is kept as it is; a read that failed leaves the plan unsure.
+    void note(int fault) {
+        if (fault != 0 && fault != frame::error_cut_off && entries_.read_error == 0) entries_.read_error = fault;
+    }
+
     ArchiveEntries& entries_;
     std::uint64_t tables_ = 0;
 };

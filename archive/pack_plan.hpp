@@ -38,6 +38,7 @@ struct ArchiveEntries {
     // Every byte the walk reads and every complete entry's data. Sealed.
     frame::OccupiedRanges occupied;
     std::uint64_t data_end = 0;  // one past the end of the last complete entry's data
+    int read_error = 0;          // the first read of the walk that failed
 };
 
 // Walks the archive as korbex does. Entries korbex skips (unsafe names, cut off) are not

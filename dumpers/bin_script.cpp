@@ -3,20 +3,21 @@
 
 namespace dumpers {
 
-bool bin_accepts(const frame::Input& input) {
+bool bin_accepts(const frame::Input& input, int& read_error) {
     frame::ByteReader reader(input);
     const std::uint32_t first_block = reader.u32le();
-    if (reader.ended()) return false;
+    if ((read_error = reader.read_error()) != 0 || reader.ended()) return false;
     reader.seek(first_block);
     const std::uint8_t magic[3] = {reader.u8(), reader.u8(), reader.u8()};
+    read_error = reader.read_error();
     return !reader.ended() && magic[0] == 'M' && magic[1] == 'V' && magic[2] == 'S';
 }
 
-void walk_bin_block(frame::ByteReader& reader, std::uint64_t block, ScriptVisitor& visitor) {
-    reader.seek(block + 6);
+void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults) {
+    reader.seek(std::uint64_t{block} + 6);
     const std::int16_t count = reader.s16le();
-    if (reader.ended()) return;
-    walk_strings(reader, {block + 16, 8, 4, block, count}, visitor);
+    if ((faults.header = reader.fault()) != 0) return;
+    walk_strings(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, visitor, faults);
 }
 
 const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts,

@@ -12,11 +12,11 @@ namespace dumpers {
 
 // Accepted when the first word, and the three bytes it points to, are in the input, and
 // those bytes are "MVS".
-bool bin_accepts(const frame::Input& input);
+bool bin_accepts(const frame::Input& input, int& read_error);
 
 // A block whose count is not in the input, or is negative, has no strings; its strings
 // end at the first entry not wholly in the input.
-void walk_bin_block(frame::ByteReader& reader, std::uint64_t block, ScriptVisitor& visitor);
+void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults);
 
 extern const ScriptFormat bin_format;
 

@@ -3,20 +3,22 @@
 
 namespace dumpers {
 
-bool ctd_accepts(const frame::Input& input) {
+bool ctd_accepts(const frame::Input& input, int& read_error) {
     frame::ByteReader reader(input);
     const std::uint32_t first_block = reader.u32le();
+    read_error = reader.read_error();
     return !reader.ended() && block_count(first_block) <= ctd_max_blocks;
 }
 
-void walk_ctd_block(frame::ByteReader& reader, std::uint64_t block, ScriptVisitor& visitor) {
-    reader.seek(block + 4);
+void walk_ctd_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults) {
+    reader.seek(std::uint64_t{block} + 4);
     const std::int16_t count = reader.s16le();
     reader.skip(2);
-    const std::uint64_t table = block + reader.u32le();
-    const std::uint64_t text = block + reader.u32le();
-    if (reader.ended()) return;
-    walk_strings(reader, {table, 4, 0, text, count}, visitor);
+    // 32-bit sums, as the format defines them: an offset can reach back from the block.
+    const std::uint32_t table = block + reader.u32le();
+    const std::uint32_t text = block + reader.u32le();
+    if ((faults.header = reader.fault()) != 0) return;
+    walk_strings(reader, {table, 4, 0, text, count}, visitor, faults);
 }
 
 // Without a line end, unlike the .bin message: that is how the tool has always printed it.

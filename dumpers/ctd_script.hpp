@@ -14,11 +14,11 @@ constexpr std::uint32_t ctd_max_blocks = 10;
 
 // Accepted when the first word is in the input and gives at most 10 blocks (first words
 // 32 to 383; below 32 the count wraps around and is turned away).
-bool ctd_accepts(const frame::Input& input);
+bool ctd_accepts(const frame::Input& input, int& read_error);
 
 // A block whose header is not wholly in the input, or whose count is negative, has no
 // strings; its strings end at the first table entry not wholly in the input.
-void walk_ctd_block(frame::ByteReader& reader, std::uint64_t block, ScriptVisitor& visitor);
+void walk_ctd_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults);
 
 extern const ScriptFormat ctd_format;
 

@@ -2,72 +2,95 @@
 #include "script_format.hpp"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 
 #include "base_name.hpp"
 #include "byte_sink.hpp"
+#include "console.hpp"
 #include "output.hpp"
 
 namespace dumpers {
 
 std::uint32_t block_count(std::uint32_t first_word) { return (first_word - 32u) >> 5; }
 
-std::uint64_t string_position(std::uint64_t base, std::uint32_t offset) { return base + offset; }
+std::uint32_t string_position(std::uint32_t base, std::uint32_t offset) { return base + offset; }
 
-std::optional<std::uint32_t> offset_to(std::uint64_t base, std::uint64_t position) {
-    if (position < base || position - base > 0xFFFFFFFFu) return std::nullopt;
-    return static_cast<std::uint32_t>(position - base);
+std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t position) {
+    if (position > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<std::uint32_t>(position) - base;  // wraps, as the sum does
 }
 
-void walk_strings(frame::ByteReader& reader, const StringTable& table, ScriptVisitor& visitor) {
+void walk_strings(frame::ByteReader& reader, const StringTable& table, ScriptVisitor& visitor,
+                  BlockFaults& faults) {
     constexpr int batch_size = 1024;
     StringRef strings[batch_size];
     for (int next = 0; next < table.count;) {
         int batch = 0;
-        bool table_ended = false;
         for (; batch < batch_size && next + batch < table.count; ++batch) {
-            const std::uint64_t entry =
-                table.first_entry + static_cast<std::uint64_t>(next + batch) * table.entry_size;
+            const std::uint64_t entry = table.first_entry + static_cast<std::uint64_t>(next + batch) * table.entry_size;
             reader.seek(entry + table.offset_at);
             const std::uint32_t offset = reader.u32le();
-            if ((table_ended = reader.ended())) break;
-            strings[batch] = {string_position(table.base, offset), table.base, entry,
-                              table.entry_size, entry + table.offset_at};
+            if ((faults.table = reader.fault()) != 0) break;
+            strings[batch] = {string_position(table.base, offset), table.base, entry, table.entry_size,
+                              entry + table.offset_at};
         }
-        for (int i = 0; i < batch; ++i) visitor.string(reader, strings[i]);
-        if (table_ended) return;
+        for (int i = 0; i < batch && !visitor.stopped(); ++i) {
+            const int fault = visitor.string(reader, strings[i]);
+            if (fault && faults.faulty_strings++ == 0) {
+                faults.string = fault;
+                faults.first_string = static_cast<std::uint32_t>(next + i + 1);
+            }
+        }
+        if (faults.table || visitor.stopped()) return;
         next += batch;
-    }
-}
-
-void walk_blocks(const frame::Input& input, const ScriptFormat& format, ScriptVisitor& visitor) {
-    // The records keep a window of their own; each block's header, table and strings
-    // share another.
-    frame::ByteReader records(input), block_reader(input);
-    const std::uint32_t blocks = block_count(records.u32le());
-    for (std::uint32_t i = 0; i < blocks; ++i) {
-        records.seek(std::uint64_t{i} * block_record_size);
-        const std::uint64_t block = records.u32le();
-        if (records.ended()) return;
-        visitor.begin_block(std::uint64_t{i} + 1, block, format.header_size);
-        format.walk_block(block_reader, block, visitor);
-        visitor.end_block();
     }
 }
 
 namespace {
 
+// Reports faults of `input_name`. Everything after the first place found cut off by the
+// end of the input is cut off too, so only that first place is reported; failed reads are
+// reported wherever they happen.
+class FaultReport {
+public:
+    FaultReport(const std::string& input_name, frame::Diagnostics& diagnostics)
+        : input_(frame::quoted(input_name)), diagnostics_(diagnostics) {}
+
+    void fault(const std::string& where, int fault, const std::string& more = "") {
+        if (fault != 0 && fault != frame::error_cut_off && read_error_ == 0) read_error_ = fault;
+        if (fault == 0 || (fault == frame::error_cut_off && cut_reported_)) return;
+        cut_reported_ = cut_reported_ || fault == frame::error_cut_off;
+        diagnostics_.warn(input_ + ": " + where, frame::read_fault_text(fault) + more);
+    }
+
+    void block(std::uint64_t number, const BlockFaults& faults) {
+        const std::string block = "block " + std::to_string(number);
+        fault(block + ", header", faults.header);
+        fault(block + ", string table", faults.table);
+        if (faults.faulty_strings > 0) {
+            fault(block + ", string " + std::to_string(faults.first_string), faults.string,
+                  faults.faulty_strings > 1 ? " (" + std::to_string(faults.faulty_strings) + " strings of this block)" : "");
+        }
+    }
+
+    int read_error() const { return read_error_; }
+
+private:
+    std::string input_;
+    frame::Diagnostics& diagnostics_;
+    bool cut_reported_ = false;
+    int read_error_ = 0;
+};
+
 class DumpWriter final : public ScriptVisitor {
 public:
     explicit DumpWriter(TextDump& dump) : dump_(dump) {}
-    void begin_block(std::uint64_t number, std::uint64_t, std::uint64_t) override {
-        dump_.begin_section(number);
-    }
-    void string(frame::ByteReader& reader, const StringRef& string) override {
-        dump_.dump_string(reader, string.position);
+    void begin_block(std::uint64_t number, std::uint32_t, std::uint64_t) override { dump_.begin_section(number); }
+    int string(frame::ByteReader& reader, const StringRef& string) override {
+        return dump_.dump_string(reader, string.position);
     }
     void end_block() override { dump_.end_section(); }
+    bool stopped() const override { return dump_.failed(); }
 
 private:
     TextDump& dump_;
@@ -75,33 +98,58 @@ private:
 
 }  // namespace
 
-void dump_blocks(const frame::Input& input, const ScriptFormat& format, TextDump& dump) {
+int walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                ScriptVisitor& visitor, frame::Diagnostics& diagnostics) {
+    // The records keep a window of their own; each block's header, table and strings
+    // share another.
+    frame::ByteReader records(input), block_reader(input);
+    const std::uint32_t blocks = block_count(records.u32le());
+    FaultReport report(input_name, diagnostics);
+    for (std::uint32_t i = 0; i < blocks && !visitor.stopped(); ++i) {
+        records.seek(std::uint64_t{i} * block_record_size);
+        const std::uint32_t block = records.u32le();
+        if (records.ended()) {
+            report.fault("block record " + std::to_string(std::uint64_t{i} + 1), records.fault());
+            break;
+        }
+        BlockFaults faults;
+        visitor.begin_block(std::uint64_t{i} + 1, block, format.header_size);
+        format.walk_block(block_reader, block, visitor, faults);
+        visitor.end_block();
+        report.block(std::uint64_t{i} + 1, faults);
+    }
+    return report.read_error();
+}
+
+void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                 TextDump& dump, frame::Diagnostics& diagnostics) {
     DumpWriter writer(dump);
-    walk_blocks(input, format, writer);
+    walk_blocks(input, input_name, format, writer, diagnostics);
 }
 
 int run_dump(const ScriptFormat& format, const std::string& input_path,
              frame::Diagnostics& diagnostics) {
     int error = 0;
     const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(input_path, frame::error_text(error));
-    if (!format.accepts(*input)) {
-        std::fputs(format.rejection, stdout);
+    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
+    if (!format.accepts(*input, error)) {
+        if (error) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(error));
+        frame::print(stdout, format.rejection);
         return frame::exit_ok;
     }
     const std::optional<std::string> base = frame::base_name(input_path);
-    if (!base) return diagnostics.fail(input_path, frame::no_base_name);
+    if (!base) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
     const std::string dump_path = *base + ".txt";
-    frame::Descriptor file = frame::create_output(AT_FDCWD, dump_path, error);
-    if (!file) return diagnostics.fail(dump_path, "cannot create: " + frame::error_text(error));
+    const std::unique_ptr<frame::OutputFile> file = frame::create_output_file(dump_path, *input, error);
+    if (!file) return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(error));
 
-    frame::FileWriter writer(file.get());
+    frame::FileWriter writer(*file);
     TextDump dump(writer);
-    dump_blocks(*input, format, dump);
-    if ((error = writer.finish()) != 0 || (error = file.close()) != 0) {
-        return diagnostics.fail(dump_path, "cannot write: " + frame::error_text(error));
+    dump_blocks(*input, input_path, format, dump, diagnostics);
+    if ((error = writer.finish()) != 0) {
+        return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
     }
-    return frame::exit_ok;
+    return diagnostics.status();
 }
 
 }  // namespace dumpers

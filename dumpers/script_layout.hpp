@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "occupied_ranges.hpp"
@@ -16,7 +17,7 @@ struct ScriptString {
     std::uint64_t position;
     std::uint64_t length;  // up to its 0 byte or the end of the input
     bool terminated;       // its 0 byte is in the input
-    std::uint64_t base;    // the offset field counts from here
+    std::uint32_t base;    // the offset field counts from here
     std::uint64_t field_at;
     std::uint64_t entry_at;
     std::uint64_t entry_size;
@@ -31,9 +32,12 @@ struct ScriptLayout {
     // Every byte the walk reads: block records, block headers, table entries, strings with
     // their 0 bytes. Sealed.
     frame::OccupiedRanges occupied;
+    int read_error = 0;  // the first read that failed; then the layout is not whole
 };
 
-// Walks `input` as the dumper of `format` does (the caller has accepted it).
-ScriptLayout read_layout(const frame::Input& input, const ScriptFormat& format);
+// Walks `input` as the dumper of `format` does (the caller has accepted it), reporting
+// what cannot be read as the dumper does.
+ScriptLayout read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                         frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

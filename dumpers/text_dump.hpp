@@ -20,11 +20,15 @@ public:
     explicit TextDump(frame::ByteSink& out) : out_(out) {}
 
     void begin_section(std::uint64_t number);
-    // Copies the string at `position` of the input up to its 0 byte (or the end of the
-    // input), in pieces, so a string of any length is copied whole with bounded memory.
-    // No conversion and no escaping: markers and newlines inside it are copied as they are.
-    void dump_string(frame::ByteReader& strings, std::uint64_t position);
+    // Copies the string at `position` of the input up to its 0 byte, in pieces, so a
+    // string of any length is copied whole with bounded memory. No conversion and no
+    // escaping: markers and newlines inside it are copied as they are. Returns 0, or why
+    // it is short: cut off by the end of the input (what there is is copied), or a read
+    // that failed.
+    int dump_string(frame::ByteReader& strings, std::uint64_t position);
     void end_section();
+    // Whether a write to the dump has failed: nothing more reaches it.
+    bool failed() const { return out_.error() != 0; }
 
 private:
     frame::ByteSink& out_;

@@ -2,10 +2,12 @@
 // banners have always read, and scripts that compare them rely on it.
 #include "banner.hpp"
 
-#include <cstdio>
+#include <string>
 
-#ifndef TOOLS_MAKER_URL
-#error "TOOLS_MAKER_URL must be defined by the build"
+#include "console.hpp"
+
+#if !defined(TOOLS_MAKER_URL) || !defined(TOOLS_VERSION)
+#error "TOOLS_MAKER_URL and TOOLS_VERSION must be defined by the build"
 #endif
 
 namespace frame {
@@ -15,14 +17,28 @@ struct Banner {
     const char* name;
     const char* title;
     const char* usage;
+    const char* summary;  // for --help
 };
 
 constexpr Banner banners[] = {
-    {"korbex", "Quorvane Dat Extractor by Ketterl v0.9 -", "korbex file.dat"},
-    {"bindump", "Quorvane Bin Dumper by Ketterl v0.9 -", "korbex file.bin"},
-    {"ctddump", "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd"},
-    {"vimlorn", "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso"},
+    {"korbex", "Quorvane Dat Extractor by Ketterl v0.9 -", "korbex file.dat",
+     "Unpacks the archive into the folder named after it, beside it: a folder \"Table <id>\"\n"
+     "per table, holding that table's files. One line per file.\n"},
+    {"bindump", "Quorvane Bin Dumper by Ketterl v0.9 -", "korbex file.bin",
+     "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n"},
+    {"ctddump", "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd",
+     "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n"},
+    {"vimlorn", "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso",
+     "Copies the 144 hidden files listed in the disc image into the folder ISO of the\n"
+     "working directory. One line per file.\n"},
 };
+
+constexpr const char* help_tail =
+    "\n"
+    "Options (in place of the file): --help, --version; \"--\" before a file whose name\n"
+    "starts with \"--\".\n"
+    "Exit status: 0 everything was written; 1 the run finished, but something could not be\n"
+    "written or read; 2 nothing could be done.\n";
 
 const Banner& banner(Tool tool) { return banners[static_cast<int>(tool)]; }
 
@@ -31,7 +47,16 @@ const Banner& banner(Tool tool) { return banners[static_cast<int>(tool)]; }
 const char* tool_name(Tool tool) { return banner(tool).name; }
 
 void print_banner(Tool tool) {
-    std::printf("%s%s-\n\n%s\n\n", banner(tool).title, TOOLS_MAKER_URL, banner(tool).usage);
+    print(stdout, std::string(banner(tool).title) + TOOLS_MAKER_URL + "-\n\n" + banner(tool).usage + "\n\n");
+}
+
+void print_help(Tool tool) {
+    print_banner(tool);
+    print(stdout, std::string(banner(tool).summary) + help_tail);
+}
+
+void print_version(Tool tool) {
+    print(stdout, std::string(banner(tool).name) + " " + TOOLS_VERSION + "\n");
 }
 
 }  // namespace frame

@@ -13,8 +13,11 @@ ByteReader::ByteReader(const Input& input)
 
 std::size_t ByteReader::refill(std::uint64_t position) {
     window_start_ = position;
-    window_length_ = position < size_ ? input_.read_at(position, window_.data(), window_.size())
-                                      : 0;
+    window_length_ = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), size_ - position));
+    if (const int error = input_.read_at(position, window_.data(), window_length_)) {
+        read_error_ = error;
+        window_length_ = 0;
+    }
     return window_length_;
 }
 
@@ -25,7 +28,7 @@ const unsigned char* ByteReader::field(std::size_t count) {
     }
     const bool in_window = position_ >= window_start_ &&
                            position_ - window_start_ + count <= window_length_;
-    if (!in_window && refill(position_) < count) {  // the file shrank or could not be read
+    if (!in_window && refill(position_) == 0) {
         ended_ = true;
         return nullptr;
     }
@@ -73,18 +76,21 @@ std::string ByteReader::name(std::size_t width) {
 }
 
 ByteReader::StringPiece ByteReader::string_piece(std::uint64_t position) {
-    if (position >= size_) return {{}, true};
+    if (position >= size_) return {{}, true, error_cut_off};
     const bool in_window =
         position >= window_start_ && position < window_start_ + window_length_;
-    if (!in_window && refill(position) == 0) return {{}, true};
+    if (!in_window && refill(position) == 0) {
+        const int error = read_error_;
+        read_error_ = 0;  // a string's failure is not the cursor's
+        return {{}, true, error};
+    }
     const char* begin = reinterpret_cast<const char*>(window_.data()) + (position - window_start_);
     const std::size_t available = window_length_ - static_cast<std::size_t>(position - window_start_);
     if (const void* zero = std::memchr(begin, 0, available)) {
-        return {{begin, static_cast<std::size_t>(static_cast<const char*>(zero) - begin)}, true};
+        return {{begin, static_cast<std::size_t>(static_cast<const char*>(zero) - begin)}, true, 0};
     }
-    const bool input_ends_here = window_start_ + window_length_ >= size_ ||
-                                 window_length_ < window_.size();
-    return {{begin, available}, input_ends_here};
+    const bool input_ends_here = window_start_ + window_length_ >= size_;
+    return {{begin, available}, input_ends_here, input_ends_here ? error_cut_off : 0};
 }
 
 }  // namespace frame

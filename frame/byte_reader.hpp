@@ -7,14 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "errors.hpp"
 #include "input.hpp"
 
 namespace frame {
 
-// A cursor over an input. A read whose field does not lie wholly inside the input yields
-// 0 (or an empty name), leaves the position where it was and marks the cursor as ended;
-// later reads fail the same way until the next seek. A record is therefore read straight
-// down and checked once with ended().
+// A cursor over an input. A read whose field does not lie wholly inside the input, or
+// could not be read, yields 0 (or an empty name), leaves the position where it was and
+// marks the cursor as ended; later reads fail the same way until the next seek. A record
+// is therefore read straight down and checked once with ended(), and fault() tells why.
 //
 // Reads are served from a window of the input, refilled only when a field falls outside
 // it, so a walk over a table costs one system call per window, not per field.
@@ -28,6 +29,11 @@ public:
     std::uint64_t size() const { return size_; }
     std::uint64_t tell() const { return position_; }
     bool ended() const { return ended_; }
+    // Why the cursor ended: error_cut_off when a field lay past the end of the input, or
+    // the error of the read that failed; 0 while it has not ended.
+    int fault() const { return ended_ ? (read_error_ ? read_error_ : error_cut_off) : 0; }
+    // The error of a read that failed since the last seek, or 0.
+    int read_error() const { return read_error_; }
 
     // Whether `count` bytes at `position` lie wholly inside the input.
     bool holds(std::uint64_t position, std::uint64_t count) const {
@@ -37,6 +43,7 @@ public:
     void seek(std::uint64_t position) {
         position_ = position;
         ended_ = false;
+        read_error_ = 0;
     }
     void skip(std::uint64_t count);
 
@@ -49,25 +56,28 @@ public:
 
     // One piece of the 0-terminated string at `position`: bytes up to its 0 byte, the end
     // of the input or the end of the window, whichever comes first. `last` is set when the
-    // string ends within the piece (at its 0 byte or at the end of the input). A string
-    // of any length is read in pieces; a position at or past the end gives an empty last
-    // piece.
+    // string ends within the piece: at its 0 byte, or with `fault` set, at the end of the
+    // input (error_cut_off) or at a read that failed. A string of any length is read in
+    // pieces; a position at or past the end gives an empty last piece, cut off.
     struct StringPiece {
         std::string_view bytes;
         bool last;
+        int fault;
     };
     StringPiece string_piece(std::uint64_t position);
 
 private:
     // The `count` bytes at the cursor, or null (and ended) when they are not all there.
     const unsigned char* field(std::size_t count);
-    // Makes the window start at `position`; returns how many bytes it then holds.
+    // Makes the window start at `position` (inside the input); returns how many bytes it
+    // then holds, 0 after a failed read (kept in read_error_).
     std::size_t refill(std::uint64_t position);
 
     const Input& input_;
     std::uint64_t size_;
     std::uint64_t position_ = 0;
     bool ended_ = false;
+    int read_error_ = 0;
     std::vector<unsigned char> window_;
     std::uint64_t window_start_ = 0;
     std::size_t window_length_ = 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "output.hpp"
+
 namespace frame {
 
 // A sink with its buffer in view, so that the common write (a marker, a short string) is
@@ -24,12 +26,16 @@ public:
         }
     }
 
+    // 0, or the error of the first write that failed; later writes are dropped.
+    int error() const { return error_; }
+
 protected:
     // Takes `bytes`, which do not fit in [next_, end_): empties the buffer, or keeps them.
     virtual void overflow(std::string_view bytes) = 0;
 
     char* next_ = nullptr;
     char* end_ = nullptr;
+    int error_ = 0;
 };
 
 // Keeps everything written, in `text`.
@@ -41,14 +47,14 @@ protected:
     void overflow(std::string_view bytes) override { text.append(bytes); }
 };
 
-// Writes to a file descriptor in large pieces. The first failure is kept: later writes are
+// Writes to an output file in large pieces. The first failure is kept: later writes are
 // dropped, and finish() reports it.
 class FileWriter final : public ByteSink {
 public:
     static constexpr std::size_t buffer_size = 256 * 1024;
 
-    explicit FileWriter(int descriptor);
-    // Writes what is buffered; returns 0 or the errno of the first failed write.
+    explicit FileWriter(OutputFile& file);
+    // Writes what is buffered and closes the file; returns 0 or the first error.
     int finish();
 
 protected:
@@ -57,9 +63,8 @@ protected:
 private:
     void flush();
 
-    int descriptor_;
+    OutputFile& file_;
     std::unique_ptr<char[]> buffer_;
-    int error_ = 0;
 };
 
 }  // namespace frame

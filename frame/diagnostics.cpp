@@ -1,13 +1,13 @@
 // Diagnostics on standard error.
 #include "diagnostics.hpp"
 
-#include <cstring>
+#include "console.hpp"
 
 namespace frame {
 
 void Diagnostics::report(std::string_view what, std::string_view why) {
     // Progress lines already printed come first when both streams go to one place.
-    std::fflush(stdout);
+    flush_standard_output();
     ++reported_;
     std::fprintf(out_, "%s: %.*s: %.*s\n", tool_, static_cast<int>(what.size()), what.data(),
                  static_cast<int>(why.size()), why.data());
@@ -42,11 +42,6 @@ std::string quoted(std::string_view bytes) {
     }
     text += '"';
     return text;
-}
-
-std::string error_text(int error) {
-    if (error == error_output_is_input) return "is the input file being read";
-    return std::strerror(error);
 }
 
 }  // namespace frame

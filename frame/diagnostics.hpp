@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "errors.hpp"
+
 namespace frame {
 
 // Exit statuses shared by the four tools.
 enum ExitStatus : int {
     exit_ok = 0,          // everything was written (or the input was turned away)
-    exit_incomplete = 1,  // the run finished, but something could not be written
+    exit_incomplete = 1,  // the run finished, but something could not be written or read
     exit_failed = 2,      // nothing could be done
 };
 
@@ -36,14 +38,8 @@ private:
     int reported_ = 0;
 };
 
-// Bytes from an input, made safe to show on a terminal: printable ASCII stays, every
+// Bytes from an input (or a path), made safe to show on a terminal: printable ASCII stays, every
 // other byte (and the backslash and double quote) is escaped. Surrounded by double quotes.
 std::string quoted(std::string_view bytes);
-
-// Not an errno: an output would have replaced the input being read.
-constexpr int error_output_is_input = -1;
-
-// The text of an errno value (or of error_output_is_input).
-std::string error_text(int error);
 
 }  // namespace frame

@@ -1,13 +1,30 @@
 // Extraction of one file.
 #include "extract_file.hpp"
 
+#include "console.hpp"
 #include "file_name.hpp"
+#include "sectors.hpp"
 
 namespace frame {
+namespace {
+
+// How many bytes of a copy of `length` bytes at `offset` lie past the end of the input,
+// not counting the tail of a short last sector: an archive or image stored without
+// padding after its last file is sound.
+std::uint64_t missing_bytes(std::uint64_t input_size, std::uint64_t offset, std::uint64_t length) {
+    const std::uint64_t end = offset + length;
+    if (end <= input_size) return 0;
+    const std::uint64_t padded = (input_size + sector_size - 1) / sector_size * sector_size;
+    if (input_size % sector_size != 0 && end <= padded) return 0;
+    return end - (offset < input_size ? input_size : offset);
+}
+
+const char* const rest_not_extracted = "; the remaining entries were not extracted";
+
+}  // namespace
 
 std::string describe(const EntryPlace& place) {
-    std::string text(place.input);
-    text += ": ";
+    std::string text = quoted(place.input) + ": ";
     if (!place.table.empty()) {
         text += place.table;
         text += ", ";
@@ -15,22 +32,34 @@ std::string describe(const EntryPlace& place) {
     return text + "entry " + std::to_string(place.number);
 }
 
-void extract_file(const Input& input, const ExtractedFile& file, OutputFolder& folder,
+bool report_not_made(const std::string& path, const char* what, int error, Diagnostics& diagnostics,
+                     const char* consequence) {
+    const bool full = is_out_of_space(error);
+    diagnostics.warn(quoted(path), std::string(what) + ": " + error_text(error) + (full ? rest_not_extracted : consequence));
+    return !full;
+}
+
+bool extract_file(const Input& input, const ExtractedFile& file, OutputFolder& folder,
                   std::FILE* progress, Diagnostics& diagnostics) {
     if (const char* why = unsafe_file_name(file.name)) {
         diagnostics.warn(describe(file.place), "unsafe name " + quoted(file.name) + " (" + why + "), skipped");
-        return;
+        return true;
     }
     int error = 0;
     const std::unique_ptr<OutputFile> output = folder.file(file.name, error);
-    if (!output) {
-        diagnostics.warn(quoted(folder.path_of(file.name)), "cannot create: " + error_text(error));
-        return;
+    if (!output) return report_not_made(folder.path_of(file.name), "cannot create", error, diagnostics);
+    print(progress, file.progress_line);
+    const FillResult filled = output->fill(input, file.offset, file.sectors);
+    const int write_error = filled.write_error ? filled.write_error : output->close();
+    if (filled.read_error) diagnostics.warn(describe(file.place), read_fault_text(filled.read_error));
+    if (write_error) return report_not_made(folder.path_of(file.name), "cannot write", write_error, diagnostics);
+    const std::uint64_t length = file.sectors * sector_size;
+    if (const std::uint64_t missing = missing_bytes(input.size(), file.offset, length)) {
+        diagnostics.warn(describe(file.place), "data cut off by the end of the input (" +
+                                                   std::to_string(missing) + " of " + std::to_string(length) +
+                                                   " bytes written as zeros)");
     }
-    std::fwrite(file.progress_line.data(), 1, file.progress_line.size(), progress);
-    if ((error = output->fill(input, file.offset, file.sectors)) != 0) {
-        diagnostics.warn(quoted(folder.path_of(file.name)), "cannot write: " + error_text(error));
-    }
+    return true;
 }
 
 }  // namespace frame

@@ -18,7 +18,7 @@ struct EntryPlace {
     std::string_view table;  // empty for an input of one table
     std::uint32_t number;    // from 1
 };
-// "input: table, entry n", or "input: entry n".
+// "\"input\": table, entry n", or "\"input\": entry n".
 std::string describe(const EntryPlace& place);
 
 struct ExtractedFile {
@@ -31,9 +31,15 @@ struct ExtractedFile {
 
 // Checks the name, creates the file in `folder`, prints its progress line to `progress`
 // and copies its sectors. A name that may not be written is skipped with a warning and no
-// progress line; a file that cannot be created or filled is reported. Either way the run
-// goes on.
-void extract_file(const Input& input, const ExtractedFile& file, OutputFolder& folder,
+// progress line; a file that cannot be created or filled, a failed read and data missing
+// from the end of the input are reported. Returns false when the disk is full: no later
+// entry can be written either, so the run stops.
+bool extract_file(const Input& input, const ExtractedFile& file, OutputFolder& folder,
                   std::FILE* progress, Diagnostics& diagnostics);
+
+// Reports a folder or file that could not be made or written, with what follows from it;
+// returns false when the disk is full, and says so in place of `consequence`.
+bool report_not_made(const std::string& path, const char* what, int error, Diagnostics& diagnostics,
+                     const char* consequence = "");
 
 }  // namespace frame

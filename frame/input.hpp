@@ -6,9 +6,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace frame {
+
+// Which file an open file is, so that no output of a run can replace its input: device
+// and inode on POSIX, volume serial number and file index on Windows.
+struct FileIdentity {
+    bool known = false;
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+
+    bool same_as(const FileIdentity& other) const {
+        return known && other.known && volume == other.volume && file == other.file;
+    }
+};
 
 class Input {
 public:
@@ -17,30 +28,25 @@ public:
     // Size in bytes, taken once when the input was opened.
     virtual std::uint64_t size() const = 0;
 
-    // Reads up to `count` bytes at `position` into `destination`; returns how many were
-    // read. Fewer than asked means the input ended there (or could not be read further).
-    virtual std::size_t read_at(std::uint64_t position, void* destination,
-                                std::size_t count) const = 0;
+    // Reads exactly `count` bytes at `position`, all of which lie inside size(). Returns 0,
+    // or the error that stopped it: a system error, or error_input_shrank when the file
+    // ended early. A failed read is never taken for the end of the input.
+    virtual int read_at(std::uint64_t position, void* destination, std::size_t count) const = 0;
 
-    // The open file descriptor, for kernel-side copies; -1 for inputs held in memory.
-    virtual int descriptor() const { return -1; }
+    virtual FileIdentity identity() const { return {}; }
 };
 
 // A file opened for reading only: no tool writes to its input, so a read-only game file
-// (as copied from a disc) is processed like any other. Returns null with `error` set to an
-// errno value when the path cannot be opened as a seekable file.
+// (as copied from a disc) is processed like any other. Returns null with `error` set when
+// the path cannot be opened as a seekable file.
 std::unique_ptr<Input> open_input(const std::string& path, int& error);
-
-// Whether `file` is the file that open_input opened in this run.
-bool is_open_input(const struct stat& file);
 
 // Bytes held in memory, for tests and fuzzers. The bytes must outlive the input.
 class MemoryInput final : public Input {
 public:
     explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
-    std::size_t read_at(std::uint64_t position, void* destination,
-                        std::size_t count) const override;
+    int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
 
 private:
     std::string_view bytes_;

@@ -1,5 +1,9 @@
-// How outputs are created: files and folders on disk, each made relative to a folder held
-// open, files created or truncated, the input itself never replaced.
+// How outputs are made. Every output file is created afresh at its name: whatever
+// non-directory sits there (a file, a link, even a dangling one, a FIFO, a device node) is
+// removed first, never written through or opened, unless it is the input itself, which is
+// never removed. A directory at a file's name is refused. Folders inside a tool's own
+// output that exist as symbolic links are refused, never entered; a top folder the user
+// names may be a link of the user's own, and is followed.
 #pragma once
 
 #include <cstddef>
@@ -11,48 +15,29 @@
 
 namespace frame {
 
-// An open file descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
-    ~Descriptor();
-    Descriptor(Descriptor&& other) noexcept : descriptor_(other.release()) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return descriptor_; }
-    explicit operator bool() const { return descriptor_ >= 0; }
-    int release() {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        return descriptor;
-    }
-    // Closes now; returns 0 or the errno of a failed close (a late write error).
-    int close();
-
-private:
-    int descriptor_;
+// How a fill went: the error of the read or of the write that stopped it, or 0.
+struct FillResult {
+    int read_error = 0;
+    int write_error = 0;
 };
 
-// Writes all `count` bytes; returns 0 or the errno of the write that failed.
-int write_all(int descriptor, const char* bytes, std::size_t count);
-
-// Creates the file `name` in `directory` (a descriptor, or AT_FDCWD), or truncates it if it
-// exists, for writing. Returns an invalid descriptor with `error` set on failure; the input
-// file itself is never truncated (error_output_is_input).
-Descriptor create_output(int directory, const std::string& name, int& error);
-
-// A file an extractor fills.
+// A file being written, from its first byte on.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
-    // Writes `sectors` whole sectors of `input` from byte `offset`; returns 0 or an errno.
-    virtual int fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) = 0;
+    // Appends `count` bytes; returns 0 or the error of the write that failed.
+    virtual int write(const char* bytes, std::size_t count) = 0;
+    // Appends `sectors` whole 2048-byte sectors of `input` from byte `offset`. Whatever lies
+    // past the input's end is zeros, left as a hole where the file system allows, so a
+    // corrupt size costs no time. After a failed read the rest is zeros too, so the file
+    // still has its full size.
+    virtual FillResult fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) = 0;
+    // Finishes the file; returns 0 or the error of a late write.
+    virtual int close() = 0;
 };
 
-// A folder an extractor creates files and folders in. The disk one is below; tests and
-// fuzzers use recording ones.
+// A folder an extractor creates files and folders in. The disk one is made by
+// open_output_folder; tests and fuzzers use recording ones.
 class OutputFolder {
 public:
     explicit OutputFolder(std::string path) : path_(std::move(path)) {}
@@ -62,12 +47,9 @@ public:
     const std::string& path() const { return path_; }
     std::string path_of(const std::string& name) const { return path_ + "/" + name; }
 
-    // Creates the folder `name` inside this one, or enters it if it exists.
+    // Creates the folder `name` inside this one, or enters it if it exists as a folder.
     virtual std::unique_ptr<OutputFolder> folder(const std::string& name, int& error) = 0;
-    // Writes all `count` bytes; returns 0 or the errno of the write that failed.
-int write_all(int descriptor, const char* bytes, std::size_t count);
-
-// Creates the file `name` inside this one, or truncates it if it exists.
+    // Creates the file `name` inside this one afresh.
     virtual std::unique_ptr<OutputFile> file(const std::string& name, int& error) = 0;
 
 private:
@@ -75,6 +57,12 @@ private:
 };
 
 // The folder at `path` on disk (relative to the working directory), created if missing.
-std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, int& error);
+// Outputs made in it and below never replace `input`.
+std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, const Input& input,
+                                                 int& error);
+
+// The file at `path`, created afresh; never `input`.
+std::unique_ptr<OutputFile> create_output_file(const std::string& path, const Input& input,
+                                               int& error);
 
 }  // namespace frame

@@ -1,4 +1,5 @@
-// The entry shared by the four tools: the argument check and the banner.
+// The entry shared by the tools: the argument check, the banner, help and version, and
+// the exit status.
 #pragma once
 
 #include <string>
@@ -11,8 +12,10 @@ namespace frame {
 // The tool's work on its input path; returns the exit status.
 using ToolWork = int (*)(const std::string& input_path, Diagnostics& diagnostics);
 
-// Without an argument, prints the banner and returns exit_ok without touching any file.
-// Otherwise runs `work` on the first argument; further arguments are ignored.
+// Without an argument, prints the banner and touches no file; "--help" and "--version"
+// print what they say; "--" before a path lets it start with "--". Otherwise runs `work`
+// on the first argument; further arguments are ignored. A failed write to standard output
+// is reported once, at the end, with status 1.
 int run_tool(Tool tool, int argc, char** argv, ToolWork work);
 
 }  // namespace frame

@@ -8,28 +8,34 @@
 
 namespace hidden {
 
-void extract_hidden_files(const frame::Input& input, const std::string& input_name,
-                          frame::OutputFolder& folder, std::FILE* progress,
-                          frame::Diagnostics& diagnostics) {
+int extract_hidden_files(const frame::Input& input, const std::string& input_name,
+                         frame::OutputFolder& folder, std::FILE* progress,
+                         frame::Diagnostics& diagnostics) {
     frame::ByteReader reader(input);
-    for (const HiddenEntry& entry : read_hidden_table(reader)) {
-        frame::extract_file(input, {entry.name, entry.data_at, entry.sectors,
-                                    {input_name, "", entry.number}, "Extracting " + entry.name + "\n"},
-                            folder, progress, diagnostics);
+    const HiddenTable table = read_hidden_table(reader);
+    for (const HiddenEntry& entry : table.entries) {
+        const bool going_on = frame::extract_file(
+            input, {entry.name, entry.data_at, entry.sectors, {input_name, "", entry.number},
+                    "Extracting " + entry.name + "\n"},
+            folder, progress, diagnostics);
+        if (!going_on) break;
     }
+    return table.fault;
 }
 
 int run_vimlorn(const std::string& input_path, frame::Diagnostics& diagnostics) {
     int error = 0;
     const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(input_path, frame::error_text(error));
+    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
     if (input->size() < table_end) {
-        return diagnostics.fail(input_path, "too short to hold the hidden file table (" +
-                                                std::to_string(table_end) + " bytes needed)");
+        return diagnostics.fail(frame::quoted(input_path), "too short to hold the hidden file table (" +
+                                                               std::to_string(table_end) + " bytes needed)");
     }
-    const std::unique_ptr<frame::OutputFolder> folder = frame::open_output_folder("ISO", error);
-    if (!folder) return diagnostics.fail("ISO", "cannot create directory: " + frame::error_text(error));
-    extract_hidden_files(*input, input_path, *folder, stdout, diagnostics);
+    const std::unique_ptr<frame::OutputFolder> folder = frame::open_output_folder("ISO", *input, error);
+    if (!folder) return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(error));
+    if (const int fault = extract_hidden_files(*input, input_path, *folder, stdout, diagnostics)) {
+        return diagnostics.fail(frame::quoted(input_path) + ": hidden file table", frame::read_fault_text(fault));
+    }
     return diagnostics.status();
 }
 

@@ -11,8 +11,8 @@
 namespace hidden {
 
 // Writes each of the 144 files into `folder`, printing "Extracting <name>" for each to
-// `progress`. Writes nothing when the input cannot hold the table.
-void extract_hidden_files(const frame::Input& input, const std::string& input_name,
+// `progress`. Writes nothing when the table cannot be read whole: returns its fault then.
+int extract_hidden_files(const frame::Input& input, const std::string& input_name,
                           frame::OutputFolder& folder, std::FILE* progress,
                           frame::Diagnostics& diagnostics);
 

@@ -1,21 +1,25 @@
 // Reading the hidden file table.
 #include "hidden_table.hpp"
 
-#include "sector_copy.hpp"
+#include "sectors.hpp"
 
 namespace hidden {
 
-std::vector<HiddenEntry> read_hidden_table(frame::ByteReader& reader) {
-    std::vector<HiddenEntry> entries;
-    if (!reader.holds(table_at, table_end - table_at)) return entries;
+HiddenTable read_hidden_table(frame::ByteReader& reader) {
+    HiddenTable table{{}, 0};
+    if (!reader.holds(table_at, table_end - table_at)) return {{}, frame::error_cut_off};
     for (std::uint32_t i = 0; i < entry_count; ++i) {
         reader.seek(table_at + i * entry_size);
         HiddenEntry entry{i + 1, reader.name(16), 0, 0};
         entry.data_at = reader.u32le() * frame::sector_size;
         entry.sectors = reader.u32le();
-        entries.push_back(entry);
+        if ((table.fault = reader.fault()) != 0) {
+            table.entries.clear();
+            return table;
+        }
+        table.entries.push_back(entry);
     }
-    return entries;
+    return table;
 }
 
 }  // namespace hidden

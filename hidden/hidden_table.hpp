@@ -23,7 +23,11 @@ struct HiddenEntry {
     std::uint32_t sectors;
 };
 
-// All 144 entries in table order, or none when the input is too short to hold the table.
-std::vector<HiddenEntry> read_hidden_table(frame::ByteReader& reader);
+struct HiddenTable {
+    std::vector<HiddenEntry> entries;  // all 144 in table order, or none
+    int fault;  // 0, error_cut_off when the input is too short to hold the table, or a read error
+};
+
+HiddenTable read_hidden_table(frame::ByteReader& reader);
 
 }  // namespace hidden

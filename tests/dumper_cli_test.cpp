@@ -19,6 +19,8 @@ struct Dumper {
     const char* rejection;
 };
 
+void PrintTo(const Dumper& dumper, std::ostream* out) { *out << dumper.name; }
+
 const Dumper bindump{"bindump", BINDUMP, ".bin", fixtures::make_bin,
                      "This file is compressed or useless, move on\n"};
 const Dumper ctddump{"ctddump", CTDDUMP, ".ctd", fixtures::make_ctd,
@@ -56,9 +58,11 @@ TEST_P(DumperCli, DumpsEveryBlockInRecordOrder) {
 
     const support::Run result = run(input_name("games/script"));
 
-    EXPECT_EQ(result.status, 0);
+    // The string that runs to the end is dumped whole, and said to be cut off.
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, GetParam().name + (": \"" + input_name("games/script")) +
+                              "\": block 2, string 2: cut off by the end of the input\n");
     EXPECT_EQ(support::read_file(dir_ / "games/script.txt"), fixtures::dump_of(blocks));
     EXPECT_EQ(support::read_tree(dir_.path()).size(), 3u);  // games, the script, the dump
 }
@@ -74,10 +78,10 @@ TEST_P(DumperCli, NothingCanBeDone) {
     const struct {
         std::string argument, err;
     } cases[] = {
-        {"none.bin", tool + ": none.bin: No such file or directory\n"},
-        {"s.txt", tool + ": s.txt: cannot create: is the input file being read\n"},
-        {"a.b", tool + ": a.b: path too short to name an output (fewer than four bytes)\n"},
-        {input_name("d"), tool + ": d.txt: cannot create: Is a directory\n"},
+        {"none.bin", tool + ": \"none.bin\": No such file or directory\n"},
+        {"s.txt", tool + ": \"s.txt\": cannot create: is the input file being read\n"},
+        {"a.b", tool + ": \"a.b\": path too short to name an output (fewer than four bytes)\n"},
+        {input_name("d"), tool + ": \"d.txt\": cannot create: Is a directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -100,7 +104,10 @@ struct AcceptanceCase {
     std::string script;
     bool accepted;
     std::string dump;
+    std::string err = "";  // what was cut off; status 1 when there is any
 };
+
+void PrintTo(const AcceptanceCase& c, std::ostream* out) { *out << c.name; }
 
 std::string with_first_word(std::uint32_t word, std::size_t size, std::string tail = "") {
     std::string bytes;
@@ -131,8 +138,8 @@ TEST_P(DumperAcceptance, AcceptsOrTurnsAway) {
 
     const support::Run result = support::run_program(c.tool->program, {input}, {dir.path()});
 
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, c.accepted ? "" : c.tool->rejection);
     EXPECT_EQ(support::read_file(dir / "s.txt"), c.accepted ? c.dump : "an earlier dump");
     EXPECT_EQ(support::read_tree(dir.path()).size(), 2u);
@@ -147,10 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptanceCase{"bin_magic_past_the_end", &bindump, with_first_word(1000, 32), false, ""},
         AcceptanceCase{"bin_too_short_for_first_word", &bindump, "\x20\0\0", false, ""},
         // A first word below 32 wraps the count around: the walk ends at the input's end.
-        AcceptanceCase{"bin_first_word_below_32", &bindump, with_first_word(4, 8, "MVS"), true, empty_sections(1)},
+        AcceptanceCase{"bin_first_word_below_32", &bindump, with_first_word(4, 8, "MVS"), true, empty_sections(1),
+                       "bindump: \"s.bin\": block 1, header: cut off by the end of the input\n"},
         AcceptanceCase{"ctd_first_word_32", &ctddump, with_first_word(32, 32), true, ""},
-        AcceptanceCase{"ctd_first_word_352", &ctddump, with_first_word(352, 352), true, empty_sections(10)},
-        AcceptanceCase{"ctd_first_word_383", &ctddump, with_first_word(383, 383), true, empty_sections(10)},
+        // The first block lies at the end of the input; the others, at byte 0, are empty.
+        AcceptanceCase{"ctd_first_word_352", &ctddump, with_first_word(352, 352), true, empty_sections(10),
+                       "ctddump: \"s.ctd\": block 1, header: cut off by the end of the input\n"},
+        AcceptanceCase{"ctd_first_word_383", &ctddump, with_first_word(383, 383), true, empty_sections(10),
+                       "ctddump: \"s.ctd\": block 1, header: cut off by the end of the input\n"},
         AcceptanceCase{"ctd_first_word_384", &ctddump, with_first_word(384, 384), false, ""},
         AcceptanceCase{"ctd_first_word_0", &ctddump, with_first_word(0, 64), false, ""},
         AcceptanceCase{"ctd_too_short_for_first_word", &ctddump, "\x20\0\0", false, ""}),

@@ -1,7 +1,6 @@
 // The frame: the little-endian reader, output names, the name rule and the sector copy.
-#include <fcntl.h>
+#include <cerrno>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "base_name.hpp"
 #include "byte_reader.hpp"
@@ -11,7 +10,7 @@
 #include "fixtures.hpp"
 #include "output.hpp"
 #include "process.hpp"
-#include "sector_copy.hpp"
+#include "recording.hpp"
 
 namespace {
 
@@ -115,7 +114,8 @@ TEST(DiagnosticsTest, QuotesBytesSafelyForATerminal) {
     EXPECT_EQ(frame::quoted(std::string("\x1b[2J\n\"\\\xff", 8)), "\"\\x1b[2J\\x0a\\\"\\\\\\xff\"");
 }
 
-// Sector copies from both kinds of input: a file (copied in the kernel) and memory.
+// Sector copies into a file on disk from both kinds of input: a file (copied in the
+// kernel) and memory.
 class SectorCopyTest : public testing::TestWithParam<bool> {
 protected:
     // Copies and returns what the output file then holds.
@@ -126,9 +126,11 @@ protected:
         std::unique_ptr<frame::Input> file_input = frame::open_input(input_path, error);
         frame::MemoryInput memory_input(bytes);
         const frame::Input& input = GetParam() ? *file_input : static_cast<frame::Input&>(memory_input);
-        frame::Descriptor output = frame::create_output(AT_FDCWD, dir_ / "output", error);
-        EXPECT_EQ(frame::copy_sectors(input, offset, sectors, output.get()), 0);
-        output.close();
+        std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir_ / "output", input, error);
+        const frame::FillResult result = output->fill(input, offset, sectors);
+        EXPECT_EQ(result.read_error, 0);
+        EXPECT_EQ(result.write_error, 0);
+        EXPECT_EQ(output->close(), 0);
         return support::read_file(dir_ / "output");
     }
     support::TempDir dir_;
@@ -155,19 +157,49 @@ TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
     const std::string bytes = "abc";
     frame::MemoryInput input(bytes);
     int error = 0;
-    frame::Descriptor output = frame::create_output(AT_FDCWD, dir / "output", error);
+    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", input, error);
     const std::uint64_t sectors = 0xFFFFFFFFull;  // 8 TiB
-    const int result = frame::copy_sectors(input, 0, sectors, output.get());
-    if (result == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
-    ASSERT_EQ(result, 0);
+    const frame::FillResult result = output->fill(input, 0, sectors);
+    if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
+    ASSERT_EQ(result.write_error, 0);
+    EXPECT_EQ(output->close(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), sectors * 2048);
 }
 
+// A failed read stops the copy and is told apart from a failed write; the file still gets
+// its full size, zeros from the failure on.
+TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
+    support::TempDir dir;
+    const std::string bytes = fixtures::pattern("input", 8 * 1024 * 1024);
+    recording::CountingInput input(bytes);
+    input.failing_from = 3 * 1024 * 1024;
+    input.failing_to = input.failing_from + 1;
+    int error = 0;
+    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", input, error);
+    const frame::FillResult result = output->fill(input, 0, 4096);
+    EXPECT_EQ(result.read_error, EIO);
+    EXPECT_EQ(result.write_error, 0);
+    EXPECT_EQ(output->close(), 0);
+    const std::string copied = support::read_file(dir / "output");
+    ASSERT_EQ(copied.size(), bytes.size());
+    const std::size_t good = 3 * 1024 * 1024;  // the whole transfers before the failing one
+    EXPECT_EQ(copied.substr(0, good), bytes.substr(0, good));
+    EXPECT_EQ(copied.substr(good), std::string(bytes.size() - good, '\0'));
+}
+
+// An output file whose writes fail.
+struct FailingFile final : frame::OutputFile {
+    int write(const char*, std::size_t) override { return ENOSPC; }
+    frame::FillResult fill(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
+    int close() override { return 0; }
+};
+
 TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     support::TempDir dir;
+    frame::MemoryInput nothing("");
     int error = 0;
-    frame::Descriptor output = frame::create_output(AT_FDCWD, dir / "dump", error);
-    frame::FileWriter writer(output.get());
+    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "dump", nothing, error);
+    frame::FileWriter writer(*output);
     const std::string big(frame::FileWriter::buffer_size + 7, 'b');
     writer.write("head ");
     writer.write(std::string_view());  // an empty string past the end of an input: no bytes, no pointer
@@ -176,9 +208,11 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     EXPECT_EQ(writer.finish(), 0);
     EXPECT_EQ(support::read_file(dir / "dump"), "head " + big + " tail");
 
-    frame::FileWriter closed(-1);
-    closed.write("lost");
-    EXPECT_EQ(closed.finish(), EBADF);
+    FailingFile full;
+    frame::FileWriter failing(full);
+    failing.write(big);
+    EXPECT_EQ(failing.error(), ENOSPC);
+    EXPECT_EQ(failing.finish(), ENOSPC);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Hostile and failing conditions through the real programs: writes that fail, cut-off
 // inputs, and size fields that claim far more than the input holds.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(WriteFailureCli, DumpThatCannotBeWrittenEndsWithStatus2) {
     const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path(), 65536});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "bindump: s.txt: cannot write: File too large\n");
+    EXPECT_EQ(run.err, "bindump: \"s.txt\": cannot write: File too large\n");
 }
 
 // Cut-off archives, sampled at every 97th byte and at the edges of each record: the run
@@ -77,8 +78,8 @@ TEST(TruncationCli, CutArchivesGiveTheBytesThatRemain) {
     }
 }
 
-// Cut-off scripts through both dumpers: always status 0, a dump only when accepted, and
-// every section of it closed.
+// Cut-off scripts through both dumpers: a dump only when accepted, every section of it
+// closed, and the cut reported once, with status 1.
 TEST(TruncationCli, CutScriptsAreDumpedOrTurnedAway) {
     const std::vector<fixtures::Block> blocks = {{"one", "two"}, {}, {"three", "four"}};
     const struct {
@@ -95,13 +96,17 @@ TEST(TruncationCli, CutScriptsAreDumpedOrTurnedAway) {
             support::TempDir dir;
             ASSERT_TRUE(fixtures::write_file(dir / "s.scr", dumper.script.substr(0, cut)));
             const support::Run run = support::run_program(dumper.program, {"s.scr"}, {dir.path()});
-            EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.err, "");
             if (!run.out.empty()) {
+                EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.err, "");
                 EXPECT_EQ(run.out, dumper.rejection);
                 EXPECT_FALSE(std::filesystem::exists(dir / "s.txt"));
                 continue;
             }
+            const bool whole = cut == dumper.script.size();
+            EXPECT_EQ(run.status, whole ? 0 : 1);
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), whole ? 0 : 1) << run.err;
+            EXPECT_TRUE(whole || run.err.find(": cut off by the end of the input") != std::string::npos) << run.err;
             const std::string dump = support::read_file(dir / "s.txt");
             EXPECT_LE(dump.size(), fixtures::dump_of(blocks).size());
             EXPECT_TRUE(dump.empty() || dump.substr(dump.size() - 3) == "\n\n\n");
@@ -109,7 +114,8 @@ TEST(TruncationCli, CutScriptsAreDumpedOrTurnedAway) {
     }
 }
 
-// Size fields and counts that claim far more than the input holds cost no memory.
+// Size fields and counts that claim far more than the input holds cost no memory, and are
+// reported.
 TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
     support::TempDir dir;
     ASSERT_TRUE(fixtures::write_file(dir / "sound.dat", fixtures::make_dat({{1, 1, {{"f", 1, 1, "f"}}}})));
@@ -123,9 +129,9 @@ TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
     const support::Run huge_dat = support::run_program(KORBEX, {"huge.dat"}, {dir.path()});
     const support::Run sound_bin = support::run_program(BINDUMP, {"sound.bin"}, {dir.path()});
     const support::Run huge_bin = support::run_program(BINDUMP, {"huge.bin"}, {dir.path()});
-    EXPECT_EQ(huge_dat.status, 0);
+    EXPECT_EQ(huge_dat.status, 1);  // the data is missing, and said to be
     EXPECT_EQ(support::file_size(dir / "huge/Table 1/f"), 0x100000ull * 2048);
-    EXPECT_EQ(huge_bin.status, 0);
+    EXPECT_EQ(huge_bin.status, 1);  // the string table is cut off
     EXPECT_LE(huge_dat.max_rss_kib, sound_dat.max_rss_kib + 512);
     EXPECT_LE(huge_bin.max_rss_kib, sound_bin.max_rss_kib + 512);
 }

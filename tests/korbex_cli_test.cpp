@@ -88,13 +88,13 @@ TEST(KorbexCli, SkipsUnsafeNamesAndExtractsTheRest) {
     EXPECT_EQ(run.out, "Table 1\\good  [8\\8]\n");
     const std::string cut_absolute = absolute.substr(0, 24);
     EXPECT_EQ(run.err,
-              "korbex: h.dat: Table 1, entry 1: unsafe name \"../x\" (holds a path separator), skipped\n"
-              "korbex: h.dat: Table 1, entry 2: unsafe name \"a/../../x\" (holds a path separator), skipped\n"
-              "korbex: h.dat: Table 1, entry 3: unsafe name \"" + cut_absolute + "\" (holds a path separator), skipped\n"
-              "korbex: h.dat: Table 1, entry 4: unsafe name \"..\" (names a directory), skipped\n"
-              "korbex: h.dat: Table 1, entry 5: unsafe name \".\" (names a directory), skipped\n"
-              "korbex: h.dat: Table 1, entry 6: unsafe name \"a/b\" (holds a path separator), skipped\n"
-              "korbex: h.dat: Table 1, entry 7: unsafe name \"a\\\\b\" (holds a path separator), skipped\n");
+              "korbex: \"h.dat\": Table 1, entry 1: unsafe name \"../x\" (holds a path separator), skipped\n"
+              "korbex: \"h.dat\": Table 1, entry 2: unsafe name \"a/../../x\" (holds a path separator), skipped\n"
+              "korbex: \"h.dat\": Table 1, entry 3: unsafe name \"" + cut_absolute + "\" (holds a path separator), skipped\n"
+              "korbex: \"h.dat\": Table 1, entry 4: unsafe name \"..\" (names a directory), skipped\n"
+              "korbex: \"h.dat\": Table 1, entry 5: unsafe name \".\" (names a directory), skipped\n"
+              "korbex: \"h.dat\": Table 1, entry 6: unsafe name \"a/b\" (holds a path separator), skipped\n"
+              "korbex: \"h.dat\": Table 1, entry 7: unsafe name \"a\\\\b\" (holds a path separator), skipped\n");
     EXPECT_TRUE(support::same_tree(support::read_tree(dir / "work"), (Tree{{"h.dat", support::read_file(dir / "work/h.dat")},
                                                        {"h", "<dir>"},
                                                        {"h/Table 1", "<dir>"},
@@ -112,16 +112,22 @@ TEST(KorbexCli, TruncatedArchiveEndsCleanlyWithZeroTails) {
     // Ends inside the second entry, after its name and before its size.
     ASSERT_TRUE(fixtures::write_file(dir / "u.dat", archive.substr(0, 2048 + 48 + 30)));
 
+    // The data that is missing is written as zeros, and said to be missing.
     support::Run run = korbex(dir, {"t.dat"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 2\\tail  [1\\2]\nTable 2\\past  [2\\2]\n");
+    EXPECT_EQ(run.err,
+              "korbex: \"t.dat\": Table 2, entry 1: data cut off by the end of the input (3996 of 6144 bytes written as zeros)\n"
+              "korbex: \"t.dat\": Table 2, entry 2: data cut off by the end of the input (2048 of 2048 bytes written as zeros)\n");
     EXPECT_EQ(support::read_file(dir / "t/Table 2/tail"), fixtures::sectors_of(data, 3));
     EXPECT_EQ(support::read_file(dir / "t/Table 2/past"), std::string(2048, '\0'));
 
     run = korbex(dir, {"u.dat"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 2\\tail  [1\\2]\n");
-    EXPECT_EQ(run.err, "korbex: u.dat: Table 2, entry 2: entry runs past the end of the input, skipped\n");
+    EXPECT_EQ(run.err,
+              "korbex: \"u.dat\": Table 2, entry 1: data cut off by the end of the input (6144 of 6144 bytes written as zeros)\n"
+              "korbex: \"u.dat\": Table 2, entry 2: cut off by the end of the input, skipped\n");
     EXPECT_EQ(support::read_file(dir / "u/Table 2/tail"), std::string(3 * 2048, '\0'));
 }
 
@@ -150,10 +156,10 @@ TEST(KorbexCli, NothingCanBeDone) {
         bool base_is_a_file;
         const char* err;
     } cases[] = {
-        {"missing input", "none.dat", false, "korbex: none.dat: No such file or directory\n"},
-        {"input is a folder", "sub", false, "korbex: sub: Is a directory\n"},
-        {"no base name", "a.d", false, "korbex: a.d: path too short to name an output (fewer than four bytes)\n"},
-        {"base name is a file", "x.dat", true, "korbex: x: cannot create directory: Not a directory\n"},
+        {"missing input", "none.dat", false, "korbex: \"none.dat\": No such file or directory\n"},
+        {"input is a folder", "sub", false, "korbex: \"sub\": Is a directory\n"},
+        {"no base name", "a.d", false, "korbex: \"a.d\": path too short to name an output (fewer than four bytes)\n"},
+        {"base name is a file", "x.dat", true, "korbex: \"x\": cannot create directory: Not a directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "bin_script.hpp"
 #include "ctd_script.hpp"
 #include "fixtures.hpp"
+#include "recording.hpp"
 #include "text_dump.hpp"
 
 namespace {
@@ -35,7 +36,8 @@ std::string dump_with(const dumpers::ScriptFormat& format, const std::string& by
     frame::MemoryInput input(bytes);
     frame::StringSink sink;
     dumpers::TextDump dump(sink);
-    dumpers::dump_blocks(input, format, dump);
+    frame::Diagnostics diagnostics("dumper", recording::null_stream());
+    dumpers::dump_blocks(input, "s", format, dump, diagnostics);
     return sink.text;
 }
 
@@ -74,7 +76,8 @@ TEST(ScriptWalkTest, AcceptanceLooksOnlyAtTheFirstWord) {
         std::string bytes;
         fixtures::put_u32le(bytes, 0, word);
         frame::MemoryInput input(bytes);
-        return dumpers::ctd_accepts(input);
+        int read_error = 0;
+        return dumpers::ctd_accepts(input, read_error);
     };
     EXPECT_TRUE(ctd_accepts(352));
     EXPECT_FALSE(ctd_accepts(384));

@@ -80,13 +80,22 @@ TEST(TruncationSweepTest, ScriptDumpsShrinkAndStayClosed) {
         for (std::size_t cut = 0; cut <= f.script.size(); ++cut) {
             SCOPED_TRACE(std::string(f.name) + " cut at " + std::to_string(cut));
             recording::CountingInput input(std::string_view(f.script).substr(0, cut));
-            if (!f.format.accepts(input)) {
+            int read_error = 0;
+            if (!f.format.accepts(input, read_error)) {
                 EXPECT_LT(cut, f.script.size());
                 continue;
             }
             frame::StringSink sink;
             dumpers::TextDump dump(sink);
-            dumpers::dump_blocks(input, f.format, dump);
+            frame::Diagnostics diagnostics(f.name, null_stream());
+            dumpers::dump_blocks(input, "cut", f.format, dump, diagnostics);
+            // Whatever was cut off is reported: a cut dump never passes for a whole one.
+            if (sink.text != fixtures::dump_of(blocks)) {
+                EXPECT_EQ(diagnostics.status(), 1);
+            }
+            if (cut == f.script.size()) {
+                EXPECT_EQ(diagnostics.status(), 0);
+            }
             EXPECT_EQ(input.reads_outside, 0u);
             EXPECT_LE(sink.text.size(), fixtures::dump_of(blocks).size());
             EXPECT_TRUE(sink.text.empty() || sink.text.substr(sink.text.size() - 3) == "\n\n\n");

@@ -37,7 +37,9 @@ TEST(VimlornCli, ExtractsAll144FilesIntoTheWorkingDirectory) {
     files[9].name = files[8].name;                            // the later one's data wins
     files[10] = {"FAR.BIN", 2097152 + 5, 2, fixtures::pattern("far", 4096)};  // past 4 GiB
     files[11] = {"NEXT.BIN", 1000, 1, fixtures::pattern("next", 2048)};       // not moved by it
-    files[143] = {"LAST.BIN", 2097152 + 10, 3, fixtures::pattern("last", 2048 + 7)};  // past the end
+    // The image ends 7 bytes into LAST.BIN's last sector: stored without padding, which
+    // is no fault; the rest of that sector is zeros.
+    files[143] = {"LAST.BIN", 2097152 + 10, 3, fixtures::pattern("last", 2 * 2048 + 7)};
     std::vector<fixtures::Patch> patches = fixtures::image_patches(files);
     ASSERT_TRUE(fixtures::write_sparse_file(dir / "disc/game.iso", patches));
 
@@ -67,7 +69,7 @@ TEST(VimlornCli, SkipsUnsafeNamesAndExtractsTheRest) {
                                                                    : "holds a path separator";
         std::string shown;
         for (const char c : unsafe[i]) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
-        err += "vimlorn: disc.iso: entry " + std::to_string(i + 2) + ": unsafe name \"" + shown +
+        err += "vimlorn: \"disc.iso\": entry " + std::to_string(i + 2) + ": unsafe name \"" + shown +
                "\" (" + why + "), skipped\n";
     }
     ASSERT_TRUE(fixtures::write_file(dir / "work/disc.iso", fixtures::flatten(fixtures::image_patches(files))));
@@ -94,8 +96,8 @@ TEST(VimlornCli, NothingCanBeDone) {
         const char* err;
     } cases[] = {
         {"image too short for the table", image.substr(0, 1194495), false,
-         "vimlorn: disc.iso: too short to hold the hidden file table (1194496 bytes needed)\n"},
-        {"ISO is a file", image, true, "vimlorn: ISO: cannot create directory: Not a directory\n"},
+         "vimlorn: \"disc.iso\": too short to hold the hidden file table (1194496 bytes needed)\n"},
+        {"ISO is a file", image, true, "vimlorn: \"ISO\": cannot create directory: Not a directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +117,7 @@ TEST(VimlornCli, NothingCanBeDone) {
     support::TempDir dir;
     const support::Run run = support::run_program(VIMLORN, {"none.iso"}, {dir.path()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "vimlorn: none.iso: No such file or directory\n");
+    EXPECT_EQ(run.err, "vimlorn: \"none.iso\": No such file or directory\n");
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
 

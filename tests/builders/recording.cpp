@@ -1,19 +1,23 @@
 // The recording output sides.
 #include "recording.hpp"
 
+#include <cerrno>
+
 namespace recording {
 namespace {
 
 class RecordingFile final : public frame::OutputFile {
 public:
     RecordingFile(Recording& recording, std::size_t index) : recording_(recording), index_(index) {}
-    int fill(const frame::Input&, std::uint64_t offset, std::uint64_t sectors) override {
+    int write(const char*, std::size_t) override { return recording_.fill_error; }
+    frame::FillResult fill(const frame::Input&, std::uint64_t offset, std::uint64_t sectors) override {
         RecordedFile& file = recording_.files[index_];
         file.offset = offset;
         file.sectors = sectors;
         file.filled = recording_.fill_error == 0;
-        return recording_.fill_error;
+        return {0, recording_.fill_error};
     }
+    int close() override { return 0; }
 
 private:
     Recording& recording_;
@@ -47,10 +51,10 @@ std::unique_ptr<frame::OutputFile> RecordingFolder::file(const std::string& name
     return std::make_unique<RecordingFile>(recording_, recording_.files.size() - 1);
 }
 
-std::size_t CountingInput::read_at(std::uint64_t position, void* destination,
-                                   std::size_t count) const {
+int CountingInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
     ++reads;
-    if (position >= size()) ++reads_outside;
+    if (position >= size() || count > size() - position) ++reads_outside;
+    if (position < failing_to && position + count > failing_from) return EIO;
     return bytes_.read_at(position, destination, count);
 }
 

@@ -33,7 +33,7 @@ struct Recording {
     std::vector<std::string> folders;
     std::vector<RecordedFile> files;
     int unsafe_names = 0;  // names that reached the output side and could leave their folder
-    int fill_error = 0;    // when nonzero, every fill fails with this errno
+    int fill_error = 0;    // when nonzero, every fill's write fails with this errno
 };
 
 class RecordingFolder final : public frame::OutputFolder {
@@ -47,15 +47,18 @@ private:
     Recording& recording_;
 };
 
-// Bytes in memory, with a count of the reads asked of it and of reads that began outside.
+// Bytes in memory, with a count of the reads asked of it and of reads that did not lie
+// wholly inside it. A read that touches [failing_from, failing_to) fails with EIO, as a
+// bad sector would.
 class CountingInput final : public frame::Input {
 public:
     explicit CountingInput(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
-    std::size_t read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+    int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
 
     mutable std::uint64_t reads = 0;
     mutable std::uint64_t reads_outside = 0;
+    std::uint64_t failing_from = 0, failing_to = 0;
 
 private:
     frame::MemoryInput bytes_;

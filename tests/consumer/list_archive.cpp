@@ -13,10 +13,12 @@ public:
         std::printf("%s\n", archive::table_folder_name(table.id).c_str());
         return true;
     }
-    void file(const archive::TableRecord&, const archive::FileEntry& entry) override {
+    bool file(const archive::TableRecord&, const archive::FileEntry& entry) override {
         std::printf("  %s: %u sectors at byte %llu\n", entry.name.c_str(), entry.sectors,
                     static_cast<unsigned long long>(entry.data_at));
+        return true;
     }
+    void unclosed(const archive::TableRecord*, int) override { std::printf("  (cut off)\n"); }
 };
 
 }  // namespace

@@ -16,10 +16,9 @@ class ImageFromTable final : public frame::Input {
 public:
     explicit ImageFromTable(std::string_view table) : table_(table) {}
     std::uint64_t size() const override { return hidden::table_at + table_.size(); }
-    std::size_t read_at(std::uint64_t position, void* destination, std::size_t count) const override {
+    int read_at(std::uint64_t position, void* destination, std::size_t count) const override {
         ++reads;
-        FUZZ_CHECK(position < size());
-        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size() - position));
+        FUZZ_CHECK(position < size() && count <= size() - position);
         auto* bytes = static_cast<char*>(destination);
         const std::size_t zeros = position < hidden::table_at
             ? static_cast<std::size_t>(std::min<std::uint64_t>(count, hidden::table_at - position))
@@ -27,7 +26,7 @@ public:
         std::memset(bytes, 0, zeros);
         const std::uint64_t from = position + zeros - hidden::table_at;
         std::memcpy(bytes + zeros, table_.data() + from, count - zeros);
-        return count;
+        return 0;
     }
     mutable std::uint64_t reads = 0;
 

@@ -11,10 +11,12 @@
 inline int fuzz_script(const dumpers::ScriptFormat& format, const std::uint8_t* data,
                        std::size_t size) {
     recording::CountingInput input({reinterpret_cast<const char*>(data), size});
-    if (!format.accepts(input)) return 0;
+    int read_error = 0;
+    if (!format.accepts(input, read_error)) return 0;
     recording::CountingSink sink;
     dumpers::TextDump dump(sink);
-    dumpers::dump_blocks(input, format, dump);
+    frame::Diagnostics diagnostics("fuzz", recording::null_stream());
+    dumpers::dump_blocks(input, "fuzz", format, dump, diagnostics);
 
     FUZZ_CHECK(input.reads_outside == 0);
     // Every section and string is written; reads keep pace with what is written.

@@ -1,0 +1,21 @@
+// Texts of our own error values; the system's come from the platform layer.
+#include "errors.hpp"
+
+namespace frame {
+
+std::string error_text(int error) {
+    switch (error) {
+    case error_output_is_input: return "is the input file being read";
+    case error_input_shrank: return "the input ended before the size it had when opened";
+    case error_cut_off: return "cut off by the end of the input";
+    case error_folder_is_link: return "is a symbolic link, not entered";
+    default: return system_error_text(error);
+    }
+}
+
+std::string read_fault_text(int error) {
+    if (error == error_cut_off) return error_text(error);
+    return "cannot read: " + error_text(error);
+}
+
+}  // namespace frame

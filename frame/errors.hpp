@@ -1,0 +1,31 @@
+// Error values: a system's own (errno on POSIX), or one of ours, which are negative.
+#pragma once
+
+#include <string>
+
+namespace frame {
+
+// An output would have replaced the input being read.
+constexpr int error_output_is_input = -1;
+// The input ended before the size it had when it was opened.
+constexpr int error_input_shrank = -2;
+// A record or string lies wholly or partly past the end of the input.
+constexpr int error_cut_off = -3;
+// A folder inside a tool's own output exists as a symbolic link: never entered.
+constexpr int error_folder_is_link = -4;
+
+// The text of an error value, for messages.
+std::string error_text(int error);
+
+// What a failed read of a record says: "cut off by the end of the input", or
+// "cannot read: <why>".
+std::string read_fault_text(int error);
+
+// A write that failed because the disk or the user's quota is full: no later output can
+// fare better, so the run stops.
+bool is_out_of_space(int error);
+
+// The system's own text for one of its error values (the platform layer's).
+std::string system_error_text(int error);
+
+}  // namespace frame

@@ -1,0 +1,61 @@
+// What the POSIX files of the platform layer share: descriptors and the input file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "input.hpp"
+#include "output.hpp"
+
+namespace frame::posix {
+
+// An open file descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    ~Descriptor() { close(); }
+    Descriptor(Descriptor&& other) noexcept : descriptor_(other.release()) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return descriptor_; }
+    explicit operator bool() const { return descriptor_ >= 0; }
+    int release() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return descriptor;
+    }
+    // Closes now; returns 0 or the errno of a failed close (a late write error).
+    int close();
+
+private:
+    int descriptor_;
+};
+
+// The input as a file, so that copies can be made in the kernel.
+class FileInput final : public Input {
+public:
+    FileInput(Descriptor file, std::uint64_t size, FileIdentity identity)
+        : file_(std::move(file)), size_(size), identity_(identity) {}
+
+    std::uint64_t size() const override { return size_; }
+    int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+    FileIdentity identity() const override { return identity_; }
+    int descriptor() const { return file_.get(); }
+
+private:
+    Descriptor file_;
+    std::uint64_t size_;
+    FileIdentity identity_;
+};
+
+// Writes all `count` bytes; returns 0 or the errno of the write that failed.
+int write_all(int descriptor, const char* bytes, std::size_t count);
+
+// Appends `sectors` whole sectors of `input` from `offset` to `output`, a fresh file
+// written up to `written` bytes so far.
+FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
+                        int output, std::uint64_t written);
+
+}  // namespace frame::posix

@@ -1,0 +1,62 @@
+// Opening the input read-only, and positional reads from it.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "descriptor.hpp"
+#include "errors.hpp"
+
+namespace frame {
+
+static_assert(sizeof(off_t) >= 8, "positions past 2 GiB need a 64-bit off_t");
+
+namespace posix {
+
+int Descriptor::close() {
+    if (descriptor_ < 0) return 0;
+    const int result = ::close(release());
+    return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+int FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
+    auto* bytes = static_cast<char*>(destination);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(file_.get(), bytes + done, count - done,
+                                    static_cast<off_t>(position + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return error_input_shrank;
+        done += static_cast<std::size_t>(got);
+    }
+    return 0;
+}
+
+}  // namespace posix
+
+std::unique_ptr<Input> open_input(const std::string& path, int& error) {
+    posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0) {
+        error = errno;
+        return nullptr;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        error = EISDIR;
+        return nullptr;
+    }
+    // lseek rather than st_size, so that a disc in a block device has its real size.
+    const off_t end = ::lseek(file.get(), 0, SEEK_END);
+    if (end < 0) {
+        error = errno;
+        return nullptr;
+    }
+    const FileIdentity identity{true, static_cast<std::uint64_t>(status.st_dev),
+                                static_cast<std::uint64_t>(status.st_ino)};
+    return std::make_unique<posix::FileInput>(std::move(file), static_cast<std::uint64_t>(end),
+                                              identity);
+}
+
+}  // namespace frame

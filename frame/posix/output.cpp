@@ -1,0 +1,140 @@
+// Outputs on POSIX. Folders are held open and files created relative to them, so the
+// process's working directory never changes and a folder that could not be entered can
+// never send files into another one.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "descriptor.hpp"
+#include "errors.hpp"
+#include "sectors.hpp"
+
+namespace frame {
+namespace {
+
+using posix::Descriptor;
+
+// A folder is opened for searching only, so a folder the user may write and search but
+// not list still works.
+#if defined(O_PATH)
+constexpr int folder_access = O_PATH;
+#elif defined(O_SEARCH)
+constexpr int folder_access = O_SEARCH;
+#else
+constexpr int folder_access = O_RDONLY;
+#endif
+
+bool is(const FileIdentity& input, const struct stat& status) {
+    return input.same_as({true, static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino)});
+}
+
+// Makes `name` in `directory` a new, empty file of its own. Whatever non-directory was at
+// the name is removed first, unless it is the input; O_EXCL with O_NOFOLLOW means that
+// nothing which appears there meanwhile is ever opened.
+Descriptor create_fresh(int directory, const char* name, const FileIdentity& input, int& error) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Descriptor file(::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file) return file;
+        if (errno != EEXIST) break;
+        struct stat existing {};
+        if (::fstatat(directory, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;  // gone meanwhile
+            break;
+        }
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR;
+            break;
+        }
+        if (is(input, existing)) {
+            error = error_output_is_input;
+            return Descriptor();
+        }
+        if (::unlinkat(directory, name, 0) != 0 && errno != ENOENT) break;
+    }
+    error = errno;
+    return Descriptor();
+}
+
+// Creates the folder `name` in `parent`, or enters the one that is there. A symbolic link
+// at the name is followed only when `follow_link` (a top folder the user named).
+Descriptor make_and_enter(int parent, const char* name, bool follow_link, int& error) {
+    if (::mkdirat(parent, name, 0777) != 0 && errno != EEXIST) {
+        error = errno;
+        return Descriptor();
+    }
+    Descriptor folder(::openat(parent, name,
+                               folder_access | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW)));
+    if (folder) return folder;
+    error = errno;
+    struct stat existing {};
+    if (!follow_link && ::fstatat(parent, name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(existing.st_mode)) {
+        error = error_folder_is_link;
+    }
+    return Descriptor();
+}
+
+class DiskFile final : public OutputFile {
+public:
+    explicit DiskFile(Descriptor file) : file_(std::move(file)) {}
+
+    int write(const char* bytes, std::size_t count) override {
+        const int error = posix::write_all(file_.get(), bytes, count);
+        if (!error) written_ += count;
+        return error;
+    }
+
+    FillResult fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) override {
+        const FillResult result = posix::copy_sectors(input, offset, sectors, file_.get(), written_);
+        if (!result.write_error) written_ += sectors * sector_size;
+        return result;
+    }
+
+    int close() override { return file_.close(); }
+
+private:
+    Descriptor file_;
+    std::uint64_t written_ = 0;
+};
+
+class DiskFolder final : public OutputFolder {
+public:
+    DiskFolder(std::string path, Descriptor folder, const FileIdentity& input)
+        : OutputFolder(std::move(path)), folder_(std::move(folder)), input_(input) {}
+
+    std::unique_ptr<OutputFolder> folder(const std::string& name, int& error) override {
+        Descriptor inner = make_and_enter(folder_.get(), name.c_str(), false, error);
+        if (!inner) return nullptr;
+        return std::make_unique<DiskFolder>(path_of(name), std::move(inner), input_);
+    }
+
+    std::unique_ptr<OutputFile> file(const std::string& name, int& error) override {
+        Descriptor created = create_fresh(folder_.get(), name.c_str(), input_, error);
+        if (!created) return nullptr;
+        return std::make_unique<DiskFile>(std::move(created));
+    }
+
+private:
+    Descriptor folder_;
+    FileIdentity input_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, const Input& input,
+                                                 int& error) {
+    Descriptor folder = make_and_enter(AT_FDCWD, path.c_str(), true, error);
+    if (!folder) return nullptr;
+    return std::make_unique<DiskFolder>(path, std::move(folder), input.identity());
+}
+
+std::unique_ptr<OutputFile> create_output_file(const std::string& path, const Input& input,
+                                               int& error) {
+    Descriptor created = create_fresh(AT_FDCWD, path.c_str(), input.identity(), error);
+    if (!created) return nullptr;
+    return std::make_unique<DiskFile>(std::move(created));
+}
+
+}  // namespace frame

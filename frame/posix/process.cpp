@@ -1,0 +1,15 @@
+// Process-wide set-up on POSIX.
+#include <csignal>
+
+#include "process_setup.hpp"
+
+namespace frame {
+
+void set_up_process() {
+    // A closed pipe or a file-size limit must fail the write (EPIPE, EFBIG), to be reported
+    // like any other, not end the run with whatever was buffered lost.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace frame

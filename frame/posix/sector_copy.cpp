@@ -1,0 +1,83 @@
+// Sector copy: in the kernel where it can, through one large buffer where it cannot.
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+#include "descriptor.hpp"
+#include "sectors.hpp"
+
+namespace frame::posix {
+namespace {
+
+constexpr std::size_t transfer_size = 1024 * 1024;
+
+// Copies inside the kernel where the system can; returns the bytes copied. Any failure
+// stops it and leaves the rest to the buffered copy, which tells a failed read from a
+// failed write.
+std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_t length,
+                          int output) {
+#ifdef __linux__
+    const auto* file = dynamic_cast<const FileInput*>(&input);
+    if (!file) return 0;
+    std::uint64_t done = 0;
+    while (done < length) {
+        auto from = static_cast<loff_t>(offset + done);
+        const std::uint64_t left = length - done;
+        const ssize_t copied = ::copy_file_range(file->descriptor(), &from, output, nullptr,
+                                                 left < transfer_size ? left : transfer_size, 0);
+        if (copied < 0 && errno == EINTR) continue;
+        if (copied <= 0) break;
+        done += static_cast<std::uint64_t>(copied);
+    }
+    return done;
+#else
+    (void)input, (void)offset, (void)length, (void)output;
+    return 0;
+#endif
+}
+
+// Copies through a buffer; returns the bytes copied, stopping at the first failure.
+std::uint64_t buffered_copy(const Input& input, std::uint64_t offset, std::uint64_t length,
+                            int output, FillResult& result) {
+    static const std::unique_ptr<char[]> buffer(new char[transfer_size]);
+    std::uint64_t done = 0;
+    while (done < length) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, transfer_size));
+        if ((result.read_error = input.read_at(offset + done, buffer.get(), want)) != 0) break;
+        if ((result.write_error = write_all(output, buffer.get(), want)) != 0) break;
+        done += want;
+    }
+    return done;
+}
+
+}  // namespace
+
+int write_all(int descriptor, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = ::write(descriptor, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
+                        int output, std::uint64_t written) {
+    const std::uint64_t length = sectors * sector_size;
+    const std::uint64_t available =
+        offset < input.size() ? std::min(length, input.size() - offset) : 0;
+    FillResult result;
+    std::uint64_t done = kernel_copy(input, offset, available, output);
+    if (done < available) done += buffered_copy(input, offset + done, available - done, output, result);
+    if (result.write_error || done == length) return result;
+    // The rest (past the input's end, or after a failed read) is zeros: extending the file
+    // leaves them as a hole.
+    const auto end = static_cast<off_t>(written + length);
+    if (::ftruncate(output, end) != 0 || ::lseek(output, end, SEEK_SET) < 0) result.write_error = errno;
+    return result;
+}
+
+}  // namespace frame::posix
