@@ -2,6 +2,8 @@
 #include "pack_plan.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "archive_walk.hpp"
 #include "file_name.hpp"
@@ -86,6 +88,27 @@ ArchiveEntries read_entries(frame::ByteReader& reader) {
     entries.occupied.add({terminator, terminator + 4});
     entries.occupied.seal();
     return entries;
+}
+
+bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
+                             int& read_error) {
+    const std::uint64_t length = std::uint64_t{entry.sectors} * frame::sector_size;
+    if (file.size() != length) return true;
+    constexpr std::size_t chunk = 1024 * 1024;
+    static const std::unique_ptr<char[]> extracted(new char[chunk]), held(new char[chunk]);
+    for (std::uint64_t done = 0; done < length;) {
+        const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length - done));
+        const std::uint64_t at = entry.data_at + done;
+        const std::uint64_t present = at < archive.size() ? std::min<std::uint64_t>(now, archive.size() - at) : 0;
+        std::memset(extracted.get() + present, 0, now - present);
+        if ((read_error = present ? archive.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) != 0 ||
+            (read_error = file.read_at(done, held.get(), now)) != 0) {
+            return true;
+        }
+        if (std::memcmp(extracted.get(), held.get(), now) != 0) return true;
+        done += now;
+    }
+    return false;
 }
 
 PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,

@@ -45,6 +45,12 @@ struct ArchiveEntries {
 // packed; their records and data are kept as they are.
 ArchiveEntries read_entries(frame::ByteReader& reader);
 
+// Whether `file` holds other bytes than korbex extracts for `entry`: its sectors × 2048
+// bytes of the archive, zeros past the archive's end. `read_error` is set (and the answer
+// is meaningless) when either could not be read.
+bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
+                             int& read_error);
+
 // A folder file whose bytes differ from its entry's extraction.
 struct ChangedFile {
     std::size_t entry;  // into ArchiveEntries::entries

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input.hpp"
+#include "output.hpp"
 
 namespace frame {
 
@@ -23,5 +24,17 @@ struct RebuiltOutput {
     std::vector<Piece> pieces;  // by position, none overlapping
     std::uint64_t size;         // at least the input's; past its end, what no piece covers is zeros
 };
+
+// How a rebuild went: the first read or write that failed, and the piece's source when the
+// read was of a source rather than of the input.
+struct RebuildResult {
+    int read_error = 0;
+    int write_error = 0;
+    const Input* source = nullptr;
+};
+
+// Writes `output` into `file` (fresh, empty) from its first byte to its size; stops at the
+// first failure. The caller closes or commits the file.
+RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, OutputFile& file);
 
 }  // namespace frame

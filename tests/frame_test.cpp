@@ -190,7 +190,7 @@ TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
 // An output file whose writes fail.
 struct FailingFile final : frame::OutputFile {
     int write(const char*, std::size_t) override { return ENOSPC; }
-    frame::FillResult fill(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
+    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
     int close() override { return 0; }
 };
 

@@ -53,9 +53,9 @@ private:
 // Writes all `count` bytes; returns 0 or the errno of the write that failed.
 int write_all(int descriptor, const char* bytes, std::size_t count);
 
-// Appends `sectors` whole sectors of `input` from `offset` to `output`, a fresh file
-// written up to `written` bytes so far.
-FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
-                        int output, std::uint64_t written);
+// Appends `length` bytes of `input` from `offset` to `output`, a fresh file written up to
+// `written` bytes so far.
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output,
+                      std::uint64_t written);
 
 }  // namespace frame::posix

@@ -1,11 +1,11 @@
-// Sector copy: in the kernel where it can, through one large buffer where it cannot.
+// The copy of input bytes into an output: in the kernel where it can, through one large
+// buffer where it cannot.
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <unistd.h>
 
 #include "descriptor.hpp"
-#include "sectors.hpp"
 
 namespace frame::posix {
 namespace {
@@ -64,9 +64,8 @@ int write_all(int descriptor, const char* bytes, std::size_t count) {
     return 0;
 }
 
-FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
-                        int output, std::uint64_t written) {
-    const std::uint64_t length = sectors * sector_size;
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output,
+                      std::uint64_t written) {
     const std::uint64_t available =
         offset < input.size() ? std::min(length, input.size() - offset) : 0;
     FillResult result;

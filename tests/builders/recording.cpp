@@ -10,10 +10,10 @@ class RecordingFile final : public frame::OutputFile {
 public:
     RecordingFile(Recording& recording, std::size_t index) : recording_(recording), index_(index) {}
     int write(const char*, std::size_t) override { return recording_.fill_error; }
-    frame::FillResult fill(const frame::Input&, std::uint64_t offset, std::uint64_t sectors) override {
+    frame::FillResult copy(const frame::Input&, std::uint64_t offset, std::uint64_t length) override {
         RecordedFile& file = recording_.files[index_];
         file.offset = offset;
-        file.sectors = sectors;
+        file.sectors = length / frame::sector_size;
         file.filled = recording_.fill_error == 0;
         return {0, recording_.fill_error};
     }
