@@ -1,6 +1,7 @@
 // The recording output sides.
 #include "recording.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace recording {
@@ -25,6 +26,18 @@ private:
 };
 
 }  // namespace
+
+int MemoryFile::write(const char* data, std::size_t count) {
+    bytes.append(data, count);
+    return 0;
+}
+
+frame::FillResult MemoryFile::copy(const frame::Input& input, std::uint64_t offset, std::uint64_t length) {
+    const std::uint64_t present = offset < input.size() ? std::min(length, input.size() - offset) : 0;
+    const std::size_t at = bytes.size();
+    bytes.resize(at + static_cast<std::size_t>(length), '\0');
+    return {present ? input.read_at(offset, bytes.data() + at, static_cast<std::size_t>(present)) : 0, 0};
+}
 
 std::FILE* null_stream() {
     static std::FILE* stream = std::fopen("/dev/null", "w");

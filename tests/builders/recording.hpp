@@ -64,6 +64,15 @@ private:
     frame::MemoryInput bytes_;
 };
 
+// An output file that keeps what is written, in `bytes`: what a disk file would hold.
+class MemoryFile final : public frame::OutputFile {
+public:
+    std::string bytes;
+    int write(const char* data, std::size_t count) override;
+    frame::FillResult copy(const frame::Input& input, std::uint64_t offset, std::uint64_t length) override;
+    int close() override { return 0; }
+};
+
 // Counts what is written without keeping it, so a dump of any size costs no memory. It
 // has no buffer, so every write is counted.
 class CountingSink final : public frame::ByteSink {
