@@ -82,6 +82,12 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     }
     const std::vector<frame::FolderEntry> folders = frame::list_folder(*root, error);
     if (error) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(error));
+    if (entries.namesakes > 0) {
+        diagnostics.note(frame::quoted(input_path),
+                         std::to_string(entries.namesakes) + (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
+                             " data: a later entry of the same folder and name takes the file (the first: " +
+                             entries.first_namesake + ")");
+    }
 
     FolderFiles files;
     files.read.push_back(input->identity());
@@ -93,12 +99,6 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
             continue;
         }
         compare_folder(*input, entries, *root, folder.name, files, diagnostics);
-    }
-    if (entries.namesakes > 0) {
-        diagnostics.note(frame::quoted(input_path),
-                         std::to_string(entries.namesakes) + (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
-                             " data: a later entry of the same folder and name takes the file (the first: " +
-                             entries.first_namesake + ")");
     }
     std::sort(files.changed.begin(), files.changed.end(),
               [](const ChangedFile& a, const ChangedFile& b) { return a.entry < b.entry; });
