@@ -1,4 +1,5 @@
-// Every tool started without an argument prints its banner, touches nothing, ends with 0.
+// Every tool started without an argument prints its banner, touches nothing, ends with 0;
+// --help and --version print what they say.
 #include <gtest/gtest.h>
 
 #include "process.hpp"
@@ -23,6 +24,24 @@ TEST_P(BannerCli, PrintsBannerAndCreatesNothing) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string(c.title) + TOOLS_MAKER_URL + "-\n\n" + c.usage + "\n\n");
     EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(support::read_tree(dir.path()).empty());
+}
+
+TEST_P(BannerCli, HelpAndVersionTouchNothing) {
+    support::TempDir dir;
+    const BannerCase& c = GetParam();
+    const std::string banner = std::string(c.title) + TOOLS_MAKER_URL + "-\n\n" + c.usage + "\n\n";
+    const support::Run help = support::run_program(c.program, {"--help"}, {dir.path()});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, banner.size()), banner);
+    EXPECT_NE(help.out.find("Exit status: 0 everything was written"), std::string::npos);
+    const support::Run version = support::run_program(c.program, {"--version"}, {dir.path()});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string(c.name) + " 0.9\n");
+    // "--" lets a file's name start with "--": it is then an input like any other.
+    const support::Run dashed = support::run_program(c.program, {"--", "--help"}, {dir.path()});
+    EXPECT_EQ(dashed.status, 2);
+    EXPECT_EQ(dashed.err, std::string(c.name) + ": \"--help\": No such file or directory\n");
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
 

@@ -187,6 +187,21 @@ TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
     EXPECT_EQ(copied.substr(good), std::string(bytes.size() - good, '\0'));
 }
 
+// The input's size is its size at open: a file that shrinks under the copy is a failed
+// read, not an early end.
+TEST(SectorCopyTest, InputThatShrinksIsAFailedRead) {
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "input", fixtures::pattern("input", 3 * 2048)));
+    int error = 0;
+    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "input", error);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(fixtures::write_file(dir / "input", fixtures::pattern("input", 2048)));
+    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", *input, error);
+    EXPECT_EQ(output->fill(*input, 0, 3).read_error, frame::error_input_shrank);
+    EXPECT_EQ(output->close(), 0);
+    EXPECT_EQ(support::file_size(dir / "output"), 3u * 2048);
+}
+
 // An output file whose writes fail.
 struct FailingFile final : frame::OutputFile {
     int write(const char*, std::size_t) override { return ENOSPC; }

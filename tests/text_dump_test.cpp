@@ -1,4 +1,6 @@
 // The dump writer and the two block walks over bytes in memory.
+#include <cerrno>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "bin_script.hpp"
@@ -82,6 +84,63 @@ TEST(ScriptWalkTest, AcceptanceLooksOnlyAtTheFirstWord) {
     EXPECT_TRUE(ctd_accepts(352));
     EXPECT_FALSE(ctd_accepts(384));
     EXPECT_FALSE(ctd_accepts(31));
+}
+
+// Positions are 32-bit sums, as the format defines them: an offset can reach back from the
+// block (or from the text base) to bytes before it.
+TEST(ScriptWalkTest, OffsetsWrapAsThirtyTwoBitSums) {
+    std::string bin = fixtures::make_bin({{"one"}});  // block at 64, one string entry at 80
+    fixtures::put_bytes(bin, 40, std::string("back", 5));
+    fixtures::put_u32le(bin, 64 + 20, 0xFFFFFFE8);  // 64 - 24
+    EXPECT_EQ(dump_with(dumpers::bin_format, bin), fixtures::dump_of({{"back"}}));
+
+    std::string ctd = fixtures::make_ctd({{"one"}});  // block at 64
+    fixtures::put_bytes(ctd, 40, std::string("back", 5));
+    fixtures::put_u32le(ctd, 48, 8);                 // the table, at 64 - 16, holds offset 8
+    fixtures::put_u32le(ctd, 64 + 8, 0xFFFFFFF0);   // table at 64 - 16
+    fixtures::put_u32le(ctd, 64 + 12, 0xFFFFFFE0);  // text base at 64 - 32; 32 + 8 = 40
+    EXPECT_EQ(dump_with(dumpers::ctd_format, ctd), fixtures::dump_of({{"back"}}));
+}
+
+// A sink whose every write fails, as on a full disk.
+class FullSink final : public frame::ByteSink {
+protected:
+    void overflow(std::string_view) override { error_ = ENOSPC; }
+};
+
+// Once the dump cannot be written the walk stops: it does not read the rest of its input.
+TEST(ScriptWalkTest, FailedDumpStopsTheWalkAtOnce) {
+    std::vector<fixtures::Block> blocks(10, fixtures::Block(3000, std::string(40, 's')));
+    const std::string script = fixtures::make_ctd(blocks);
+    recording::CountingInput input(script);
+    FullSink sink;
+    dumpers::TextDump dump(sink);
+    frame::Diagnostics diagnostics("ctddump", recording::null_stream());
+    dumpers::dump_blocks(input, "s.ctd", dumpers::ctd_format, dump, diagnostics);
+    EXPECT_TRUE(dump.failed());
+    EXPECT_LE(input.reads, 3u);  // the records, and the first block's header and table
+    EXPECT_EQ(diagnostics.reported(), 0);
+}
+
+// A read that fails is reported with the string it belongs to; the walk goes on.
+TEST(ScriptWalkTest, FailedStringReadIsReportedAndTheRestDumped) {
+    const std::string big(100000, 'x');
+    const std::string script = fixtures::make_bin({{"first", big, "after"}}, fixtures::BlockLayout::in_order);
+    recording::CountingInput input(script);
+    input.failing_from = 80000;  // inside the long string, past the first window
+    input.failing_to = 80001;
+    frame::StringSink sink;
+    dumpers::TextDump dump(sink);
+    std::FILE* messages = std::tmpfile();
+    frame::Diagnostics diagnostics("bindump", messages);
+    dumpers::dump_blocks(input, "s.bin", dumpers::bin_format, dump, diagnostics);
+    EXPECT_EQ(diagnostics.status(), 1);
+    std::rewind(messages);
+    char line[200] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, messages), nullptr);
+    EXPECT_STREQ(line, "bindump: \"s.bin\": block 1, string 2: cannot read: Input/output error\n");
+    std::fclose(messages);
+    EXPECT_NE(sink.text.find("<end>\n\n<start>after<end>\n\n"), std::string::npos);
 }
 
 }  // namespace

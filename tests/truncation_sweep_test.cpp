@@ -2,6 +2,7 @@
 // read outside the input, no unsafe name reaches the output side, and what is written is
 // what the whole input gives, less what was cut off.
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <set>
 #include <tuple>
@@ -116,6 +117,33 @@ TEST(TruncationSweepTest, ImageNeedsItsWholeTable) {
         const Extraction part = extract_recorded(std::string_view(image).substr(0, cut), "vimlorn", extract_iso);
         // Positions and sizes come from the table alone; the copy fills what is missing.
         EXPECT_EQ(part.files, cut >= hidden::table_end ? whole.files : Written{});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk stops both extractors after the file that did not fit, with one message.
+TEST(ExtractionTest, FullDiskStopsTheRun) {
+    const std::string archive = fixtures::make_dat({{1, 1, {{"a", 4, 1, "a"}, {"b", 5, 1, "b"}}}, {2, 2, {{"c", 4, 1, "c"}}}});
+    const std::string image = fixtures::flatten(fixtures::image_patches(fixtures::numbered_hidden_files()));
+    const struct {
+        const char* tool;
+        std::string bytes;
+        void (*extract)(const frame::Input&, frame::OutputFolder&, frame::Diagnostics&);
+    } cases[] = {{"korbex", archive, extract_dat}, {"vimlorn", image, extract_iso}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        recording::CountingInput input(c.bytes);
+        recording::Recording recorded;
+        recorded.fill_error = ENOSPC;
+        recording::RecordingFolder root("out", recorded);
+        frame::Diagnostics diagnostics(c.tool, null_stream());
+        c.extract(input, root, diagnostics);
+        EXPECT_EQ(recorded.files.size(), 1u);
+        EXPECT_EQ(diagnostics.reported(), 1);
+        EXPECT_EQ(diagnostics.status(), 1);
     }
 }
 

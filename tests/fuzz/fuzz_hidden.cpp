@@ -46,7 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(recorded.unsafe_names == 0);
     FUZZ_CHECK(input.reads <= 2);  // the whole table comes in one window
     const bool holds_table = input.size() >= hidden::table_end;
-    const std::uint64_t results = recorded.files.size() + static_cast<std::uint64_t>(diagnostics.reported());
-    FUZZ_CHECK(results == (holds_table ? hidden::entry_count : 0));
+    // Every entry gives a file or a message, and at most a file and a message (its data
+    // cut off by the end).
+    const std::uint64_t expected = holds_table ? hidden::entry_count : 0;
+    const auto messages = static_cast<std::uint64_t>(diagnostics.reported());
+    FUZZ_CHECK(recorded.files.size() <= expected);
+    FUZZ_CHECK(recorded.files.size() + messages >= expected);
+    FUZZ_CHECK(messages <= expected);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,18 +24,31 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
                 const RunOptions& options) {
     int out_pipe[2], err_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
+    // A pipe with no reader from the start, so that every write to it fails.
+    int closed_pipe[2] = {-1, -1};
+    if (options.stdout_closed && ::pipe(closed_pipe) != 0) return {};
+    if (options.stdout_closed) ::close(closed_pipe[0]);
     const pid_t child = ::fork();
     if (child == 0) {
+        // The tool starts with the signals as a user's shell leaves them.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
         ::dup2(out_pipe[1], 1);
+        if (!options.stdout_file.empty()) {
+            const int file = ::open(options.stdout_file.c_str(), O_WRONLY);
+            if (file < 0 || ::dup2(file, 1) < 0) ::_exit(125);
+        }
+        if (options.stdout_closed) ::dup2(closed_pipe[1], 1);
         ::dup2(err_pipe[1], 2);
         ::close(out_pipe[0]);
         ::close(err_pipe[0]);
         if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
         if (options.file_size_limit) {
-            std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{options.file_size_limit, options.file_size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+        if (options.as_nobody && running_as_root() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(124);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -43,6 +57,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    if (options.stdout_closed) ::close(closed_pipe[1]);
     Run run;
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
@@ -139,5 +154,7 @@ std::uint64_t file_size(const std::string& path) {
 }
 
 bool make_dir(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+bool running_as_root() { return ::geteuid() == 0; }
 
 }  // namespace support

@@ -18,9 +18,21 @@ struct Run {
 };
 
 struct RunOptions {
+    RunOptions(std::string in = {}, std::uint64_t size_limit = 0)  // NOLINT: braces read well
+        : directory(std::move(in)), file_size_limit(size_limit) {}
+
     std::string directory;          // working directory of the tool
-    std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero (SIGXFSZ ignored)
+    std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero
+    // Standard output: captured by default; or this file (such as "/dev/full"); or a pipe
+    // whose reading end is closed before the tool starts.
+    std::string stdout_file;
+    bool stdout_closed = false;
+    std::vector<std::pair<std::string, std::string>> environment;  // set for the tool
+    bool as_nobody = false;  // when run as root, the tool runs as the user nobody
 };
+
+// Whether the tests run as root, who passes every permission check.
+bool running_as_root();
 
 Run run_program(const std::string& program, const std::vector<std::string>& arguments,
                 const RunOptions& options);

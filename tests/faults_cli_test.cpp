@@ -1,0 +1,143 @@
+// Faults are never silent through the real programs: failed reads, a closed or full
+// standard output, a full disk; and every name in a message is quoted.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include "fixtures.hpp"
+#include "process.hpp"
+
+namespace {
+
+using fixtures::pattern;
+
+// The tool runs with its reads of bytes [from, to) of any file failing with EIO.
+support::RunOptions failing_reads(const std::string& directory, std::uint64_t from, std::uint64_t to) {
+    support::RunOptions options{directory};
+    options.environment = {{"LD_PRELOAD", FAILING_READS},
+                           {"TOOLS_FAILING_READS", std::to_string(from) + "," + std::to_string(to)},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    return options;
+}
+
+TEST(ReadFaultCli, ExtractorReportsTheEntryAndGoesOn) {
+    support::TempDir dir;
+    const std::string a = pattern("a", 2048), b = pattern("b", 4 * 2048), c = pattern("c", 2048);
+    // b lies past the 64 KiB that hold the directory and the file table.
+    ASSERT_TRUE(fixtures::write_file(
+        dir / "r.dat", fixtures::make_dat({{1, 1, {{"a", 1, 1, a}, {"b", 40, 4, b}, {"c", 50, 1, c}}}})));
+    // The third sector of b, at byte (1 + 40 + 2) × 2048.
+    const support::Run run = support::run_program(KORBEX, {"r.dat"}, failing_reads(dir.path(), 43 * 2048, 43 * 2048 + 1));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Table 1\\a  [1\\3]\nTable 1\\b  [2\\3]\nTable 1\\c  [3\\3]\n");
+    EXPECT_EQ(run.err, "korbex: \"r.dat\": Table 1, entry 2: cannot read: Input/output error\n");
+    EXPECT_EQ(support::read_file(dir / "r/Table 1/a"), a);
+    EXPECT_EQ(support::read_file(dir / "r/Table 1/c"), c);
+    // b keeps its size; what could not be read is zeros.
+    const std::string copied = support::read_file(dir / "r/Table 1/b");
+    ASSERT_EQ(copied.size(), b.size());
+    EXPECT_EQ(copied.substr(4096), std::string(4096, '\0'));
+}
+
+TEST(ReadFaultCli, DumperReportsTheStringAndGoesOn) {
+    support::TempDir dir;
+    const std::string big(100000, 'x');
+    const std::string script = fixtures::make_bin({{"first", big, "after"}}, fixtures::BlockLayout::in_order);
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", script));
+    // Inside the long string, past the window that holds the header, table and first string.
+    const support::Run run = support::run_program(BINDUMP, {"s.bin"}, failing_reads(dir.path(), 80000, 80001));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "bindump: \"s.bin\": block 1, string 2: cannot read: Input/output error\n");
+    const std::string dump = support::read_file(dir / "s.txt");
+    EXPECT_EQ(dump.substr(0, 29), "[FILE 1]\n\n<start>first<end>\n\n");
+    EXPECT_NE(dump.find("<end>\n\n<start>after<end>\n\n\n\n\n"), std::string::npos);
+    EXPECT_LT(dump.size(), fixtures::dump_of({{"first", big, "after"}}).size());
+}
+
+// A closed pipe or a full standard output never stops the files and is reported once.
+TEST(StandardOutputCli, FailedWritesAreReportedOnceAndTheFilesAreWritten) {
+    support::TempDir dir;
+    std::vector<fixtures::DatFile> files;
+    for (int i = 0; i < 3000; ++i) files.push_back({"file" + std::to_string(i), 1, 1, ""});
+    ASSERT_TRUE(fixtures::write_file(dir / "p.dat", fixtures::make_dat({{1, 1, files}})));
+    support::RunOptions closed{dir.path()};
+    closed.stdout_closed = true;
+    support::Run run = support::run_program(KORBEX, {"p.dat"}, closed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "korbex: standard output: cannot write: Broken pipe\n");
+    EXPECT_EQ(support::list_tree(dir / "p/Table 1").size(), 3000u);
+
+    support::RunOptions full{dir.path()};
+    full.stdout_file = "/dev/full";
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+    } runs[] = {{KORBEX, {}}, {KORBEX, {"p.dat"}}, {BINDUMP, {"p.dat"}}, {CTDDUMP, {"--help"}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(std::string(r.program) + " " + (r.arguments.empty() ? "" : r.arguments[0]));
+        run = support::run_program(r.program, r.arguments, full);
+        EXPECT_EQ(run.status, 1);
+        const std::string tool = std::filesystem::path(r.program).filename().string();
+        EXPECT_EQ(run.err, tool + ": standard output: cannot write: No space left on device\n");
+    }
+}
+
+// A full disk stops the run: the file is named, and the rest is said not to be extracted.
+// One at a time, nothing after that file exists; with workers, files after it that were
+// already being written may exist too, but nothing of theirs is shown.
+TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
+    if (!support::running_as_root()) GTEST_SKIP() << "mounting a small file system needs root";
+    support::TempDir dir;
+    const std::string disk = dir / "disk";
+    ASSERT_TRUE(support::make_dir(disk));
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1024k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    std::vector<fixtures::DatFile> files;
+    for (std::uint32_t i = 0; i < 10; ++i) files.push_back({"f" + std::to_string(i), 1 + 32 * i, 32, pattern("f", 100)});
+    const bool written = fixtures::write_file(disk + "/full.dat", fixtures::make_dat({{1, 1, files}})) &&
+                         fixtures::write_file(disk + "/s.bin", fixtures::make_bin({{std::string(400000, 's')}}));
+    struct Extraction {
+        support::Run run;
+        std::vector<std::string> extracted;
+    };
+    const auto extract = [&](const char* workers) {
+        support::RunOptions options{disk};
+        options.environment = {{"TOOLS_EXTRACT_WORKERS", workers}};
+        Extraction extraction{support::run_program(KORBEX, {"full.dat"}, options), support::list_tree(disk + "/full/Table 1")};
+        std::filesystem::remove_all(disk + "/full");
+        return extraction;
+    };
+    const Extraction serial = extract("1"), parallel = extract("4");
+    const support::Run bindump = support::run_program(BINDUMP, {"s.bin"}, {disk});
+    ::umount2(disk.c_str(), MNT_DETACH);
+
+    ASSERT_TRUE(written);
+    for (const Extraction* e : {&serial, &parallel}) {
+        SCOPED_TRACE(e == &serial ? "serial" : "parallel");
+        EXPECT_EQ(e->run.status, 1);
+        const std::size_t lines = static_cast<std::size_t>(std::count(e->run.out.begin(), e->run.out.end(), '\n'));
+        ASSERT_GT(lines, 0u);
+        EXPECT_LT(lines, 10u);
+        // The last line shown is the file that did not fit.
+        const std::string last = "f" + std::to_string(lines - 1);
+        EXPECT_EQ(e->run.err, "korbex: \"full/Table 1/" + last +
+                                  "\": cannot write: No space left on device; the remaining entries were not extracted\n");
+        EXPECT_GE(e->extracted.size(), lines);
+    }
+    EXPECT_EQ(serial.extracted.size(), static_cast<std::size_t>(std::count(serial.run.out.begin(), serial.run.out.end(), '\n')));
+    EXPECT_EQ(bindump.status, 2);
+    EXPECT_EQ(bindump.err, "bindump: \"s.txt\": cannot write: No space left on device\n");
+}
+
+TEST(MessagesCli, TheInputPathIsQuoted) {
+    support::TempDir dir;
+    const support::Run run = support::run_program(KORBEX, {"nope\x1b[2J.dat"}, {dir.path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "korbex: \"nope\\x1b[2J.dat\": No such file or directory\n");
+}
+
+}  // namespace
