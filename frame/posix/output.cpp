@@ -2,6 +2,8 @@
 // process's working directory never changes and a folder that could not be entered can
 // never send files into another one.
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +109,24 @@ bool is_kept(const std::vector<FileIdentity>& kept, const struct stat& status) {
     return false;
 }
 
+// The temporary name of the staged file being written, removed when a signal ends the run
+// (the destructor removes it otherwise).
+char staged_temporary[4096];
+volatile std::sig_atomic_t staged_pending = 0;
+
+extern "C" void remove_staged_and_end(int signal) {
+    if (staged_pending) ::unlink(staged_temporary);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void watch_staged(const std::string& temporary) {
+    if (temporary.size() >= sizeof staged_temporary) return;
+    std::memcpy(staged_temporary, temporary.c_str(), temporary.size() + 1);
+    staged_pending = 1;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, remove_staged_and_end);
+}
+
 // Written as ".<name>.XXXXXX" in the folder of its path, then renamed.
 class DiskStagedFile final : public StagedFile {
 public:
@@ -114,6 +134,7 @@ public:
         : file_(std::move(file)), temporary_(std::move(temporary)), path_(std::move(path)),
           kept_(std::move(kept)) {}
     ~DiskStagedFile() override {
+        staged_pending = 0;
         if (!committed_) ::unlink(temporary_.c_str());
     }
 
@@ -131,6 +152,7 @@ public:
             return error_output_is_input;
         }
         if (::rename(temporary_.c_str(), path_.c_str()) != 0) return errno;
+        staged_pending = 0;
         committed_ = true;
         return 0;
     }
@@ -194,6 +216,7 @@ std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vec
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(file.get(), 0666 & ~mask);
+    watch_staged(temporary);
     return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), path, std::move(kept));
 }
 
