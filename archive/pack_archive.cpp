@@ -19,7 +19,7 @@ namespace {
 struct FolderFiles {
     std::vector<std::unique_ptr<frame::Input>> open;  // the changed files, kept for the copy
     std::vector<ChangedFile> changed;
-    std::vector<frame::FileIdentity> read;  // every file compared: none may be replaced
+    std::vector<frame::FileIdentity> kept;  // the input and every file of the folder
 };
 
 // Compares each file of a table folder with its entry's extraction.
@@ -33,6 +33,7 @@ void compare_folder(const frame::Input& archive, const ArchiveEntries& entries, 
         return;
     }
     for (const frame::FolderEntry& file : listing) {
+        files.kept.push_back(file.identity);
         const std::string file_path = path + "/" + file.name;
         const auto entry = entries.by_path.find(folder + "/" + file.name);
         if (entry == entries.by_path.end()) {
@@ -48,7 +49,6 @@ void compare_folder(const frame::Input& archive, const ArchiveEntries& entries, 
             diagnostics.warn(frame::quoted(file_path), "cannot open: " + frame::error_text(error) + "; not packed");
             continue;
         }
-        files.read.push_back(data->identity());
         const bool changed = differs_from_extraction(archive, entries.entries[entry->second], *data, error);
         if (error) {
             diagnostics.warn(frame::quoted(file_path), "cannot compare: " + frame::read_fault_text(error) + "; not packed");
@@ -90,8 +90,9 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     }
 
     FolderFiles files;
-    files.read.push_back(input->identity());
+    files.kept.push_back(input->identity());
     for (const frame::FolderEntry& folder : folders) {
+        files.kept.push_back(folder.identity);
         if (folder.kind != frame::FolderEntry::folder || !entries.folders.count(folder.name)) {
             diagnostics.warn(frame::quoted(*root + "/" + folder.name),
                              folder.kind == frame::FolderEntry::folder ? "no table of the archive has this folder; not added"
@@ -108,11 +109,14 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
         diagnostics.warn(frame::quoted(*root + "/" + entries.entries[entry].path()),
                          "does not fit in place, and its entry's size and start cannot be rewritten alone; not packed");
     }
-    const std::unique_ptr<frame::StagedFile> file = frame::create_staged_file(output, files.read, error);
+    const std::unique_ptr<frame::StagedFile> file = frame::create_staged_file(output, files.kept, error);
     if (!file) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
     const frame::RebuildResult written = frame::write_rebuilt(*input, plan.output, *file);
     if (written.read_error) {
-        const std::string source = written.source ? "a changed file" : frame::quoted(input_path);
+        std::string source = frame::quoted(input_path);
+        for (const ChangedFile& changed : files.changed) {
+            if (changed.data == written.source) source = frame::quoted(*root + "/" + entries.entries[changed.entry].path());
+        }
         return diagnostics.fail(frame::quoted(output), "not written: " + source + ": " +
                                                          frame::read_fault_text(written.read_error));
     }

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "input.hpp"
+
 namespace frame {
 
 struct FolderEntry {
     enum Kind { file, folder, other };  // links are followed; "other" is anything else
     std::string name;
     Kind kind;
+    FileIdentity identity;  // of what a link leads to; unknown when that cannot be told
 };
 
 // What the folder at `path` holds, "." and ".." left out, sorted by name. Returns nothing

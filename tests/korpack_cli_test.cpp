@@ -165,6 +165,13 @@ TEST_F(KorpackCli, NeverReplacesWhatItReads) {
         EXPECT_EQ(run.err, namesake_note + "korpack: \"" + c.output + "\": " + c.why + "\n");
         EXPECT_TRUE(support::same_tree(support::read_tree(dir_.path()), before));
     }
+    // Nor a file of the folder that no entry names.
+    write(dir_, "Table 1/notes", "mine");
+    run = korpack({"game.dat", "game/Table 1/notes"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(support::read_file(dir_ / "game/Table 1/notes"), "mine");
+    std::filesystem::remove(dir_ / "game/Table 1/notes");
+
     write(dir_, "Table 1/menu", pattern("big", 100 * 2048));  // the rebuilt archive passes the limit
     run = korpack({"game.dat"}, 40 * 2048);
     EXPECT_EQ(run.status, 2);

@@ -21,12 +21,13 @@ std::vector<FolderEntry> list_folder(const std::string& path, int& error) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat status {};
-        FolderEntry::Kind kind = FolderEntry::other;
+        FolderEntry listed{name, FolderEntry::other, {}};
         if (::fstatat(::dirfd(folder), entry->d_name, &status, 0) == 0) {
-            if (S_ISREG(status.st_mode)) kind = FolderEntry::file;
-            if (S_ISDIR(status.st_mode)) kind = FolderEntry::folder;
+            if (S_ISREG(status.st_mode)) listed.kind = FolderEntry::file;
+            if (S_ISDIR(status.st_mode)) listed.kind = FolderEntry::folder;
+            listed.identity = {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
         }
-        entries.push_back({name, kind});
+        entries.push_back(std::move(listed));
         errno = 0;
     }
     error = errno;
