@@ -111,11 +111,9 @@ private:
         const std::size_t first = begin + start_marker.size();
         const bool closed = end >= first + end_of_string.size() &&
                             text_.substr(end - end_of_string.size(), end_of_string.size()) == end_of_string;
-        if (!closed) {
-            fault(end, section, count, "\"<end>\" and a blank line expected at the end of the section");
-            return;
-        }
-        const std::size_t last_end = end - end_of_string.size();  // where the last string ends
+        // Where the last string ends; without the closing marker, the section's end, so that
+        // a string before it whose end is missing is named first.
+        const std::size_t last_end = closed ? end - end_of_string.size() : end;
         // As early as each separator can lie.
         std::vector<std::size_t> early;
         std::size_t from = first;
@@ -129,6 +127,10 @@ private:
             }
             early.push_back(at);
             from = at + between_strings.size();
+        }
+        if (!closed) {
+            fault(end, section, count, "\"<end>\" and a blank line expected at the end of the section");
+            return;
         }
         // As late as each can lie.
         std::size_t limit = last_end;

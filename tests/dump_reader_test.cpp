@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "the dump does not end with the three newlines that close its last section"},
         FaultCase{"end_marker_broken", edited("one<end>", "one<ende>"), 3, 1, 1,
                   "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has 2 strings"},
+        // The first string whose end is missing is named, not the section's last.
+        FaultCase{"every_end_marker_broken", edited("one<end>\n\n<start>two<end>", "one<ende>\n\n<start>two<ende>"), 3, 1, 1,
+                  "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has 2 strings"},
         FaultCase{"string_missing", edited("<start>two<end>\n\n", ""), 3, 1, 1,
                   "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has 2 strings"},
         FaultCase{"string_added", edited("two<end>\n\n", "two<end>\n\n<start>extra<end>\n\n"), 3, 1, 1,
