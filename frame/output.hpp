@@ -76,6 +76,15 @@ std::unique_ptr<OutputFile> create_output_file(const std::string& path, const In
 // dropped before its commit is removed.
 class StagedFile : public OutputFile {
 public:
+    // Writes over what is written already, or past it, at byte `position`: how changes are
+    // laid over a copy of the input. A gap left past the end reads as zeros.
+    virtual int write_at(std::uint64_t position, const char* bytes, std::size_t count) = 0;
+    // The same for `length` bytes of `input` from `offset`, copied in the kernel where the
+    // system can.
+    virtual FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
+                               std::uint64_t length) = 0;
+    // Cuts or extends the file to `size` bytes (zeros when extended).
+    virtual int resize(std::uint64_t size) = 0;
     // Closes the file and renames it to its path, replacing what is there (a link itself,
     // never its target); returns 0 or the error. Refused (error_output_is_input) when what
     // is at the path, or what it links to, is one of the files that must stay.

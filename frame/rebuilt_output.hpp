@@ -1,5 +1,6 @@
 // An output made from the input with some of its bytes replaced and more appended: what
-// the packers write. Everything the pieces do not cover is the input's own bytes.
+// the packers write. Everything the pieces do not cover is the input's own bytes (or
+// zeros, past its end).
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,12 @@ struct RebuildResult {
     const Input* source = nullptr;
 };
 
-// Writes `output` into `file` (fresh, empty) from its first byte to its size; stops at the
-// first failure. The caller closes or commits the file.
-RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, OutputFile& file);
+// Writing `output` into `file` (fresh, empty) is two steps: the input copied whole, which
+// needs no plan and may be done while one is made; then the pieces laid over it and the
+// size set. Each stops at the first failure; the caller commits the file.
+FillResult write_base(const Input& input, StagedFile& file);
+RebuildResult write_pieces(const RebuiltOutput& output, StagedFile& file);
+// Both steps.
+RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, StagedFile& file);
 
 }  // namespace frame

@@ -90,9 +90,22 @@ public:
     }
 
     FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
-        const FillResult result = posix::copy_bytes(input, offset, length, file_.get(), written_);
+        FillResult result = posix::copy_bytes(input, offset, length, file_.get(), written_);
+        if (!result.write_error && ::lseek(file_.get(), static_cast<off_t>(written_ + length), SEEK_SET) < 0) {
+            result.write_error = errno;
+        }
         if (!result.write_error) written_ += length;
         return result;
+    }
+
+    int write_at(std::uint64_t position, const char* bytes, std::size_t count) {
+        return posix::write_all_at(file_.get(), position, bytes, count);
+    }
+    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset, std::uint64_t length) {
+        return posix::copy_bytes(input, offset, length, file_.get(), position);
+    }
+    int resize(std::uint64_t size) {
+        return ::ftruncate(file_.get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
     }
 
     int close() override { return file_.close(); }
@@ -143,6 +156,14 @@ public:
         return file_.copy(input, offset, length);
     }
     int close() override { return file_.close(); }
+    int write_at(std::uint64_t position, const char* bytes, std::size_t count) override {
+        return file_.write_at(position, bytes, count);
+    }
+    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
+                       std::uint64_t length) override {
+        return file_.copy_at(position, input, offset, length);
+    }
+    int resize(std::uint64_t size) override { return file_.resize(size); }
 
     int commit() override {
         if (const int error = file_.close()) return error;

@@ -27,16 +27,22 @@ private:
 
 }  // namespace
 
-int MemoryFile::write(const char* data, std::size_t count) {
-    bytes.append(data, count);
+int MemoryFile::write_at(std::uint64_t position, const char* data, std::size_t count) {
+    if (bytes.size() < position + count) bytes.resize(static_cast<std::size_t>(position + count), '\0');
+    if (count > 0) std::copy(data, data + count, bytes.begin() + static_cast<std::ptrdiff_t>(position));
     return 0;
 }
 
-frame::FillResult MemoryFile::copy(const frame::Input& input, std::uint64_t offset, std::uint64_t length) {
+frame::FillResult MemoryFile::copy_at(std::uint64_t position, const frame::Input& input, std::uint64_t offset,
+                                      std::uint64_t length) {
     const std::uint64_t present = offset < input.size() ? std::min(length, input.size() - offset) : 0;
-    const std::size_t at = bytes.size();
-    bytes.resize(at + static_cast<std::size_t>(length), '\0');
-    return {present ? input.read_at(offset, bytes.data() + at, static_cast<std::size_t>(present)) : 0, 0};
+    if (bytes.size() < position + length) bytes.resize(static_cast<std::size_t>(position + length), '\0');
+    return {present ? input.read_at(offset, bytes.data() + position, static_cast<std::size_t>(present)) : 0, 0};
+}
+
+int MemoryFile::resize(std::uint64_t size) {
+    bytes.resize(static_cast<std::size_t>(size), '\0');
+    return 0;
 }
 
 std::FILE* null_stream() {
