@@ -18,12 +18,16 @@ struct Inserter {
     const char* dumper_name;
     const char* extension;
     std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
+    // In a script of one block of two strings: where the second string's offset is kept,
+    // and the offset that leads to the first string's third byte.
+    std::uint64_t second_offset_at;
+    std::uint32_t into_first;
 };
 
 void PrintTo(const Inserter& c, std::ostream* out) { *out << c.name; }
 
-const Inserter bininsert{"bininsert", BININSERT, BINDUMP, "bindump", ".bin", fixtures::make_bin};
-const Inserter ctdinsert{"ctdinsert", CTDINSERT, CTDDUMP, "ctddump", ".ctd", fixtures::make_ctd};
+const Inserter bininsert{"bininsert", BININSERT, BINDUMP, "bindump", ".bin", fixtures::make_bin, 64 + 16 + 8 + 4, 16 + 16 + 2};
+const Inserter ctdinsert{"ctdinsert", CTDINSERT, CTDDUMP, "ctddump", ".ctd", fixtures::make_ctd, 64 + 16 + 4, 2};
 
 // The script: section 1 "Hello" (line 3) and "bye" (line 5); section 2 none; section 3
 // "Line one\nLine two" (line 17).
@@ -122,6 +126,27 @@ TEST_P(InsertMoves, LargerStringsFollowTheEndOfTheFile) {
     EXPECT_EQ(rebuilt.substr(end), "Hello, and welcome" + std::string(1, '\0') + "<start>x<end>\n\nand\n\n\n" + '\0');
     support::TempDir other;
     ASSERT_TRUE(fixtures::write_file(other / input, rebuilt));
+    ASSERT_EQ(support::run_program(tool.dumper, {input}, {other.path()}).status, 0);
+    EXPECT_EQ(support::read_file(other / "event.txt"), fixtures::dump_of(edited));
+}
+
+// Two strings over the same bytes ("hello" and its tail "llo"): the one changed moves, even
+// when shorter, and the other reads what it read before.
+TEST_P(InsertMoves, StringsSharingBytesMove) {
+    const Inserter& tool = GetParam();
+    support::TempDir dir;
+    const std::string input = std::string("event") + tool.extension;
+    std::string original = tool.make({{"hello", "unused"}}, fixtures::BlockLayout::reversed);
+    fixtures::put_u32le(original, tool.second_offset_at, tool.into_first);
+    const std::vector<Block> edited = {{"hello", "LL"}};
+    ASSERT_TRUE(fixtures::write_file(dir / input, original));
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", fixtures::dump_of(edited)));
+    const support::Run run = support::run_program(tool.program, {input}, {dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "section 1, string 2  moved to byte " + std::to_string(original.size()) +
+                           "\n1 string changed: 0 in place, 1 moved; the file grew by 3 bytes\n");
+    support::TempDir other;
+    ASSERT_TRUE(fixtures::write_file(other / input, support::read_file(dir / ("event.new" + std::string(tool.extension)))));
     ASSERT_EQ(support::run_program(tool.dumper, {input}, {other.path()}).status, 0);
     EXPECT_EQ(support::read_file(other / "event.txt"), fixtures::dump_of(edited));
 }
