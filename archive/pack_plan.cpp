@@ -7,6 +7,7 @@
 
 #include "archive_walk.hpp"
 #include "file_name.hpp"
+#include "little_endian.hpp"
 #include "sectors.hpp"
 
 namespace archive {
@@ -71,11 +72,6 @@ private:
     std::uint64_t tables_ = 0;
 };
 
-std::string u32le(std::uint64_t value) {
-    return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-            static_cast<char>(value >> 24)};
-}
-
 std::uint64_t sectors_for(std::uint64_t bytes) { return (bytes + frame::sector_size - 1) / frame::sector_size; }
 
 }  // namespace
@@ -138,7 +134,8 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
         if (fits) {
             data(entry.data_at, *file.data, sectors);
             zeros(entry.data_at + file.data->size(), old_end);
-            pieces.push_back({entry.entry_at + size_field_at, 4, nullptr, u32le(sectors)});
+            const auto size = static_cast<std::uint32_t>(sectors);  // no more than its old size
+            pieces.push_back({entry.entry_at + size_field_at, 4, nullptr, frame::u32le_bytes(size)});
             plan.placed.push_back({file.entry, false, (entry.data_at / frame::sector_size) - entry.base_sector,
                                    static_cast<std::uint32_t>(sectors)});
             continue;
@@ -151,7 +148,9 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
             continue;
         }
         data(next_sector * frame::sector_size, *file.data, sectors);
-        pieces.push_back({entry.entry_at + size_field_at, 8, nullptr, u32le(sectors) + u32le(start)});
+        pieces.push_back({entry.entry_at + size_field_at, 8, nullptr,
+                          frame::u32le_bytes(static_cast<std::uint32_t>(sectors)) +
+                              frame::u32le_bytes(static_cast<std::uint32_t>(start))});
         plan.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
         next_sector += sectors;
     }

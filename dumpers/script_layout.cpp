@@ -28,7 +28,7 @@ public:
             }
         }
         const ScriptString string{section_, ++layout_.section_sizes.back(), ref.position, length,
-                                  fault == 0, ref.base, ref.offset_at, ref.entry_at, ref.entry_size};
+                                  fault == 0, ref.base, ref.offset_at};
         layout_.strings.push_back(string);
         layout_.occupied.add({ref.entry_at, ref.entry_at + ref.entry_size});
         layout_.occupied.add(string.space());

@@ -18,9 +18,7 @@ struct ScriptString {
     std::uint64_t length;  // up to its 0 byte or the end of the input
     bool terminated;       // its 0 byte is in the input
     std::uint32_t base;    // the offset field counts from here
-    std::uint64_t field_at;
-    std::uint64_t entry_at;
-    std::uint64_t entry_size;
+    std::uint64_t field_at;  // its 32-bit offset, inside its table entry
 
     // The bytes the string owns: its own and its 0 byte.
     frame::ByteRange space() const { return {position, position + length + (terminated ? 1 : 0)}; }

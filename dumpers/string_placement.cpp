@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "byte_reader.hpp"
+#include "little_endian.hpp"
 
 namespace dumpers {
 namespace {
@@ -30,11 +31,6 @@ bool holds_separator(frame::ByteReader& reader, const ScriptString& string) {
         done += piece.bytes.size();
     }
     return bytes.find(between_strings) != std::string::npos;
-}
-
-std::string u32le(std::uint32_t value) {
-    return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-            static_cast<char>(value >> 24)};
 }
 
 }  // namespace
@@ -73,7 +69,7 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         const std::uint64_t position = input.size() + appended.size();
         const std::optional<std::uint32_t> offset = offset_to(string.base, position);
         if (!offset) return refuse(string, text, "does not fit in place, and no 32-bit offset reaches the end of the file");
-        placement.output.pieces.push_back({string.field_at, 4, nullptr, u32le(*offset)});
+        placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
         appended.append(text);
         appended.push_back('\0');
         placement.changed.push_back({&string, true, position});
