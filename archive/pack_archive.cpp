@@ -150,9 +150,9 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     std::sort(changed.begin(), changed.end(), [](const ChangedFile& a, const ChangedFile& b) { return a.entry < b.entry; });
 
     const PackPlan plan = plan_pack(entries, input->size(), changed);
-    for (const std::size_t entry : plan.unplaceable) {
-        diagnostics.warn(frame::quoted(*root + "/" + entries.entries[entry].path()),
-                         "does not fit in place, and its entry's size and start cannot be rewritten alone; not packed");
+    for (const UnplacedFile& unplaced : plan.unplaced) {
+        diagnostics.warn(frame::quoted(*root + "/" + entries.entries[unplaced.entry].path()),
+                         std::string("does not fit in place, and cannot be moved: ") + unplaced.why + "; not packed");
     }
     if (copier.joinable()) copier.join();
     const frame::RebuildResult written = base.read_error || base.write_error

@@ -143,8 +143,12 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
         const std::uint64_t start = next_sector - entry.base_sector;
         const bool fields_alone =
             entries.occupied.count_overlapping({entry.entry_at + size_field_at, entry.entry_at + size_field_at + 8}) == 1;
-        if (!fields_alone || sectors > 0xFFFFFFFFu || start > 0xFFFFFFFFu) {
-            plan.unplaceable.push_back(file.entry);
+        const char* why = !fields_alone            ? "its entry's size and start are shared with other bytes"
+                          : sectors > 0xFFFFFFFFu   ? "it is too large for a 32-bit size in sectors"
+                          : start > 0xFFFFFFFFu     ? "the end of the archive lies too far for a 32-bit start"
+                                                    : nullptr;
+        if (why) {
+            plan.unplaced.push_back({file.entry, why});
             continue;
         }
         data(next_sector * frame::sector_size, *file.data, sectors);

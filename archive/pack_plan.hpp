@@ -64,10 +64,16 @@ struct PlacedFile {
     std::uint32_t sectors;
 };
 
+// A changed file that fits neither in place nor after the end, and why.
+struct UnplacedFile {
+    std::size_t entry;
+    const char* why;
+};
+
 struct PackPlan {
     frame::RebuiltOutput output;
-    std::vector<PlacedFile> placed;       // in the order given
-    std::vector<std::size_t> unplaceable;  // entries whose fields other bytes share, or too big
+    std::vector<PlacedFile> placed;  // in the order given
+    std::vector<UnplacedFile> unplaced;
     std::uint64_t grown_sectors = 0;
 };
 

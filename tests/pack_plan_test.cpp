@@ -121,6 +121,23 @@ TEST(PackPlanTest, MovedFilesFollowEachOtherPastTheEnd) {
     EXPECT_EQ(plan.grown_sectors, 7u);
 }
 
+// Two table records over one file table: each entry is read for two folders, so a change
+// from one folder could only change the other's file too.
+TEST(PackPlanTest, EntriesOfTwoTablesAreNeitherRewrittenNorMoved) {
+    const std::string archive = fixtures::make_dat({{1, 1, {{"a", 1, 1, "a"}}}, {2, 1, {{"a", 1, 1, "a"}}}});
+    const archive::ArchiveEntries entries = entries_of(archive);
+    ASSERT_EQ(entries.entries.size(), 2u);
+    const std::string smaller = "b", larger = pattern("larger", 5000);
+    for (const std::string* bytes : {&smaller, &larger}) {
+        frame::MemoryInput file(*bytes);
+        const archive::PackPlan plan = archive::plan_pack(entries, archive.size(), {{entries.by_path.at("Table 1/a"), &file}});
+        EXPECT_TRUE(plan.placed.empty());
+        ASSERT_EQ(plan.unplaced.size(), 1u);
+        EXPECT_STREQ(plan.unplaced[0].why, "its entry's size and start are shared with other bytes");
+        EXPECT_TRUE(plan.output.pieces.empty());
+    }
+}
+
 TEST(PackPlanTest, DiffersFromExtractionByBytesAndLength) {
     const std::string archive = fixtures::make_dat(tables);
     const archive::ArchiveEntries entries = entries_of(archive);
