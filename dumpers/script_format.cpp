@@ -1,4 +1,4 @@
-// The run of a dumper.
+// The block walk shared by both script formats, and the run of a dumper.
 #include "script_format.hpp"
 
 #include <cstdio>
@@ -13,27 +13,35 @@ namespace dumpers {
 
 std::uint32_t block_count(std::uint32_t first_word) { return (first_word - 32u) >> 5; }
 
-void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump& dump,
+std::uint32_t string_position(std::uint32_t base, std::uint32_t offset) { return base + offset; }
+
+std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t position) {
+    if (position > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<std::uint32_t>(position) - base;  // wraps, as the sum does
+}
+
+void walk_strings(frame::ByteReader& reader, const StringTable& table, ScriptVisitor& visitor,
                   BlockFaults& faults) {
     constexpr int batch_size = 1024;
-    std::uint32_t positions[batch_size];
+    StringRef strings[batch_size];
     for (int next = 0; next < table.count;) {
         int batch = 0;
         for (; batch < batch_size && next + batch < table.count; ++batch) {
-            reader.seek(table.first_entry + static_cast<std::uint64_t>(next + batch) * table.entry_size +
-                        table.offset_at);
+            const std::uint64_t entry = table.first_entry + static_cast<std::uint64_t>(next + batch) * table.entry_size;
+            reader.seek(entry + table.offset_at);
             const std::uint32_t offset = reader.u32le();
             if ((faults.table = reader.fault()) != 0) break;
-            positions[batch] = table.base + offset;  // wraps as a 32-bit sum
+            strings[batch] = {string_position(table.base, offset), table.base, entry, table.entry_size,
+                              entry + table.offset_at};
         }
-        for (int i = 0; i < batch && !dump.failed(); ++i) {
-            const int fault = dump.dump_string(reader, positions[i]);
+        for (int i = 0; i < batch && !visitor.stopped(); ++i) {
+            const int fault = visitor.string(reader, strings[i]);
             if (fault && faults.faulty_strings++ == 0) {
                 faults.string = fault;
                 faults.first_string = static_cast<std::uint32_t>(next + i + 1);
             }
         }
-        if (faults.table || dump.failed()) return;
+        if (faults.table || visitor.stopped()) return;
         next += batch;
     }
 }
@@ -49,6 +57,7 @@ public:
         : input_(frame::quoted(input_name)), diagnostics_(diagnostics) {}
 
     void fault(const std::string& where, int fault, const std::string& more = "") {
+        if (fault != 0 && fault != frame::error_cut_off && read_error_ == 0) read_error_ = fault;
         if (fault == 0 || (fault == frame::error_cut_off && cut_reported_)) return;
         cut_reported_ = cut_reported_ || fault == frame::error_cut_off;
         diagnostics_.warn(input_ + ": " + where, frame::read_fault_text(fault) + more);
@@ -64,34 +73,58 @@ public:
         }
     }
 
+    int read_error() const { return read_error_; }
+
 private:
     std::string input_;
     frame::Diagnostics& diagnostics_;
     bool cut_reported_ = false;
+    int read_error_ = 0;
+};
+
+class DumpWriter final : public ScriptVisitor {
+public:
+    explicit DumpWriter(TextDump& dump) : dump_(dump) {}
+    void begin_block(std::uint64_t number, std::uint32_t, std::uint64_t) override { dump_.begin_section(number); }
+    int string(frame::ByteReader& reader, const StringRef& string) override {
+        return dump_.dump_string(reader, string.position);
+    }
+    void end_block() override { dump_.end_section(); }
+    bool stopped() const override { return dump_.failed(); }
+
+private:
+    TextDump& dump_;
 };
 
 }  // namespace
 
-void dump_blocks(const frame::Input& input, const std::string& input_name, BlockDumper dump_block,
-                 TextDump& dump, frame::Diagnostics& diagnostics) {
+int walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                ScriptVisitor& visitor, frame::Diagnostics& diagnostics) {
     // The records keep a window of their own; each block's header, table and strings
     // share another.
     frame::ByteReader records(input), block_reader(input);
     const std::uint32_t blocks = block_count(records.u32le());
     FaultReport report(input_name, diagnostics);
-    for (std::uint32_t i = 0; i < blocks && !dump.failed(); ++i) {
-        records.seek(std::uint64_t{i} * 32);
+    for (std::uint32_t i = 0; i < blocks && !visitor.stopped(); ++i) {
+        records.seek(std::uint64_t{i} * block_record_size);
         const std::uint32_t block = records.u32le();
         if (records.ended()) {
             report.fault("block record " + std::to_string(std::uint64_t{i} + 1), records.fault());
-            return;
+            break;
         }
         BlockFaults faults;
-        dump.begin_section(std::uint64_t{i} + 1);
-        dump_block(block_reader, block, dump, faults);
-        dump.end_section();
+        visitor.begin_block(std::uint64_t{i} + 1, block, format.header_size);
+        format.walk_block(block_reader, block, visitor, faults);
+        visitor.end_block();
         report.block(std::uint64_t{i} + 1, faults);
     }
+    return report.read_error();
+}
+
+void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                 TextDump& dump, frame::Diagnostics& diagnostics) {
+    DumpWriter writer(dump);
+    walk_blocks(input, input_name, format, writer, diagnostics);
 }
 
 int run_dump(const ScriptFormat& format, const std::string& input_path,
@@ -112,7 +145,7 @@ int run_dump(const ScriptFormat& format, const std::string& input_path,
 
     frame::FileWriter writer(*file);
     TextDump dump(writer);
-    dump_blocks(*input, input_path, format.dump_block, dump, diagnostics);
+    dump_blocks(*input, input_path, format, dump, diagnostics);
     if ((error = writer.finish()) != 0) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
     }

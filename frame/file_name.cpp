@@ -2,6 +2,7 @@
 #include "file_name.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace frame {
 namespace {
@@ -24,11 +25,11 @@ bool names_a_device(std::string_view name) {
     for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
         if (same_ignoring_case(stem, device)) return true;
     }
-    if (stem.size() != 4) return false;
-    const std::string_view port = stem.substr(0, 3);
-    const char number = stem[3];
-    const bool digit = (number >= '0' && number <= '9') || number == '\xb9' || number == '\xb2' ||
-                       number == '\xb3';
+    // A port: COM or LPT and a digit, or a superscript 1, 2 or 3 (U+00B9, U+00B2, U+00B3).
+    if (stem.size() < 4) return false;
+    const std::string_view port = stem.substr(0, 3), number = stem.substr(3);
+    const bool digit = (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xc2\xb9" ||
+                       number == "\xc2\xb2" || number == "\xc2\xb3";
     return digit && (same_ignoring_case(port, "COM") || same_ignoring_case(port, "LPT"));
 }
 
@@ -51,14 +52,27 @@ const char* unsafe_windows_name(std::string_view name) {
     }
     if (name.back() == '.' || name.back() == ' ') return "ends in a dot or a space, which Windows drops";
     if (names_a_device(name)) return "is a device name on Windows";
+    if (!is_utf8(name)) return "is not valid UTF-8, which names must be on Windows";
     return nullptr;
 }
 
-std::u16string windows_name_units(std::string_view name) {
-    std::u16string units;
-    units.reserve(name.size());
-    for (const char c : name) units += static_cast<char16_t>(static_cast<unsigned char>(c));
-    return units;
+bool is_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (length == 0 || text.size() - i < length) return false;
+        std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace frame

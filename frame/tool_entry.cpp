@@ -1,47 +1,68 @@
 // The tool entry.
 #include "tool_entry.hpp"
 
+#include <vector>
+
 #include "console.hpp"
 #include "process_setup.hpp"
 
 namespace frame {
 namespace {
 
-int run(Tool tool, const std::vector<std::string>& arguments, ToolWork work, Diagnostics& diagnostics) {
-    const std::size_t argc = arguments.size();
-    if (argc < 2) {
+using Arguments = std::vector<std::string>;
+
+// The index of the input path in the arguments, or 0 when the banner, help or version was
+// printed instead.
+std::size_t input_argument(Tool tool, const Arguments& arguments) {
+    if (arguments.size() < 2) {
         print_banner(tool);
-        return exit_ok;
+        return 0;
     }
-    const std::string* path = &arguments[1];
-    if (*path == "--help") {
+    if (arguments[1] == "--help") {
         print_help(tool);
-        return exit_ok;
+        return 0;
     }
-    if (*path == "--version") {
+    if (arguments[1] == "--version") {
         print_version(tool);
-        return exit_ok;
+        return 0;
     }
-    if (*path == "--") {
-        if (argc < 3) {
+    if (arguments[1] == "--") {
+        if (arguments.size() < 3) {
             print_banner(tool);
-            return exit_ok;
+            return 0;
         }
-        path = &arguments[2];
+        return 2;
     }
-    return work(*path, diagnostics);
+    return 1;
+}
+
+template <typename Work>
+int run(Tool tool, int argc, char** argv, Work work) {
+    set_up_process();
+    Diagnostics diagnostics(tool_name(tool));
+    const Arguments arguments = program_arguments(argc, argv);
+    const std::size_t path = input_argument(tool, arguments);
+    const int status = path == 0 ? exit_ok : work(arguments, path, diagnostics);
+    if (const int error = flush_standard_output()) {
+        diagnostics.warn("standard output", "cannot write: " + error_text(error));
+    }
+    return status > diagnostics.status() ? status : diagnostics.status();
 }
 
 }  // namespace
 
 int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
-    set_up_process();
-    Diagnostics diagnostics(tool_name(tool));
-    const int status = run(tool, program_arguments(argc, argv), work, diagnostics);
-    if (const int error = flush_standard_output()) {
-        diagnostics.warn("standard output", "cannot write: " + error_text(error));
-    }
-    return status > diagnostics.status() ? status : diagnostics.status();
+    return run(tool, argc, argv, [work](const Arguments& arguments, std::size_t path, Diagnostics& diagnostics) {
+        return work(arguments[path], diagnostics);
+    });
+}
+
+int run_tool(Tool tool, int argc, char** argv, OutputToolWork work) {
+    return run(tool, argc, argv, [work](const Arguments& arguments, std::size_t path, Diagnostics& diagnostics) {
+        const std::optional<std::string> output =
+            path + 1 < arguments.size() ? std::optional<std::string>(arguments[path + 1]) : std::nullopt;
+        return work(arguments[path], output, diagnostics);
+    });
 }
 
 }  // namespace frame

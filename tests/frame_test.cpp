@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameTest, testing::ValuesIn(std::vector<Name
     // Plain names: written everywhere.
     {"a", true, true}, {"...x", true, true}, {"..x", true, true}, {".hidden", true, true},
     {"FILE000.BIN", true, true}, {"a b", true, true}, {"\x7f", true, true},
-    {"caf\xe9 \xff", true, true}, {"CONSOLE", true, true}, {"NULL.txt", true, true},
-    {"COM10", true, true}, {"LPT", true, true}, {"xCON", true, true}, {"COM\xb4", true, true},
+    {"caf\xc3\xa9", true, true}, {"\xe6\x97\xa5\xf0\x9f\x98\x80", true, true}, {"CONSOLE", true, true}, {"NULL.txt", true, true},
+    {"COM10", true, true}, {"LPT", true, true}, {"xCON", true, true}, {"COM\xc2\xb4", true, true},
     // A drive or a stream, wildcards and redirections.
     {"C:file", true, false}, {"file:stream", true, false}, {"a<b", true, false}, {"a>b", true, false},
     {"say\"hi\"", true, false}, {"a|b", true, false}, {"what?", true, false}, {"*.bin", true, false},
@@ -136,16 +136,13 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameTest, testing::ValuesIn(std::vector<Name
     {"CON", true, false}, {"con", true, false}, {"Prn.txt", true, false}, {"aux.tar.gz", true, false},
     {"NUL", true, false}, {"nul.BIN", true, false}, {"NUL .txt", true, false}, {"COM0", true, false},
     {"com9.log", true, false}, {"LPT1", true, false}, {"lpt0.x", true, false},
-    {"COM\xb9", true, false}, {"LPT\xb2.txt", true, false}, {"com\xb3", true, false},
+    {"COM\xc2\xb9", true, false}, {"LPT\xc2\xb2.txt", true, false}, {"com\xc2\xb3", true, false},
     {"CONIN$", true, false}, {"conout$.txt", true, false},
+    // Not UTF-8: a lone byte above 0x7F, a cut sequence, overlong forms, surrogates, past U+10FFFF.
+    {"caf\xe9", true, false}, {"\xff", true, false}, {"\xc3", true, false}, {"\xe6\x97", true, false},
+    {"\xc0\xaf", true, false}, {"\xe0\x80\xaf", true, false}, {"\xed\xa0\x80", true, false},
+    {"\xf4\x90\x80\x80", true, false}, {"\x80", true, false},
 }));
-
-// Bytes above 0x7F are ISO 8859-1 characters in Windows names: one unit each, same value.
-TEST(FileNameTest, WindowsNamesTakeEachByteAsOneLatin1Character) {
-    EXPECT_EQ(frame::windows_name_units("FILE000.BIN"), u"FILE000.BIN");
-    EXPECT_EQ(frame::windows_name_units("caf\xe9"), u"caf\u00e9");
-    EXPECT_EQ(frame::windows_name_units("\x80\x9f\xa0\xff"), u"\u0080\u009f\u00a0\u00ff");
-}
 
 TEST(DiagnosticsTest, QuotesBytesSafelyForATerminal) {
     EXPECT_EQ(frame::quoted("a b"), "\"a b\"");
@@ -243,7 +240,7 @@ TEST(SectorCopyTest, InputThatShrinksIsAFailedRead) {
 // An output file whose writes fail.
 struct FailingFile final : frame::OutputFile {
     int write(const char*, std::size_t) override { return ENOSPC; }
-    frame::FillResult fill(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
+    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
     int close() override { return 0; }
 };
 
@@ -266,6 +263,47 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     failing.write(big);
     EXPECT_EQ(failing.error(), ENOSPC);
     EXPECT_EQ(failing.finish(), ENOSPC);
+}
+
+// A staged file appears at its path only when committed: dropped, or ended by a signal,
+// it leaves nothing; it never replaces a file it must keep.
+TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
+    support::TempDir dir;
+    const std::string input_bytes = "input";
+    ASSERT_TRUE(fixtures::write_file(dir / "in", input_bytes));
+    int error = 0;
+    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "in", error);
+    ASSERT_TRUE(input);
+
+    std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(dir / "out", {input->identity()}, error);
+    ASSERT_TRUE(staged);
+    const frame::FillResult copied = staged->copy(*input, 0, input->size());
+    EXPECT_EQ(copied.read_error, 0);
+    EXPECT_EQ(copied.write_error, 0);
+    EXPECT_EQ(staged->write_at(1, "N", 1), 0);
+    EXPECT_EQ(staged->resize(8), 0);
+    EXPECT_EQ(support::list_tree(dir.path()).size(), 2u);  // the input and the hidden temporary file
+    EXPECT_EQ(staged->commit(), 0);
+    EXPECT_EQ(support::read_file(dir / "out"), std::string("iNput\0\0\0", 8));
+
+    staged = frame::create_staged_file(dir / "dropped", {input->identity()}, error);
+    ASSERT_TRUE(staged);
+    staged.reset();
+    staged = frame::create_staged_file(dir / "in", {input->identity()}, error);
+    ASSERT_TRUE(staged);
+    EXPECT_EQ(staged->commit(), frame::error_output_is_input);
+    staged.reset();
+    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
+    EXPECT_EQ(support::read_file(dir / "in"), input_bytes);
+
+    // A run ended by a signal leaves nothing either.
+    SKIP_UNLESS_SUPPORTED(forked_work);
+    EXPECT_TRUE(support::run_then_terminate([&dir] {
+        int child_error = 0;
+        const std::unique_ptr<frame::StagedFile> cut = frame::create_staged_file(dir / "cut", {}, child_error);
+        cut->write("part", 4);
+    }));
+    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
 }
 
 }  // namespace

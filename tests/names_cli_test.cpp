@@ -1,6 +1,6 @@
 // Names through the real programs on each system: input paths in any script, and names
 // from an input made into file names by the system's rule (on Windows: devices, reserved
-// characters, trailing dots and spaces refused; bytes above 0x7F as ISO 8859-1).
+// characters, trailing dots and spaces, and names that are not UTF-8 refused).
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
@@ -54,7 +54,8 @@ TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
         {"x.", "ends in a dot or a space, which Windows drops"},
         {"y ", "ends in a dot or a space, which Windows drops"},
         {"tab\there", "holds a control byte, which Windows refuses"},
-        {"caf\xe9", nullptr},
+        {"caf\xe9", "is not valid UTF-8, which names must be on Windows"},
+        {"caf\xc3\xa9", nullptr},
         {"NULL.txt", nullptr},
     };
     support::TempDir dir;
@@ -70,15 +71,13 @@ TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string name = cases[i].name, number = std::to_string(i + 1);
         if (support::windows_file_names && cases[i].refused_on_windows) {
-            err += "korbex: \"n.dat\": Table 1, entry " + number + ": unsafe name " +
-                   (name == "tab\there" ? std::string("\"tab\\x09here\"") : "\"" + name + "\"") + " (" +
+            const std::string shown = name == "tab\there" ? "\"tab\\x09here\"" : name == "caf\xe9" ? "\"caf\\xe9\"" : "\"" + name + "\"";
+            err += "korbex: \"n.dat\": Table 1, entry " + number + ": unsafe name " + shown + " (" +
                    cases[i].refused_on_windows + "), skipped\n";
             continue;
         }
         out += "Table 1\\" + name + "  [" + number + "\\" + std::to_string(std::size(cases)) + "]\n";
-        // On Windows the byte 0xE9 is the letter U+00E9, which reads back here as UTF-8.
-        const std::string written = support::windows_file_names && name == "caf\xe9" ? "caf\xc3\xa9" : name;
-        tree["n/Table 1/" + written] = pattern(name, 2048);
+        tree["n/Table 1/" + name] = pattern(name, 2048);
     }
     EXPECT_EQ(run.status, err.empty() ? 0 : 1);
     EXPECT_EQ(run.out, out);  // the progress lines keep the name's bytes

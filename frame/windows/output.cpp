@@ -4,9 +4,10 @@
 // followed (FILE_OPEN_REPARSE_POINT), and a file is made only where nothing is
 // (FILE_CREATE); whatever sat at its name is removed first, unless it is the input.
 #include <cerrno>
+#include <iterator>
+#include <vector>
 
 #include "errors.hpp"
-#include "file_name.hpp"
 #include "sectors.hpp"
 #include "system.hpp"
 
@@ -141,11 +142,6 @@ Handle make_and_enter_path(const std::string& path, int& error) {
     return folder;
 }
 
-std::wstring wide_name(const std::string& name) {
-    const std::u16string units = windows_name_units(name);
-    return std::wstring(units.begin(), units.end());
-}
-
 class DiskFile final : public OutputFile {
 public:
     explicit DiskFile(Handle file) : file_(std::move(file)) {}
@@ -156,10 +152,22 @@ public:
         return error;
     }
 
-    FillResult fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) override {
-        const FillResult result = windows::copy_sectors(input, offset, sectors, file_.get(), written_);
-        if (!result.write_error) written_ += sectors * sector_size;
+    FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
+        const FillResult result = windows::copy_bytes(input, offset, length, file_.get(), written_);
+        if (!result.write_error) written_ += length;
         return result;
+    }
+
+    int write_at(std::uint64_t position, const char* bytes, std::size_t count) {
+        return windows::write_at(file_.get(), position, bytes, count);
+    }
+    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset, std::uint64_t length) {
+        return windows::copy_bytes(input, offset, length, file_.get(), position);
+    }
+    int resize(std::uint64_t size) {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+        return ::SetFileInformationByHandle(file_.get(), FileEndOfFileInfo, &end, sizeof end) ? 0 : windows::last_error();
     }
 
     int close() override { return file_.close(); }
@@ -169,19 +177,102 @@ private:
     std::uint64_t written_ = 0;
 };
 
+bool is_kept(const std::vector<FileIdentity>& kept, const FileIdentity& file) {
+    for (const FileIdentity& one : kept) {
+        if (one.same_as(file)) return true;
+    }
+    return false;
+}
+
+// The identity of what is at `path`, through a link there (`follow`) or of the link itself.
+FileIdentity identity_at(const std::wstring& path, bool follow) {
+    const Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+    return file ? windows::identity_of(file.get()) : FileIdentity{};
+}
+
+// The temporary name of the staged file being written, removed when Ctrl+C or a closed
+// console ends the run (the destructor removes it otherwise). The file is open with
+// FILE_SHARE_DELETE, so that it can be removed while open.
+wchar_t staged_temporary[32768];
+volatile LONG staged_pending = 0;
+
+BOOL WINAPI remove_staged(DWORD) {
+    if (staged_pending) ::DeleteFileW(staged_temporary);
+    return FALSE;  // and the run ends as it would have
+}
+
+void watch_staged(const std::wstring& temporary) {
+    if (temporary.size() >= std::size(staged_temporary)) return;
+    temporary.copy(staged_temporary, temporary.size());
+    staged_temporary[temporary.size()] = L'\0';
+    staged_pending = 1;
+    static const bool watching = ::SetConsoleCtrlHandler(remove_staged, TRUE);
+    (void)watching;
+}
+
+// Written as ".<name>.<6 letters>" in the folder of its path, then renamed.
+class DiskStagedFile final : public StagedFile {
+public:
+    DiskStagedFile(Handle file, std::wstring temporary, std::wstring path, std::vector<FileIdentity> kept)
+        : file_(std::move(file)), temporary_(std::move(temporary)), path_(std::move(path)), kept_(std::move(kept)) {}
+    ~DiskStagedFile() override {
+        staged_pending = 0;
+        if (committed_) return;
+        file_.close();
+        ::DeleteFileW(temporary_.c_str());
+    }
+
+    int write(const char* bytes, std::size_t count) override { return file_.write(bytes, count); }
+    FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
+        return file_.copy(input, offset, length);
+    }
+    int close() override { return file_.close(); }
+    int write_at(std::uint64_t position, const char* bytes, std::size_t count) override {
+        return file_.write_at(position, bytes, count);
+    }
+    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
+                       std::uint64_t length) override {
+        return file_.copy_at(position, input, offset, length);
+    }
+    int resize(std::uint64_t size) override { return file_.resize(size); }
+
+    int commit() override {
+        if (const int error = file_.close()) return error;
+        if (is_kept(kept_, identity_at(path_, true)) || is_kept(kept_, identity_at(path_, false))) {
+            return error_output_is_input;
+        }
+        // Renaming over a link replaces the link itself.
+        if (!::MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return windows::last_error();
+        staged_pending = 0;
+        committed_ = true;
+        return 0;
+    }
+
+private:
+    DiskFile file_;
+    std::wstring temporary_, path_;
+    std::vector<FileIdentity> kept_;
+    bool committed_ = false;
+};
+
 class DiskFolder final : public OutputFolder {
 public:
     DiskFolder(std::string path, Handle folder, const FileIdentity& input)
         : OutputFolder(std::move(path)), folder_(std::move(folder)), input_(input) {}
 
     std::unique_ptr<OutputFolder> folder(const std::string& name, int& error) override {
-        Handle inner = make_and_enter(folder_.get(), wide_name(name), error);
+        std::wstring wide;
+        if (!windows::wide_path(name, wide, error)) return nullptr;
+        Handle inner = make_and_enter(folder_.get(), wide, error);
         if (!inner) return nullptr;
         return std::make_unique<DiskFolder>(path_of(name), std::move(inner), input_);
     }
 
     std::unique_ptr<OutputFile> file(const std::string& name, int& error) override {
-        Handle created = create_fresh(folder_.get(), wide_name(name), input_, error);
+        std::wstring wide;
+        if (!windows::wide_path(name, wide, error)) return nullptr;
+        Handle created = create_fresh(folder_.get(), wide, input_, error);
         if (!created) return nullptr;
         return std::make_unique<DiskFile>(std::move(created));
     }
@@ -225,6 +316,34 @@ std::unique_ptr<OutputFile> create_output_file(const std::string& path, const In
     Handle created = create_fresh(folder.get(), wide_leaf, input.identity(), error);
     if (!created) return nullptr;
     return std::make_unique<DiskFile>(std::move(created));
+}
+
+std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vector<FileIdentity> kept,
+                                               int& error) {
+    std::wstring wide;
+    if (!windows::wide_path(path, wide, error)) return nullptr;
+    const std::size_t cut = wide.find_last_of(L"/\\");
+    const std::wstring folder = cut == std::wstring::npos ? L"" : wide.substr(0, cut + 1);
+    static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::uint64_t seed = ::GetTickCount64() ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring temporary = folder + L"." + wide.substr(folder.size()) + L".";
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            temporary += letters[(seed >> 33) % 36];
+        }
+        Handle file(::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
+        if (!file) {
+            error = windows::last_error();
+            return nullptr;
+        }
+        watch_staged(temporary);
+        return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), std::move(wide), std::move(kept));
+    }
+    error = EEXIST;
+    return nullptr;
 }
 
 }  // namespace frame

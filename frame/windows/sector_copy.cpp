@@ -1,5 +1,5 @@
-// Sector copy on Windows: through one large buffer, with positional writes, and the zero
-// tail left as a sparse region.
+// The copy of input bytes into an output on Windows: through one large buffer, with
+// positional writes, and a zero tail left as a sparse region.
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -35,11 +35,10 @@ int write_at(HANDLE file, std::uint64_t position, const char* bytes, std::size_t
     return 0;
 }
 
-FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
-                        HANDLE output, std::uint64_t written) {
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, HANDLE output,
+                      std::uint64_t at) {
     // One buffer per thread, made on first use: extraction workers copy at once.
     thread_local const std::unique_ptr<char[]> buffer(new char[transfer_size]);
-    const std::uint64_t length = sectors * sector_size;
     const std::uint64_t available =
         offset < input.size() ? std::min(length, input.size() - offset) : 0;
     FillResult result;
@@ -47,20 +46,29 @@ FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t 
     while (done < available) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(available - done, transfer_size));
         if ((result.read_error = input.read_at(offset + done, buffer.get(), want)) != 0) break;
-        if ((result.write_error = write_at(output, written + done, buffer.get(), want)) != 0) return result;
+        if ((result.write_error = write_at(output, at + done, buffer.get(), want)) != 0) return result;
         done += want;
     }
+    LARGE_INTEGER size{};
     if (done == length) return result;
-    // The rest (past the input's end, or after a failed read) is zeros. The file is marked
-    // sparse, where the file system can, so that extending it allocates nothing; where it
-    // cannot, the file is extended all the same and reads as zeros.
-    if (length - done >= smallest_sparse_run) {
+    if (!::GetFileSizeEx(output, &size)) {
+        result.write_error = last_error();
+        return result;
+    }
+    const std::uint64_t end = at + length;
+    if (static_cast<std::uint64_t>(size.QuadPart) >= end) return result;
+    // The rest (past the input's end, or after a failed read) is zeros, past the file's end.
+    // The file is marked sparse, where the file system can, so that extending it allocates
+    // nothing; where it cannot, it is extended all the same and reads as zeros.
+    if (end - std::max<std::uint64_t>(at + done, static_cast<std::uint64_t>(size.QuadPart)) >= smallest_sparse_run) {
         DWORD ignored = 0;
         ::DeviceIoControl(output, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
     }
-    FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = static_cast<LONGLONG>(written + length);
-    if (!::SetFileInformationByHandle(output, FileEndOfFileInfo, &end, sizeof end)) result.write_error = last_error();
+    FILE_END_OF_FILE_INFO new_end{};
+    new_end.EndOfFile.QuadPart = static_cast<LONGLONG>(end);
+    if (!::SetFileInformationByHandle(output, FileEndOfFileInfo, &new_end, sizeof new_end)) {
+        result.write_error = last_error();
+    }
     return result;
 }
 

@@ -52,8 +52,9 @@ int error_from_code(DWORD code);
 int error_from_status(NTSTATUS status);
 inline int last_error() { return error_from_code(::GetLastError()); }
 
-// A path the user gave (UTF-8, as the entry made it from the UTF-16 command line), for
-// the system's wide calls. Fails with EILSEQ on bytes that are not UTF-8.
+// A path or name of the frame's (UTF-8: the user's from the UTF-16 command line, or an
+// input's, which the Windows name rule lets through only as UTF-8), for the system's wide
+// calls. Fails with EILSEQ on bytes that are not UTF-8.
 bool wide_path(std::string_view path, std::wstring& wide, int& error);
 // UTF-16 from the system, as UTF-8 for the frame.
 std::string utf8(std::wstring_view text);
@@ -80,9 +81,10 @@ private:
 // Writes all `count` bytes at byte `position` of `file`; returns 0 or the error.
 int write_at(HANDLE file, std::uint64_t position, const char* bytes, std::size_t count);
 
-// Writes `sectors` whole sectors of `input` from `offset` into `output` at `written`, a
-// fresh file that holds `written` bytes so far.
-FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
-                        HANDLE output, std::uint64_t written);
+// Writes `length` bytes of `input` from `offset` into `output` at byte `at`. What lies past
+// the input's end (or after a failed read) is not written: past the file's end it reads as
+// zeros, the file extended over it.
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, HANDLE output,
+                      std::uint64_t at);
 
 }  // namespace frame::windows

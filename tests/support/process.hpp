@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ struct Unsupported {
     const char* fifo;             // make_fifo
     const char* symbolic_link;    // make_symlink
     const char* permission_bits;  // POSIX permission bits on files and folders
+    const char* forked_work;      // run_then_terminate
 };
 extern const Unsupported unsupported;
 
@@ -87,6 +89,10 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
                                    const std::map<std::string, std::string>& expected);
 std::uint64_t file_size(const std::string& path);
 bool make_dir(const std::string& path);
+// Runs `work` in a copy of this process (fork) that SIGTERM then ends, as a user's kill
+// would; returns whether the copy ended by that signal.
+bool run_then_terminate(const std::function<void()>& work);
+
 // What tests put in a tool's way; each returns whether it was made.
 bool make_fifo(const std::string& path);
 bool make_symlink(const std::string& target, const std::string& path);

@@ -22,7 +22,7 @@ const bool windows_file_names = false;
 
 // TOOLS_NO_PRELOAD: null, or why no library can be preloaded into the tools (set by the
 // build: a static program loads nothing).
-const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr};
+const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -125,6 +125,18 @@ TempDir::TempDir() {
 }
 
 bool running_as_root() { return ::geteuid() == 0; }
+
+bool run_then_terminate(const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        std::raise(SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+}
 
 bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }
 

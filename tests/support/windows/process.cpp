@@ -37,6 +37,7 @@ const Unsupported unsupported{
     "Windows has no named pipes in the file system",
     symbolic_links_missing(),
     "Windows has no POSIX permission bits",
+    "Windows cannot run a copy of a process (fork)",
 };
 
 namespace {
@@ -187,6 +188,8 @@ TempDir::TempDir() {
 }
 
 bool running_as_root() { return false; }
+
+bool run_then_terminate(const std::function<void()>&) { return false; }
 
 bool make_fifo(const std::string&) { return false; }
 
