@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "sectors.hpp"
 #include "system.hpp"
 
 namespace frame {

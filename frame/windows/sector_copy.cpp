@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <memory>
 
-#include "sectors.hpp"
 #include "system.hpp"
 
 #include <winioctl.h>  // after windows.h, which it builds on
