@@ -2,8 +2,8 @@
 // positional writes, and a zero tail left as a sparse region.
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 
+#include "copy_buffer.hpp"
 #include "system.hpp"
 
 #include <winioctl.h>  // after windows.h, which it builds on
@@ -11,7 +11,7 @@
 namespace frame::windows {
 namespace {
 
-constexpr std::size_t transfer_size = 1024 * 1024;
+constexpr std::size_t transfer_size = CopyBuffer::size;
 // NTFS frees the clusters of a sparse file in units of 64 KiB: a shorter run of zeros is
 // simply written as part of the file's size.
 constexpr std::uint64_t smallest_sparse_run = 64 * 1024;
@@ -36,8 +36,7 @@ int write_at(HANDLE file, std::uint64_t position, const char* bytes, std::size_t
 
 FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, HANDLE output,
                       std::uint64_t at) {
-    // One buffer per thread, made on first use: extraction workers copy at once.
-    thread_local const std::unique_ptr<char[]> buffer(new char[transfer_size]);
+    const CopyBuffer buffer;
     const std::uint64_t available =
         offset < input.size() ? std::min(length, input.size() - offset) : 0;
     FillResult result;
