@@ -13,31 +13,6 @@ namespace dumpers {
 
 std::uint32_t block_count(std::uint32_t first_word) { return (first_word - 32u) >> 5; }
 
-void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump& dump,
-                  BlockFaults& faults) {
-    constexpr int batch_size = 1024;
-    std::uint32_t positions[batch_size];
-    for (int next = 0; next < table.count;) {
-        int batch = 0;
-        for (; batch < batch_size && next + batch < table.count; ++batch) {
-            reader.seek(table.first_entry + static_cast<std::uint64_t>(next + batch) * table.entry_size +
-                        table.offset_at);
-            const std::uint32_t offset = reader.u32le();
-            if ((faults.table = reader.fault()) != 0) break;
-            positions[batch] = table.base + offset;  // wraps as a 32-bit sum
-        }
-        for (int i = 0; i < batch && !dump.failed(); ++i) {
-            const int fault = dump.dump_string(reader, positions[i]);
-            if (fault && faults.faulty_strings++ == 0) {
-                faults.string = fault;
-                faults.first_string = static_cast<std::uint32_t>(next + i + 1);
-            }
-        }
-        if (faults.table || dump.failed()) return;
-        next += batch;
-    }
-}
-
 namespace {
 
 // Reports faults of `input_name`. Everything after the first place found cut off by the

@@ -11,15 +11,18 @@ void TextDump::begin_section(std::uint64_t number) {
 
 int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
     out_.write("<start>");
-    for (;;) {
-        const frame::ByteReader::StringPiece piece = strings.string_piece(position);
-        out_.write(piece.bytes);
-        if (piece.last) {
-            out_.write("<end>\n\n");
-            return piece.fault;
-        }
-        position += piece.bytes.size();
-    }
+    const int fault = strings.read_string(position, [this](std::string_view piece) {
+        out_.write(piece);
+        return true;
+    });
+    out_.write("<end>\n\n");
+    return fault;
+}
+
+void TextDump::dump_string(std::string_view string) {
+    out_.write("<start>");
+    out_.write(string);
+    out_.write("<end>\n\n");
 }
 
 void TextDump::end_section() { out_.write("\n\n\n"); }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "byte_reader.hpp"
 #include "byte_sink.hpp"
@@ -26,6 +27,8 @@ public:
     // it is short: cut off by the end of the input (what there is is copied), or a read
     // that failed.
     int dump_string(frame::ByteReader& strings, std::uint64_t position);
+    // Writes a string already read whole.
+    void dump_string(std::string_view string);
     void end_section();
     // Whether a write to the dump has failed: nothing more reaches it.
     bool failed() const { return out_.error() != 0; }

@@ -66,6 +66,20 @@ public:
     };
     StringPiece string_piece(std::uint64_t position);
 
+    // Reads the string at `position` piece by piece, handing each piece to `take`, which
+    // returns whether it wants more. Returns the last piece's fault: 0 when the string
+    // ended at its 0 byte, or when `take` stopped before its end.
+    template <typename Take>
+    int read_string(std::uint64_t position, Take&& take) {
+        for (;;) {
+            const StringPiece piece = string_piece(position);
+            const bool more = take(piece.bytes);
+            if (piece.last) return piece.fault;
+            if (!more) return 0;
+            position += piece.bytes.size();
+        }
+    }
+
 private:
     // The `count` bytes at the cursor, or null (and ended) when they are not all there.
     const unsigned char* field(std::size_t count);
