@@ -71,10 +71,10 @@ bool same_trees(const std::string& a, const std::string& b) {
 struct Sizes {
     int tables, files_per_table, max_sectors;
     int bin_blocks, strings_per_block, ctd_strings_per_block;
+    std::uint32_t hidden_sectors;
     // The scripts whose strings are shuffled within their blocks: this many .bin strings,
     // in blocks of at most `most_strings_per_block`.
     int shuffled_bin_strings, most_strings_per_block;
-    std::uint32_t hidden_sectors;
 };
 
 void write_at(int file, std::uint64_t at, const std::string& bytes) {
