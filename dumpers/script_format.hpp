@@ -24,13 +24,13 @@ struct BlockFaults {
 using BlockDumper = void (*)(frame::ByteReader& reader, std::uint32_t block, TextDump& dump,
                              BlockFaults& faults);
 
+// How much of a block's strings stored out of table order is held at a time (see
+// dump_strings): with the rest of a run, it keeps the peak memory under 8 MiB.
+constexpr std::size_t string_arena_size = 3584 * 1024;
+
 // Where a block's string positions are: `count` entries of `entry_size` bytes from
 // `first_entry`, each holding at `offset_at` a 32-bit offset from `base`. A string lies at
 // base + offset taken as a 32-bit sum, as the format defines it: an offset can reach back.
-// How much of a block's strings stored out of table order is held at a time (see
-// dump_strings).
-constexpr std::size_t string_arena_size = 4 * 1024 * 1024;
-
 struct StringTable {
     std::uint64_t first_entry;
     std::uint64_t entry_size;
@@ -41,9 +41,10 @@ struct StringTable {
 
 // Dumps the strings of a table in order, up to the first entry not wholly in the input (a
 // negative count dumps none), or until the dump fails. The whole table is read first. When
-// its strings are stored in table order each is dumped straight from the reader's window;
-// otherwise they are read in position order, a run that fits `string_arena_size` at a
-// time, and written from there in table order, so that no string costs a window of its own.
+// its strings are stored in table order each is dumped straight from the reader's window.
+// Otherwise no string may cost a window of its own: strings that all lie within
+// `string_arena_size` come in with one read; others are copied in position order, a
+// table-order run that fits that size at a time, and written from there in table order.
 void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump& dump,
                   BlockFaults& faults);
 

@@ -7,9 +7,9 @@
 namespace frame {
 
 // A small input needs no more window than its own size.
-ByteReader::ByteReader(const Input& input)
+ByteReader::ByteReader(const Input& input, std::size_t window)
     : input_(input), size_(input.size()),
-      window_(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, input.size()))) {}
+      window_(static_cast<std::size_t>(std::min<std::uint64_t>(window, input.size()))) {}
 
 std::size_t ByteReader::refill(std::uint64_t position) {
     window_start_ = position;
@@ -19,6 +19,13 @@ std::size_t ByteReader::refill(std::uint64_t position) {
         window_length_ = 0;
     }
     return window_length_;
+}
+
+int ByteReader::load(std::uint64_t position) {
+    if (position >= size_ || refill(position) > 0) return 0;
+    const int error = read_error_;
+    read_error_ = 0;
+    return error;
 }
 
 const unsigned char* ByteReader::field(std::size_t count) {

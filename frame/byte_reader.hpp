@@ -9,6 +9,7 @@
 
 #include "errors.hpp"
 #include "input.hpp"
+#include "prefetch.hpp"
 
 namespace frame {
 
@@ -21,10 +22,13 @@ namespace frame {
 // it, so a walk over a table costs one system call per window, not per field.
 class ByteReader {
 public:
-    // At most this much of the input is held at a time.
+    // How much of the input is held at a time, unless the reader is made with another size.
     static constexpr std::size_t window_size = 64 * 1024;
 
-    explicit ByteReader(const Input& input);
+    // `window` bytes of the input are held at a time (no more than the input's size).
+    explicit ByteReader(const Input& input, std::size_t window = window_size);
+
+    const Input& input() const { return input_; }
 
     std::uint64_t size() const { return size_; }
     std::uint64_t tell() const { return position_; }
@@ -46,6 +50,18 @@ public:
         read_error_ = 0;
     }
     void skip(std::uint64_t count);
+
+    // Fills the window from `position` (inside the input), so that reads of what follows it,
+    // up to the window's size, need no other read of the input. Returns 0, or the error of
+    // the read that failed (which does not end the cursor).
+    int load(std::uint64_t position);
+    // Hints that the window's bytes at `position`, if it holds them, are read next; for
+    // strings read out of order through a large window.
+    void prefetch(std::uint64_t position) const {
+        if (position >= window_start_ && position - window_start_ < window_length_) {
+            frame::prefetch(window_.data() + (position - window_start_), 1);
+        }
+    }
 
     std::uint8_t u8();
     std::uint16_t u16le();

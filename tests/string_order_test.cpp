@@ -86,9 +86,24 @@ std::vector<LayoutCase> layout_cases() {
     const auto pointing = [](std::uint64_t j, std::uint64_t k, std::uint32_t plus) {
         return [=](std::string& s, const Format& f) { fixtures::put_u32le(s, f.entry_at(j), get_u32le(s, f.entry_at(k)) + plus); };
     };
+    // String 1 starts two bytes into string 4, and string 6 is string 2 again.
+    const auto shared_tails = [=](std::string& s, const Format& f) {
+        pointing(0, 3, 2)(s, f);
+        pointing(5, 1, 0)(s, f);
+    };
+    const auto past_the_end = [](std::string& s, const Format& f) {
+        fixtures::put_u32le(s, f.entry_at(1), 0x7FFFFF00);
+        fixtures::put_u32le(s, f.entry_at(4), 0x7FFFFFF0);
+    };
+    const std::string past_the_end_message =
+        "dumper: \"s\": block 1, string 2: cut off by the end of the input (2 strings of this block)\n";
+    // The same with a string as long as the arena stored among them, so that they do not
+    // fit one window and are copied run by run.
+    Block spread = small;
+    spread.push_back(arena_full);
     return {
         {"small_blocks", {small, {}, {"a", "b", "c"}}, nullptr, {small, {}, {"a", "b", "c"}}, ""},
-        // 9 MiB of strings: three runs of the arena.
+        // 9 MB of strings: three runs of the arena.
         {"several_arena_runs", {numbered(3000, 3000)}, nullptr, {numbered(3000, 3000)}, ""},
         {"the_most_strings", {numbered(32767, 3)}, nullptr, {numbered(32767, 3)}, ""},
         // Read on their own, between runs.
@@ -97,18 +112,11 @@ std::vector<LayoutCase> layout_cases() {
          nullptr,
          {{"a", arena_long, "b", arena_full, "c", arena_long, arena_long}},
          ""},
-        // String 1 starts two bytes into string 4, and string 6 is string 2 again.
-        {"shared_tails", {small}, [=](std::string& s, const Format& f) {
-             pointing(0, 3, 2)(s, f);
-             pointing(5, 1, 0)(s, f);
-         },
-         {{"ree", "two", "", "three", "four", "two"}}, ""},
-        {"offsets_past_the_end", {small}, [](std::string& s, const Format& f) {
-             fixtures::put_u32le(s, f.entry_at(1), 0x7FFFFF00);
-             fixtures::put_u32le(s, f.entry_at(4), 0x7FFFFFF0);
-         },
-         {{"one", "", "", "three", "", "five"}},
-         "dumper: \"s\": block 1, string 2: cut off by the end of the input (2 strings of this block)\n"},
+        {"shared_tails", {small}, shared_tails, {{"ree", "two", "", "three", "four", "two"}}, ""},
+        {"shared_tails_in_runs", {spread}, shared_tails, {{"ree", "two", "", "three", "four", "two", arena_full}}, ""},
+        {"offsets_past_the_end", {small}, past_the_end, {{"one", "", "", "three", "", "five"}}, past_the_end_message},
+        {"offsets_past_the_end_in_runs", {spread}, past_the_end, {{"one", "", "", "three", "", "five", arena_full}},
+         past_the_end_message},
     };
 }
 
@@ -181,9 +189,9 @@ TEST(ScatteredStringsTest, CutTableDumpsTheStringsBeforeTheCut) {
     }
 }
 
-// Each pass over the strings reads forward through them once: one pass measures, then one
-// per run of the arena fills it. Read one window per string instead, the first block
-// alone would take 32,767 reads.
+// Strings that fit one window cost one read; otherwise each run of the arena reads forward
+// through the strings once. Read one window per string instead, the first block alone
+// would take 32,767 reads.
 TEST(ScatteredStringsTest, ReadsStayNearTheInOrderCount) {
     const struct {
         Block block;
@@ -198,8 +206,7 @@ TEST(ScatteredStringsTest, ReadsStayNearTheInOrderCount) {
             };
             const std::uint64_t in_order = reads(StringOrder::table);
             const std::uint64_t shuffled = reads(StringOrder::shuffled);
-            std::printf("%llu %llu\n", (unsigned long long)in_order, (unsigned long long)shuffled);
-            EXPECT_LE(shuffled, (1 + c.runs) * in_order);
+            EXPECT_LE(shuffled, c.runs * in_order);
         }
     }
 }
