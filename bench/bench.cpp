@@ -175,12 +175,20 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
         }
     }
     std::printf("\n%s\n", title.c_str());
-    std::printf("  %-28s %12s %16s %14s\n", "command", "median (s)", "tool time / its", "peak memory");
+    std::printf("  %-28s %12s %16s %16s %14s\n", "command", "median (s)", "tool time / its",
+                "round by round", "peak memory");
     const double tool = median(seconds[0]);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const double m = median(seconds[i]);
-        std::printf("  %-28s %12.4f %15.2fx %11.1f MiB\n", commands[i].name.c_str(), m,
-                    i == 0 ? 1.0 : tool / m, static_cast<double>(rss[i]) / 1024.0);
+        // The spread of the ratio: the tool's time over this command's in the same round.
+        double lowest = 1.0, highest = 1.0;
+        for (std::size_t r = 0; i > 0 && r < seconds[i].size(); ++r) {
+            const double ratio = seconds[0][r] / seconds[i][r];
+            lowest = r == 0 ? ratio : std::min(lowest, ratio);
+            highest = r == 0 ? ratio : std::max(highest, ratio);
+        }
+        std::printf("  %-28s %12.4f %15.2fx %8.2f-%.2fx %11.1f MiB\n", commands[i].name.c_str(), m,
+                    i == 0 ? 1.0 : tool / m, lowest, highest, static_cast<double>(rss[i]) / 1024.0);
     }
     std::fflush(stdout);
 }

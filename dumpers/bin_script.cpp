@@ -13,11 +13,11 @@ bool bin_accepts(const frame::Input& input, int& read_error) {
     return !reader.ended() && magic[0] == 'M' && magic[1] == 'V' && magic[2] == 'S';
 }
 
-void dump_bin_block(frame::ByteReader& reader, std::uint32_t block, TextDump& dump, BlockFaults& faults) {
+void dump_bin_block(frame::ByteReader& reader, std::uint32_t block, StringTableDump& strings, BlockFaults& faults) {
     reader.seek(std::uint64_t{block} + 6);
     const std::int16_t count = reader.s16le();
     if ((faults.header = reader.fault()) != 0) return;
-    dump_strings(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, dump, faults);
+    strings.dump(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, faults);
 }
 
 const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts,

@@ -10,7 +10,7 @@ bool ctd_accepts(const frame::Input& input, int& read_error) {
     return !reader.ended() && block_count(first_block) <= ctd_max_blocks;
 }
 
-void dump_ctd_block(frame::ByteReader& reader, std::uint32_t block, TextDump& dump, BlockFaults& faults) {
+void dump_ctd_block(frame::ByteReader& reader, std::uint32_t block, StringTableDump& strings, BlockFaults& faults) {
     reader.seek(std::uint64_t{block} + 4);
     const std::int16_t count = reader.s16le();
     reader.skip(2);
@@ -18,7 +18,7 @@ void dump_ctd_block(frame::ByteReader& reader, std::uint32_t block, TextDump& du
     const std::uint32_t table = block + reader.u32le();
     const std::uint32_t text = block + reader.u32le();
     if ((faults.header = reader.fault()) != 0) return;
-    dump_strings(reader, {table, 4, 0, text, count}, dump, faults);
+    strings.dump(reader, {table, 4, 0, text, count}, faults);
 }
 
 // Without a line end, unlike the .bin message: that is how the tool has always printed it.

@@ -53,6 +53,7 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, Block
     // share another.
     frame::ByteReader records(input), block_reader(input);
     const std::uint32_t blocks = block_count(records.u32le());
+    StringTableDump strings(dump);
     FaultReport report(input_name, diagnostics);
     for (std::uint32_t i = 0; i < blocks && !dump.failed(); ++i) {
         records.seek(std::uint64_t{i} * 32);
@@ -63,7 +64,7 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, Block
         }
         BlockFaults faults;
         dump.begin_section(std::uint64_t{i} + 1);
-        dump_block(block_reader, block, dump, faults);
+        dump_block(block_reader, block, strings, faults);
         dump.end_section();
         report.block(std::uint64_t{i} + 1, faults);
     }

@@ -1,12 +1,12 @@
 // A block's strings, dumped in table order with reads that go forward through the input,
 // whatever order the strings are stored in.
+#include "string_table.hpp"
+
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "prefetch.hpp"
-#include "script_format.hpp"
 
 namespace dumpers {
 namespace {
@@ -15,11 +15,14 @@ namespace {
 // the strings in position order, and those at one position in table order.
 constexpr int index_bits = 15;
 static_assert(std::uint32_t{INT16_MAX} < 1u << index_bits, "a table index fits below the position");
+// Above the position, once the runs are planned: the run a string is copied in (at most
+// one run per string, so 15 bits).
+constexpr int run_bits = index_bits + 32;
 
 std::uint64_t sort_key(std::uint32_t position, std::size_t index) {
     return std::uint64_t{position} << index_bits | index;
 }
-std::uint32_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> index_bits); }
+std::uint32_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> index_bits); }  // 32 bits
 std::size_t index_of(std::uint64_t key) { return static_cast<std::size_t>(key & ((1u << index_bits) - 1)); }
 
 // How many strings ahead of the one being written out of a large buffer its successor is
@@ -35,31 +38,32 @@ void note_string_fault(BlockFaults& faults, std::size_t index, int fault) {
 
 // The table's string positions as sort keys, in table order, up to the first entry not
 // wholly in the input (a negative count gives none).
-std::vector<std::uint64_t> read_table(frame::ByteReader& reader, const StringTable& table,
-                                      BlockFaults& faults) {
-    std::vector<std::uint64_t> keys;
-    keys.reserve(static_cast<std::size_t>(std::max<int>(table.count, 0)));
-    for (std::size_t i = 0; i < keys.capacity(); ++i) {
+void read_table(frame::ByteReader& reader, const StringTable& table, std::vector<std::uint64_t>& keys,
+                BlockFaults& faults) {
+    keys.clear();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max<int>(table.count, 0)); ++i) {
         reader.seek(table.first_entry + i * table.entry_size + table.offset_at);
         const std::uint32_t offset = reader.u32le();
         if ((faults.table = reader.fault()) != 0) break;
         keys.push_back(sort_key(table.base + offset, i));  // the position wraps as a 32-bit sum
     }
-    return keys;
 }
 
-// Puts the keys in position order, keeping table order at one position: a least
-// significant digit radix sort of the position bits, in three passes of 11 bits.
-void sort_by_position(std::vector<std::uint64_t>& keys) {
+// Sorts the keys on their bits [from, to), keeping the order of keys equal there: a least
+// significant digit radix sort in digits of 11 bits, through `scratch`, which holds as many.
+void radix_sort(std::vector<std::uint64_t>& keys, std::uint64_t* scratch, int from, int to) {
     constexpr int digit_bits = 11;
-    std::vector<std::uint64_t> sorted(keys.size());
-    for (int shift = index_bits; shift < index_bits + 32; shift += digit_bits) {
+    std::uint64_t* in = keys.data();
+    std::uint64_t* out = scratch;
+    for (int shift = from; shift < to; shift += digit_bits) {
+        const std::uint64_t mask = (std::uint64_t{1} << std::min(digit_bits, to - shift)) - 1;
         std::size_t starts[(1u << digit_bits) + 1] = {};
-        for (const std::uint64_t key : keys) ++starts[(key >> shift & ((1u << digit_bits) - 1)) + 1];
+        for (std::size_t k = 0; k < keys.size(); ++k) ++starts[(in[k] >> shift & mask) + 1];
         for (std::size_t d = 1; d <= 1u << digit_bits; ++d) starts[d] += starts[d - 1];
-        for (const std::uint64_t key : keys) sorted[starts[key >> shift & ((1u << digit_bits) - 1)]++] = key;
-        keys.swap(sorted);
+        for (std::size_t k = 0; k < keys.size(); ++k) out[starts[in[k] >> shift & mask]++] = in[k];
+        std::swap(in, out);
     }
+    if (in != keys.data()) std::memcpy(keys.data(), in, keys.size() * sizeof in[0]);
 }
 
 // When every string lies within the arena's size of the first one, a reader whose window
@@ -67,7 +71,7 @@ void sort_by_position(std::vector<std::uint64_t>& keys) {
 // order. The string that starts last ends last: no other one can run past its 0 byte.
 // Returns false, having dumped nothing, when they lie further apart or that read fails.
 bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::uint64_t>& keys,
-                             TextDump& dump, BlockFaults& faults) {
+                             std::uint64_t* arena, TextDump& dump, BlockFaults& faults) {
     std::uint64_t first = reader.size(), last = 0;
     for (const std::uint64_t key : keys) {
         if (position_of(key) >= reader.size()) continue;  // cut off with no read
@@ -85,7 +89,8 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
         span = std::min(reader.size(), last + length + 1) - first;
         if (span > string_arena_size) return false;
     }
-    frame::ByteReader strings(reader.input(), static_cast<std::size_t>(span));
+    frame::ByteReader strings(reader.input(), reinterpret_cast<unsigned char*>(arena),
+                              static_cast<std::size_t>(span));
     if (first < reader.size() && strings.load(first) != 0) return false;
     for (std::size_t i = 0; i < keys.size() && !dump.failed(); ++i) {
         if (i + prefetch_ahead < keys.size()) strings.prefetch(position_of(keys[i + prefetch_ahead]));
@@ -104,28 +109,33 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
 // that their faults are found and reported as in table order.
 class ScatteredStrings {
 public:
-    explicit ScatteredStrings(std::vector<std::uint64_t> keys) : keys_(std::move(keys)) {
-        positions_.resize(keys_.size());
-        for (std::size_t i = 0; i < keys_.size(); ++i) positions_[i] = position_of(keys_[i]);
-        sort_by_position(keys_);
+    // `keys` in table order, sorted here; the rest is room for each string, kept from block
+    // to block. The arena, not in use while the keys are sorted, is the sort's scratch.
+    ScatteredStrings(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& lengths,
+                     std::vector<std::uint32_t>& where, std::uint64_t* arena)
+        : keys_(keys), lengths_(lengths), where_(where), sort_scratch_(arena),
+          arena_(reinterpret_cast<unsigned char*>(arena)) {
+        radix_sort(keys_, sort_scratch_, index_bits, run_bits);
         lengths_.resize(keys_.size());
-        arena_at_.resize(keys_.size());
+        where_.resize(keys_.size());
     }
 
     void dump(frame::ByteReader& reader, TextDump& dump, BlockFaults& faults) {
         expect_lengths(reader.size());
+        group_by_run();
+        std::size_t next_key = 0;
         for (std::size_t first = 0; first < keys_.size() && !dump.failed();) {
             const std::size_t end = plan_run(first);
-            fill_run(reader, first, end);
+            next_key = fill_run(reader, next_key);
             for (std::size_t i = first; i < end && !dump.failed(); ++i) {
                 const std::size_t ahead = i + prefetch_ahead;
                 if (ahead < end && lengths_[ahead] != on_its_own) {
-                    frame::prefetch(arena_.get() + arena_at_[ahead], lengths_[ahead]);
+                    frame::prefetch(arena_ + where_[ahead], lengths_[ahead]);
                 }
                 if (lengths_[i] == on_its_own) {
-                    note_string_fault(faults, i, dump.dump_string(reader, positions_[i]));
+                    note_string_fault(faults, i, dump.dump_string(reader, where_[i]));
                 } else {
-                    dump.dump_string({arena_.get() + arena_at_[i], lengths_[i]});
+                    dump.dump_string({reinterpret_cast<const char*>(arena_) + where_[i], lengths_[i]});
                 }
             }
             first = end;
@@ -135,15 +145,20 @@ public:
 private:
     static constexpr std::uint32_t on_its_own = UINT32_MAX;
 
+    void read_on_its_own(std::size_t index, std::uint32_t position) {
+        lengths_[index] = on_its_own;
+        where_[index] = position;
+    }
+
     // Up to the next position stored after a string's own; the strings at the last one
     // (and those past the end of the input, which are read without a read) on their own.
     void expect_lengths(std::uint64_t input_size) {
         std::uint64_t next = input_size;
         for (std::size_t k = keys_.size(); k-- > 0;) {
-            const std::uint64_t position = position_of(keys_[k]);
+            const std::uint32_t position = position_of(keys_[k]);
             const std::size_t i = index_of(keys_[k]);
             if (position >= input_size || next >= input_size || next - position - 1 > string_arena_size) {
-                lengths_[i] = on_its_own;
+                read_on_its_own(i, position);
             } else {
                 lengths_[i] = static_cast<std::uint32_t>(next - position - 1);
             }
@@ -152,8 +167,8 @@ private:
     }
 
     // The end of the longest run from `first` whose strings fit the arena (those read on
-    // their own take no room); places them in it.
-    std::size_t plan_run(std::size_t first) {
+    // their own take no room).
+    std::size_t plan_run(std::size_t first) const {
         std::size_t end = first;
         std::size_t used = 0;
         for (; end < keys_.size(); ++end) {
@@ -161,19 +176,36 @@ private:
             if (used + lengths_[end] > string_arena_size) break;
             used += lengths_[end];
         }
-        if (!arena_ && used > 0) arena_.reset(new char[string_arena_size]);
         return end;
     }
 
-    // Copies the strings of [first, end) into their places, in position order, each with
-    // its length as found; one that does not end within its room is read on its own.
-    void fill_run(frame::ByteReader& reader, std::size_t first, std::size_t end) {
+    // Puts above each key's position the run its string is copied in, then groups the keys
+    // by run, each run's in position order, so that a run's pass visits its strings only.
+    void group_by_run() {
+        std::vector<std::size_t> run_starts;
+        for (std::size_t first = 0; first < keys_.size(); first = plan_run(first)) run_starts.push_back(first);
+        if (run_starts.size() < 2) return;
+        for (std::uint64_t& key : keys_) {
+            const auto run = std::upper_bound(run_starts.begin(), run_starts.end(), index_of(key)) - run_starts.begin() - 1;
+            key |= static_cast<std::uint64_t>(run) << run_bits;
+        }
+        int bits = 0;
+        while ((run_starts.size() - 1) >> bits != 0) ++bits;
+        radix_sort(keys_, sort_scratch_, run_bits, run_bits + bits);
+    }
+
+    // Copies the strings of the run whose keys start at `next_key` into the arena one after
+    // another, in position order, each with its length as found; one that does not end
+    // within its expected length is read on its own. Returns where the next run's keys start.
+    std::size_t fill_run(frame::ByteReader& reader, std::size_t next_key) {
+        if (next_key == keys_.size()) return next_key;
+        const std::uint64_t run = keys_[next_key] >> run_bits;
         std::uint32_t used = 0;
-        for (const std::uint64_t key : keys_) {
+        for (; next_key < keys_.size() && keys_[next_key] >> run_bits == run; ++next_key) {
+            const std::uint64_t key = keys_[next_key];
             const std::size_t i = index_of(key);
-            if (i < first || i >= end || lengths_[i] == on_its_own) continue;
-            arena_at_[i] = used;
-            char* const into = arena_.get() + used;
+            if (lengths_[i] == on_its_own) continue;
+            unsigned char* const into = arena_ + used;
             const std::uint32_t room = lengths_[i];
             std::uint32_t copied = 0;
             bool fits = true;
@@ -183,32 +215,44 @@ private:
                 if (fits) copied += static_cast<std::uint32_t>(piece.size());
                 return fits;
             });
-            lengths_[i] = fits && fault == 0 ? copied : on_its_own;
-            used += copied;
+            if (fits && fault == 0) {
+                lengths_[i] = copied;
+                where_[i] = used;
+                used += copied;
+            } else {
+                read_on_its_own(i, position_of(key));
+            }
         }
+        return next_key;
     }
 
-    std::vector<std::uint64_t> keys_;       // in position order
-    std::vector<std::uint32_t> positions_;  // the rest by table index
-    std::vector<std::uint32_t> lengths_;    // expected, then found; or on_its_own
-    std::vector<std::uint32_t> arena_at_;
-    std::unique_ptr<char[]> arena_;
+    std::vector<std::uint64_t>& keys_;      // in position order
+    std::vector<std::uint32_t>& lengths_;   // by table index: expected, then found; or on_its_own
+    std::vector<std::uint32_t>& where_;     // in the arena, or in the input when read on its own
+    std::uint64_t* sort_scratch_;
+    unsigned char* arena_;
 };
 
 }  // namespace
 
-void dump_strings(frame::ByteReader& reader, const StringTable& table, TextDump& dump,
-                  BlockFaults& faults) {
-    std::vector<std::uint64_t> keys = read_table(reader, table, faults);
-    if (!std::is_sorted(keys.begin(), keys.end())) {
-        if (!dump_through_one_window(reader, keys, dump, faults)) {
-            ScatteredStrings(std::move(keys)).dump(reader, dump, faults);
+std::uint64_t* StringTableDump::arena() {
+    // Not filled in: only the bytes a block's strings need are touched. Words, so that it
+    // can hold sort keys too.
+    if (!arena_) arena_.reset(new std::uint64_t[string_arena_size / sizeof(std::uint64_t)]);
+    return arena_.get();
+}
+
+void StringTableDump::dump(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) {
+    read_table(reader, table, keys_, faults);
+    if (!std::is_sorted(keys_.begin(), keys_.end())) {
+        if (!dump_through_one_window(reader, keys_, arena(), dump_, faults)) {
+            ScatteredStrings(keys_, lengths_, where_, arena()).dump(reader, dump_, faults);
         }
         return;
     }
     // Stored in table order: each string straight from the window.
-    for (std::size_t i = 0; i < keys.size() && !dump.failed(); ++i) {
-        note_string_fault(faults, i, dump.dump_string(reader, position_of(keys[i])));
+    for (std::size_t i = 0; i < keys_.size() && !dump_.failed(); ++i) {
+        note_string_fault(faults, i, dump_.dump_string(reader, position_of(keys_[i])));
     }
 }
 

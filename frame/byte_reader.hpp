@@ -22,11 +22,15 @@ namespace frame {
 // it, so a walk over a table costs one system call per window, not per field.
 class ByteReader {
 public:
-    // How much of the input is held at a time, unless the reader is made with another size.
+    // How much of the input is held at a time, unless the caller gives another window.
     static constexpr std::size_t window_size = 64 * 1024;
 
-    // `window` bytes of the input are held at a time (no more than the input's size).
-    explicit ByteReader(const Input& input, std::size_t window = window_size);
+    explicit ByteReader(const Input& input);
+    // The window is the caller's `window_bytes` bytes at `window`, which must outlive the
+    // reader: for a large window used now and then, whose memory is kept between uses.
+    ByteReader(const Input& input, unsigned char* window, std::size_t window_bytes);
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
 
     const Input& input() const { return input_; }
 
@@ -59,7 +63,7 @@ public:
     // strings read out of order through a large window.
     void prefetch(std::uint64_t position) const {
         if (position >= window_start_ && position - window_start_ < window_length_) {
-            frame::prefetch(window_.data() + (position - window_start_), 1);
+            frame::prefetch(window_ + (position - window_start_), 1);
         }
     }
 
@@ -108,7 +112,9 @@ private:
     std::uint64_t position_ = 0;
     bool ended_ = false;
     int read_error_ = 0;
-    std::vector<unsigned char> window_;
+    std::vector<unsigned char> own_window_;  // unless the caller gave one
+    unsigned char* window_;
+    std::size_t window_capacity_;
     std::uint64_t window_start_ = 0;
     std::size_t window_length_ = 0;
 };
