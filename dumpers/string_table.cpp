@@ -102,22 +102,26 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
 // Strings stored out of table order and too far apart for one window. Each is expected to
 // end just before the next position in the file, as strings stored one after another do.
 // For each table-order run of strings whose expected lengths fit the arena, a pass in
-// position order copies them into it, reading forward through the window, and they are
-// written from there in table order. A string that does not end where expected (one that
-// shares its tail with another, runs into other data, or could not be read whole), the
-// last one, and one longer than the arena are read again on their own where they fall, so
-// that their faults are found and reported as in table order.
+// position order copies them into it, reading forward through the window, each framed as
+// the dump frames it and in its place in table order, and the run is written from there
+// in a few large pieces. A string that does not end where expected (one that shares its
+// tail with another, runs into other data, or could not be read whole), the last one, and
+// one longer than the arena are read again on their own where they fall, so that their
+// faults are found and reported as in table order.
 class ScatteredStrings {
 public:
     // `keys` in table order, sorted here; the rest is room for each string, kept from block
     // to block. The arena, not in use while the keys are sorted, is the sort's scratch.
-    ScatteredStrings(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& lengths,
-                     std::vector<std::uint32_t>& where, std::uint64_t* arena)
-        : keys_(keys), lengths_(lengths), where_(where), sort_scratch_(arena),
-          arena_(reinterpret_cast<unsigned char*>(arena)) {
+    ScatteredStrings(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& positions,
+                     std::vector<std::uint32_t>& lengths, std::vector<std::uint32_t>& places,
+                     std::uint64_t* arena)
+        : keys_(keys), positions_(positions), lengths_(lengths), places_(places), sort_scratch_(arena),
+          arena_(reinterpret_cast<char*>(arena)) {
+        positions_.resize(keys_.size());
+        for (std::size_t i = 0; i < keys_.size(); ++i) positions_[i] = position_of(keys_[i]);
         radix_sort(keys_, sort_scratch_, index_bits, run_bits);
         lengths_.resize(keys_.size());
-        where_.resize(keys_.size());
+        places_.resize(keys_.size());
     }
 
     void dump(frame::ByteReader& reader, TextDump& dump, BlockFaults& faults) {
@@ -125,30 +129,17 @@ public:
         group_by_run();
         std::size_t next_key = 0;
         for (std::size_t first = 0; first < keys_.size() && !dump.failed();) {
-            const std::size_t end = plan_run(first);
+            std::size_t used = 0;
+            const std::size_t end = plan_run(first, &used);
             next_key = fill_run(reader, next_key);
-            for (std::size_t i = first; i < end && !dump.failed(); ++i) {
-                const std::size_t ahead = i + prefetch_ahead;
-                if (ahead < end && lengths_[ahead] != on_its_own) {
-                    frame::prefetch(arena_ + where_[ahead], lengths_[ahead]);
-                }
-                if (lengths_[i] == on_its_own) {
-                    note_string_fault(faults, i, dump.dump_string(reader, where_[i]));
-                } else {
-                    dump.dump_string({reinterpret_cast<const char*>(arena_) + where_[i], lengths_[i]});
-                }
-            }
+            write_run(reader, first, end, used, dump, faults);
             first = end;
         }
     }
 
 private:
     static constexpr std::uint32_t on_its_own = UINT32_MAX;
-
-    void read_on_its_own(std::size_t index, std::uint32_t position) {
-        lengths_[index] = on_its_own;
-        where_[index] = position;
-    }
+    static constexpr std::size_t framing = TextDump::string_start.size() + TextDump::string_end.size();
 
     // Up to the next position stored after a string's own; the strings at the last one
     // (and those past the end of the input, which are read without a read) on their own.
@@ -156,26 +147,26 @@ private:
         std::uint64_t next = input_size;
         for (std::size_t k = keys_.size(); k-- > 0;) {
             const std::uint32_t position = position_of(keys_[k]);
-            const std::size_t i = index_of(keys_[k]);
-            if (position >= input_size || next >= input_size || next - position - 1 > string_arena_size) {
-                read_on_its_own(i, position);
-            } else {
-                lengths_[i] = static_cast<std::uint32_t>(next - position - 1);
-            }
+            const bool known = position < input_size && next < input_size &&
+                               next - position - 1 + framing <= string_arena_size;
+            lengths_[index_of(keys_[k])] = known ? static_cast<std::uint32_t>(next - position - 1) : on_its_own;
             if (k > 0 && position_of(keys_[k - 1]) < position) next = position;
         }
     }
 
-    // The end of the longest run from `first` whose strings fit the arena (those read on
-    // their own take no room).
-    std::size_t plan_run(std::size_t first) const {
+    // The end of the longest run from `first` whose framed strings fit the arena (those
+    // read on their own take no room); with `places`, gives each its place in the arena,
+    // and the room the run takes.
+    std::size_t plan_run(std::size_t first, std::size_t* used) {
         std::size_t end = first;
-        std::size_t used = 0;
+        std::size_t room = 0;
         for (; end < keys_.size(); ++end) {
+            if (used) places_[end] = static_cast<std::uint32_t>(room);
             if (lengths_[end] == on_its_own) continue;
-            if (used + lengths_[end] > string_arena_size) break;
-            used += lengths_[end];
+            if (room + lengths_[end] + framing > string_arena_size) break;
+            room += lengths_[end] + framing;
         }
+        if (used) *used = room;
         return end;
     }
 
@@ -183,7 +174,9 @@ private:
     // by run, each run's in position order, so that a run's pass visits its strings only.
     void group_by_run() {
         std::vector<std::size_t> run_starts;
-        for (std::size_t first = 0; first < keys_.size(); first = plan_run(first)) run_starts.push_back(first);
+        for (std::size_t first = 0; first < keys_.size(); first = plan_run(first, nullptr)) {
+            run_starts.push_back(first);
+        }
         if (run_starts.size() < 2) return;
         for (std::uint64_t& key : keys_) {
             const auto run = std::upper_bound(run_starts.begin(), run_starts.end(), index_of(key)) - run_starts.begin() - 1;
@@ -194,18 +187,19 @@ private:
         radix_sort(keys_, sort_scratch_, run_bits, run_bits + bits);
     }
 
-    // Copies the strings of the run whose keys start at `next_key` into the arena one after
-    // another, in position order, each with its length as found; one that does not end
-    // within its expected length is read on its own. Returns where the next run's keys start.
+    // Copies each string of the run whose keys start at `next_key` into its place, framed,
+    // in position order, and notes its length as found; one that does not end within its
+    // expected length is read on its own. Returns where the next run's keys start.
     std::size_t fill_run(frame::ByteReader& reader, std::size_t next_key) {
         if (next_key == keys_.size()) return next_key;
         const std::uint64_t run = keys_[next_key] >> run_bits;
-        std::uint32_t used = 0;
         for (; next_key < keys_.size() && keys_[next_key] >> run_bits == run; ++next_key) {
             const std::uint64_t key = keys_[next_key];
             const std::size_t i = index_of(key);
             if (lengths_[i] == on_its_own) continue;
-            unsigned char* const into = arena_ + used;
+            char* into = arena_ + places_[i];
+            std::memcpy(into, TextDump::string_start.data(), TextDump::string_start.size());
+            into += TextDump::string_start.size();
             const std::uint32_t room = lengths_[i];
             std::uint32_t copied = 0;
             bool fits = true;
@@ -216,21 +210,40 @@ private:
                 return fits;
             });
             if (fits && fault == 0) {
+                std::memcpy(into + copied, TextDump::string_end.data(), TextDump::string_end.size());
                 lengths_[i] = copied;
-                where_[i] = used;
-                used += copied;
             } else {
-                read_on_its_own(i, position_of(key));
+                lengths_[i] = on_its_own;
             }
         }
         return next_key;
     }
 
-    std::vector<std::uint64_t>& keys_;      // in position order
-    std::vector<std::uint32_t>& lengths_;   // by table index: expected, then found; or on_its_own
-    std::vector<std::uint32_t>& where_;     // in the arena, or in the input when read on its own
+    // Writes the run [first, end), `used` bytes of the arena, in table order: as one piece
+    // from one string read on its own, or one shorter than expected, to the next.
+    void write_run(frame::ByteReader& reader, std::size_t first, std::size_t end, std::size_t used,
+                   TextDump& dump, BlockFaults& faults) {
+        std::size_t from = places_[first];
+        for (std::size_t i = first; i < end && !dump.failed(); ++i) {
+            const std::size_t place_end = i + 1 < end ? places_[i + 1] : used;
+            if (lengths_[i] == on_its_own) {
+                dump.dump_strings({arena_ + from, places_[i] - from});
+                note_string_fault(faults, i, dump.dump_string(reader, positions_[i]));
+                from = place_end;
+            } else if (places_[i] + framing + lengths_[i] != place_end) {
+                dump.dump_strings({arena_ + from, places_[i] + framing + lengths_[i] - from});
+                from = place_end;
+            }
+        }
+        if (!dump.failed()) dump.dump_strings({arena_ + from, used - from});
+    }
+
+    std::vector<std::uint64_t>& keys_;       // in position order
+    std::vector<std::uint32_t>& positions_;  // by table index
+    std::vector<std::uint32_t>& lengths_;    // expected, then found; or on_its_own
+    std::vector<std::uint32_t>& places_;     // in the arena
     std::uint64_t* sort_scratch_;
-    unsigned char* arena_;
+    char* arena_;
 };
 
 }  // namespace
@@ -246,7 +259,7 @@ void StringTableDump::dump(frame::ByteReader& reader, const StringTable& table, 
     read_table(reader, table, keys_, faults);
     if (!std::is_sorted(keys_.begin(), keys_.end())) {
         if (!dump_through_one_window(reader, keys_, arena(), dump_, faults)) {
-            ScatteredStrings(keys_, lengths_, where_, arena()).dump(reader, dump_, faults);
+            ScatteredStrings(keys_, positions_, lengths_, places_, arena()).dump(reader, dump_, faults);
         }
         return;
     }

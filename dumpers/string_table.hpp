@@ -56,9 +56,10 @@ private:
 
     TextDump& dump_;
     // Kept from block to block: a block's string positions as sort keys (position above
-    // table index), a length and a place for each of its strings, and the arena.
+    // table index); a position, a length and a place in the arena for each of its strings;
+    // the arena.
     std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> lengths_, where_;
+    std::vector<std::uint32_t> positions_, lengths_, places_;
     std::unique_ptr<std::uint64_t[]> arena_;
 };
 

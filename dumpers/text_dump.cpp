@@ -10,20 +10,16 @@ void TextDump::begin_section(std::uint64_t number) {
 }
 
 int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
-    out_.write("<start>");
+    out_.write(string_start);
     const int fault = strings.read_string(position, [this](std::string_view piece) {
         out_.write(piece);
         return true;
     });
-    out_.write("<end>\n\n");
+    out_.write(string_end);
     return fault;
 }
 
-void TextDump::dump_string(std::string_view string) {
-    out_.write("<start>");
-    out_.write(string);
-    out_.write("<end>\n\n");
-}
+void TextDump::dump_strings(std::string_view framed) { out_.write(framed); }
 
 void TextDump::end_section() { out_.write("\n\n\n"); }
 

@@ -27,8 +27,12 @@ public:
     // it is short: cut off by the end of the input (what there is is copied), or a read
     // that failed.
     int dump_string(frame::ByteReader& strings, std::uint64_t position);
-    // Writes a string already read whole.
-    void dump_string(std::string_view string);
+    // What frames each string. A caller that gathers strings in memory before writing them
+    // frames them so, each string_start, its bytes, string_end, and writes them with
+    // dump_strings().
+    static constexpr std::string_view string_start = "<start>";
+    static constexpr std::string_view string_end = "<end>\n\n";
+    void dump_strings(std::string_view framed);
     void end_section();
     // Whether a write to the dump has failed: nothing more reaches it.
     bool failed() const { return out_.error() != 0; }
