@@ -112,16 +112,11 @@ class ScatteredStrings {
 public:
     // `keys` in table order, sorted here; the rest is room for each string, kept from block
     // to block. The arena, not in use while the keys are sorted, is the sort's scratch.
-    ScatteredStrings(std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& positions,
-                     std::vector<std::uint32_t>& lengths, std::vector<std::uint32_t>& places,
-                     std::uint64_t* arena)
-        : keys_(keys), positions_(positions), lengths_(lengths), places_(places), sort_scratch_(arena),
-          arena_(reinterpret_cast<char*>(arena)) {
-        positions_.resize(keys_.size());
-        for (std::size_t i = 0; i < keys_.size(); ++i) positions_[i] = position_of(keys_[i]);
+    ScatteredStrings(std::vector<std::uint64_t>& keys, std::vector<StringSlot>& slots, std::uint64_t* arena)
+        : keys_(keys), slots_(slots), sort_scratch_(arena), arena_(reinterpret_cast<char*>(arena)) {
+        slots_.resize(keys_.size());
+        for (std::size_t i = 0; i < keys_.size(); ++i) slots_[i].position = position_of(keys_[i]);
         radix_sort(keys_, sort_scratch_, index_bits, run_bits);
-        lengths_.resize(keys_.size());
-        places_.resize(keys_.size());
     }
 
     void dump(frame::ByteReader& reader, TextDump& dump, BlockFaults& faults) {
@@ -149,7 +144,7 @@ private:
             const std::uint32_t position = position_of(keys_[k]);
             const bool known = position < input_size && next < input_size &&
                                next - position - 1 + framing <= string_arena_size;
-            lengths_[index_of(keys_[k])] = known ? static_cast<std::uint32_t>(next - position - 1) : on_its_own;
+            slots_[index_of(keys_[k])].length = known ? static_cast<std::uint32_t>(next - position - 1) : on_its_own;
             if (k > 0 && position_of(keys_[k - 1]) < position) next = position;
         }
     }
@@ -161,10 +156,10 @@ private:
         std::size_t end = first;
         std::size_t room = 0;
         for (; end < keys_.size(); ++end) {
-            if (used) places_[end] = static_cast<std::uint32_t>(room);
-            if (lengths_[end] == on_its_own) continue;
-            if (room + lengths_[end] + framing > string_arena_size) break;
-            room += lengths_[end] + framing;
+            if (used) slots_[end].place = static_cast<std::uint32_t>(room);
+            if (slots_[end].length == on_its_own) continue;
+            if (room + slots_[end].length + framing > string_arena_size) break;
+            room += slots_[end].length + framing;
         }
         if (used) *used = room;
         return end;
@@ -194,13 +189,21 @@ private:
         if (next_key == keys_.size()) return next_key;
         const std::uint64_t run = keys_[next_key] >> run_bits;
         for (; next_key < keys_.size() && keys_[next_key] >> run_bits == run; ++next_key) {
+            // The slots, and the places in the arena, of strings some keys ahead are asked for
+            // now: both are met out of order.
+            if (next_key + 2 * prefetch_ahead < keys_.size()) {
+                frame::prefetch(&slots_[index_of(keys_[next_key + 2 * prefetch_ahead])], sizeof(StringSlot));
+            }
+            if (next_key + prefetch_ahead < keys_.size()) {
+                frame::prefetch(arena_ + slots_[index_of(keys_[next_key + prefetch_ahead])].place, 1);
+            }
             const std::uint64_t key = keys_[next_key];
-            const std::size_t i = index_of(key);
-            if (lengths_[i] == on_its_own) continue;
-            char* into = arena_ + places_[i];
+            StringSlot& slot = slots_[index_of(key)];
+            if (slot.length == on_its_own) continue;
+            char* into = arena_ + slot.place;
             std::memcpy(into, TextDump::string_start.data(), TextDump::string_start.size());
             into += TextDump::string_start.size();
-            const std::uint32_t room = lengths_[i];
+            const std::uint32_t room = slot.length;
             std::uint32_t copied = 0;
             bool fits = true;
             const int fault = reader.read_string(position_of(key), [&](std::string_view piece) {
@@ -209,12 +212,8 @@ private:
                 if (fits) copied += static_cast<std::uint32_t>(piece.size());
                 return fits;
             });
-            if (fits && fault == 0) {
-                std::memcpy(into + copied, TextDump::string_end.data(), TextDump::string_end.size());
-                lengths_[i] = copied;
-            } else {
-                lengths_[i] = on_its_own;
-            }
+            if (fits && fault == 0) std::memcpy(into + copied, TextDump::string_end.data(), TextDump::string_end.size());
+            slot.length = fits && fault == 0 ? copied : on_its_own;
         }
         return next_key;
     }
@@ -223,25 +222,24 @@ private:
     // from one string read on its own, or one shorter than expected, to the next.
     void write_run(frame::ByteReader& reader, std::size_t first, std::size_t end, std::size_t used,
                    TextDump& dump, BlockFaults& faults) {
-        std::size_t from = places_[first];
+        std::size_t from = slots_[first].place;
         for (std::size_t i = first; i < end && !dump.failed(); ++i) {
-            const std::size_t place_end = i + 1 < end ? places_[i + 1] : used;
-            if (lengths_[i] == on_its_own) {
-                dump.dump_strings({arena_ + from, places_[i] - from});
-                note_string_fault(faults, i, dump.dump_string(reader, positions_[i]));
+            const StringSlot& slot = slots_[i];
+            const std::size_t place_end = i + 1 < end ? slots_[i + 1].place : used;
+            if (slot.length == on_its_own) {
+                dump.dump_strings({arena_ + from, slot.place - from});
+                note_string_fault(faults, i, dump.dump_string(reader, slot.position));
                 from = place_end;
-            } else if (places_[i] + framing + lengths_[i] != place_end) {
-                dump.dump_strings({arena_ + from, places_[i] + framing + lengths_[i] - from});
+            } else if (slot.place + framing + slot.length != place_end) {
+                dump.dump_strings({arena_ + from, slot.place + framing + slot.length - from});
                 from = place_end;
             }
         }
         if (!dump.failed()) dump.dump_strings({arena_ + from, used - from});
     }
 
-    std::vector<std::uint64_t>& keys_;       // in position order
-    std::vector<std::uint32_t>& positions_;  // by table index
-    std::vector<std::uint32_t>& lengths_;    // expected, then found; or on_its_own
-    std::vector<std::uint32_t>& places_;     // in the arena
+    std::vector<std::uint64_t>& keys_;  // in position order
+    std::vector<StringSlot>& slots_;    // by table index
     std::uint64_t* sort_scratch_;
     char* arena_;
 };
@@ -259,7 +257,7 @@ void StringTableDump::dump(frame::ByteReader& reader, const StringTable& table, 
     read_table(reader, table, keys_, faults);
     if (!std::is_sorted(keys_.begin(), keys_.end())) {
         if (!dump_through_one_window(reader, keys_, arena(), dump_, faults)) {
-            ScatteredStrings(keys_, positions_, lengths_, places_, arena()).dump(reader, dump_, faults);
+            ScatteredStrings(keys_, slots_, arena()).dump(reader, dump_, faults);
         }
         return;
     }

@@ -36,6 +36,12 @@ struct StringTable {
 constexpr std::size_t string_arena_size = 3584 * 1024;
 static_assert(string_arena_size >= 32767 * sizeof(std::uint64_t), "the arena holds a table's sort keys");
 
+// Where one string of a block stored out of table order lies, how long it is expected or
+// found to be, and where it goes in the arena.
+struct StringSlot {
+    std::uint32_t position, length, place;
+};
+
 // Writes the strings of one block after another into a text dump, keeping its memory from
 // block to block (the arena is taken at the first block stored out of table order).
 class StringTableDump {
@@ -56,10 +62,9 @@ private:
 
     TextDump& dump_;
     // Kept from block to block: a block's string positions as sort keys (position above
-    // table index); a position, a length and a place in the arena for each of its strings;
-    // the arena.
+    // table index), a slot for each of its strings, and the arena.
     std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> positions_, lengths_, places_;
+    std::vector<StringSlot> slots_;
     std::unique_ptr<std::uint64_t[]> arena_;
 };
 
