@@ -22,11 +22,13 @@ constexpr int run_bits = index_bits + 32;
 std::uint64_t sort_key(std::uint32_t position, std::size_t index) {
     return std::uint64_t{position} << index_bits | index;
 }
-std::uint32_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> index_bits); }  // 32 bits
+// The position alone: a run above it is dropped.
+std::uint32_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> index_bits); }
 std::size_t index_of(std::uint64_t key) { return static_cast<std::size_t>(key & ((1u << index_bits) - 1)); }
 
-// How many strings ahead of the one being written out of a large buffer its successor is
-// asked for (frame::prefetch): enough for the memory's latency to overlap.
+// When strings are met out of order in memory of some MiB, how many strings ahead of the
+// one in hand the memory of another is asked for (frame::prefetch): enough for the waits
+// on memory to overlap.
 constexpr std::size_t prefetch_ahead = 16;
 
 void note_string_fault(BlockFaults& faults, std::size_t index, int fault) {
@@ -41,7 +43,8 @@ void note_string_fault(BlockFaults& faults, std::size_t index, int fault) {
 void read_table(frame::ByteReader& reader, const StringTable& table, std::vector<std::uint64_t>& keys,
                 BlockFaults& faults) {
     keys.clear();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max<int>(table.count, 0)); ++i) {
+    const std::size_t count = static_cast<std::size_t>(std::max<int>(table.count, 0));
+    for (std::size_t i = 0; i < count; ++i) {
         reader.seek(table.first_entry + i * table.entry_size + table.offset_at);
         const std::uint32_t offset = reader.u32le();
         if ((faults.table = reader.fault()) != 0) break;
@@ -110,8 +113,8 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
 // faults are found and reported as in table order.
 class ScatteredStrings {
 public:
-    // `keys` in table order, sorted here; the rest is room for each string, kept from block
-    // to block. The arena, not in use while the keys are sorted, is the sort's scratch.
+    // `keys` in table order, sorted here; `slots` gets one per string. The arena, not in
+    // use while the keys are sorted, is the sort's scratch.
     ScatteredStrings(std::vector<std::uint64_t>& keys, std::vector<StringSlot>& slots, std::uint64_t* arena)
         : keys_(keys), slots_(slots), sort_scratch_(arena), arena_(reinterpret_cast<char*>(arena)) {
         slots_.resize(keys_.size());
@@ -150,8 +153,8 @@ private:
     }
 
     // The end of the longest run from `first` whose framed strings fit the arena (those
-    // read on their own take no room); with `places`, gives each its place in the arena,
-    // and the room the run takes.
+    // read on their own take no room). With `used`, also gives each string of the run its
+    // place in the arena, and the room the run takes.
     std::size_t plan_run(std::size_t first, std::size_t* used) {
         std::size_t end = first;
         std::size_t room = 0;
