@@ -5,64 +5,59 @@
 
 #include "archive_walk.hpp"
 #include "base_name.hpp"
-#include "extract_file.hpp"
+#include "extraction.hpp"
 
 namespace archive {
 namespace {
 
 class Extractor final : public ArchiveVisitor {
 public:
-    Extractor(const frame::Input& input, const std::string& input_name, frame::OutputFolder& root,
-              std::FILE* progress, frame::Diagnostics& diagnostics)
-        : input_(input), input_name_(input_name), root_(root), progress_(progress),
-          diagnostics_(diagnostics) {}
+    Extractor(const std::string& input_name, frame::OutputFolder& root, frame::Extraction& extraction)
+        : input_name_(input_name), root_(root), extraction_(extraction) {}
 
     bool table(const TableRecord& table) override {
         folder_name_ = table_folder_name(table.id);
         folder_.reset();
         if (!going_on_) return false;
         if (table.fault) {
-            diagnostics_.warn(frame::quoted(input_name_) + ": table record " + std::to_string(table.number),
-                              frame::read_fault_text(table.fault));
+            extraction_.warn(frame::quoted(input_name_) + ": table record " + std::to_string(table.number),
+                             frame::read_fault_text(table.fault));
             return false;
         }
         int error = 0;
         folder_ = root_.folder(folder_name_, error);
         if (!folder_) {
-            going_on_ = frame::report_not_made(root_.path_of(folder_name_), "cannot create directory", error,
-                                               diagnostics_, "; its files are skipped");
+            going_on_ = extraction_.folder_not_made(root_.path_of(folder_name_), error, "; its files are skipped");
         }
         return folder_ != nullptr;
     }
 
     bool file(const TableRecord&, const FileEntry& entry) override {
-        const frame::EntryPlace place{input_name_, folder_name_, entry.number};
+        frame::EntryPlace place{input_name_, folder_name_, entry.number};
         if (entry.fault) {
-            diagnostics_.warn(frame::describe(place), frame::read_fault_text(entry.fault) + ", skipped");
+            extraction_.warn(frame::describe(place), frame::read_fault_text(entry.fault) + ", skipped");
             return true;
         }
-        const std::string line = folder_name_ + "\\" + entry.name + "  [" +
-                                 std::to_string(entry.number) + "\\" +
-                                 std::to_string(entry.count) + "]\n";
-        return going_on_ = frame::extract_file(input_, {entry.name, entry.data_at, entry.sectors, place, line},
-                                               *folder_, progress_, diagnostics_);
+        std::string line = folder_name_ + "\\" + entry.name + "  [" + std::to_string(entry.number) + "\\" +
+                           std::to_string(entry.count) + "]\n";
+        return going_on_ = extraction_.extract(
+                   folder_, {entry.name, entry.data_at, entry.sectors, std::move(place), std::move(line)});
     }
 
     void unclosed(const TableRecord* table, int fault) override {
         if (!going_on_) return;
         const std::string what = table ? folder_name_ + " (table record " + std::to_string(table->number) + "), file table"
                                        : std::string("table directory");
-        diagnostics_.warn(frame::quoted(input_name_) + ": " + what, frame::read_fault_text(fault));
+        extraction_.warn(frame::quoted(input_name_) + ": " + what, frame::read_fault_text(fault));
     }
 
 private:
-    const frame::Input& input_;
     const std::string& input_name_;
     frame::OutputFolder& root_;
-    std::FILE* progress_;
-    frame::Diagnostics& diagnostics_;
+    frame::Extraction& extraction_;
     std::string folder_name_;
-    std::unique_ptr<frame::OutputFolder> folder_;
+    // Shared with the workers still writing its files after the walk has moved on.
+    std::shared_ptr<frame::OutputFolder> folder_;
     bool going_on_ = true;
 };
 
@@ -70,10 +65,12 @@ private:
 
 void extract_archive(const frame::Input& input, const std::string& input_name,
                      frame::OutputFolder& root, std::FILE* progress,
-                     frame::Diagnostics& diagnostics) {
+                     frame::Diagnostics& diagnostics, unsigned workers) {
     frame::ByteReader reader(input);
-    Extractor extractor(input, input_name, root, progress, diagnostics);
+    frame::Extraction extraction(input, progress, diagnostics, workers);
+    Extractor extractor(input_name, root, extraction);
     walk_archive(reader, extractor);
+    extraction.finish();
 }
 
 int run_korbex(const std::string& input_path, frame::Diagnostics& diagnostics) {
@@ -86,7 +83,7 @@ int run_korbex(const std::string& input_path, frame::Diagnostics& diagnostics) {
     if (!root) {
         return diagnostics.fail(frame::quoted(*base), "cannot create directory: " + frame::error_text(error));
     }
-    extract_archive(*input, input_path, *root, stdout, diagnostics);
+    extract_archive(*input, input_path, *root, stdout, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }
 

@@ -68,8 +68,13 @@ bool same_trees(const std::string& a, const std::string& b) {
 
 // --- workloads ---------------------------------------------------------------------------
 
-struct Sizes {
+struct ArchiveShape {
     int tables, files_per_table, max_sectors;
+};
+
+struct Sizes {
+    ArchiveShape archive;
+    ArchiveShape small_files;  // many files of 1 to 4 sectors, where making them costs most
     int bin_blocks, strings_per_block, ctd_strings_per_block;
     std::uint32_t hidden_sectors;
     // The scripts whose strings are shuffled within their blocks: this many .bin strings,
@@ -83,27 +88,27 @@ void write_at(int file, std::uint64_t at, const std::string& bytes) {
             std::string("write failed: ") + std::strerror(errno));
 }
 
-// An archive of tables × files, the data of each table following its file table, and the
-// same files as a plain tree (what the archive extracts to).
-void make_archive(const std::string& folder, const Sizes& sizes) {
+// The archive `name`.dat of tables × files, the data of each table following its file
+// table, and the same files as a plain tree (what the archive extracts to).
+void make_archive(const std::string& folder, const std::string& name, const ArchiveShape& shape) {
     std::vector<fixtures::DatTable> tables;
     std::uint32_t next_sector = 1;
-    for (int t = 0; t < sizes.tables; ++t) {
+    for (int t = 0; t < shape.tables; ++t) {
         fixtures::DatTable table{static_cast<std::uint32_t>(100 + t), next_sector, {}};
-        std::uint32_t start = static_cast<std::uint32_t>((sizes.files_per_table * 48 + 48) / 2048 + 1);
-        for (int f = 0; f < sizes.files_per_table; ++f) {
-            const auto sectors = static_cast<std::uint32_t>(1 + (f * 37 + t) % sizes.max_sectors);
+        std::uint32_t start = static_cast<std::uint32_t>((shape.files_per_table * 48 + 48) / 2048 + 1);
+        for (int f = 0; f < shape.files_per_table; ++f) {
+            const auto sectors = static_cast<std::uint32_t>(1 + (f * 37 + t) % shape.max_sectors);
             table.files.push_back({"file" + std::to_string(f) + ".bin", start, sectors, ""});
             start += sectors;
         }
         next_sector += start;
         tables.push_back(table);
     }
-    const int archive = ::open((folder + "/archive.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int archive = ::open((folder + "/" + name + ".dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     write_at(archive, 0, fixtures::make_dat(tables));
-    fs::create_directories(folder + "/tree/archive");
+    fs::create_directories(folder + "/tree/" + name);
     for (const fixtures::DatTable& table : tables) {
-        const std::string dir = folder + "/tree/archive/Table " + std::to_string(table.id);
+        const std::string dir = folder + "/tree/" + name + "/Table " + std::to_string(table.id);
         fs::create_directories(dir);
         for (const fixtures::DatFile& file : table.files) {
             const std::string data = fixtures::pattern(file.name + dir, file.sectors * 2048);
@@ -199,7 +204,8 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
 void make_workloads(const std::string& folder, const Sizes& sizes) {
     using fixtures::BlockLayout;
     using fixtures::StringOrder;
-    make_archive(folder, sizes);
+    make_archive(folder, "archive", sizes.archive);
+    make_archive(folder, "small", sizes.small_files);
     const auto bin_blocks = make_blocks(sizes.bin_blocks * sizes.strings_per_block, sizes.strings_per_block, 48);
     require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks, BlockLayout::in_order)) &&
                 fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)),
@@ -239,13 +245,14 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--keep") == 0) keep = true;
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
     }
-    // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 1,000 × 1,000 strings; the
-    // .ctd's 10 blocks of 32,767 strings (its most); 1,000,000 .bin strings in blocks of
-    // 32,767; 144 hidden files of 1 MiB. Script blocks are laid out in record order, as a
-    // tool writing the format would; the shuffled scripts hold the same strings as their
-    // ordered twins, stored out of table order within each block.
-    const Sizes sizes = small ? Sizes{2, 20, 5, 4, 50, 50, 2, 300, 128}
-                              : Sizes{8, 1250, 103, 1000, 1000, 32767, 512, 1000000, 32767};
+    // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 10 × 10,000 files of 1 to
+    // 4 sectors; 1,000 × 1,000 strings; the .ctd's 10 blocks of 32,767 strings (its most);
+    // 1,000,000 .bin strings in blocks of 32,767; 144 hidden files of 1 MiB. Script blocks
+    // are laid out in record order, as a tool writing the format would; the shuffled
+    // scripts hold the same strings as their ordered twins, stored out of table order
+    // within each block.
+    const Sizes sizes = small ? Sizes{{2, 20, 5}, {2, 50, 4}, 4, 50, 50, 2, 300, 128}
+                              : Sizes{{8, 1250, 103}, {10, 10000, 4}, 1000, 1000, 32767, 512, 1000000, 32767};
     fs::remove_all(folder);
     fs::create_directories(folder + "/work");
     std::printf("making workloads in %s ...\n", folder.c_str());
@@ -264,8 +271,14 @@ int main(int argc, char** argv) {
     fs::copy(folder + "/archive.dat", work + "/archive.dat");
 
     // Every output is checked before anything is timed.
-    require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
-    require(same_trees(work + "/archive", folder + "/tree/archive"), "korbex's tree differs");
+    fs::copy(folder + "/small.dat", work + "/small.dat");
+    for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
+        for (const std::string name : {"archive", "small"}) {
+            fs::remove_all(work + "/" + name);
+            require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
+            require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
+        }
+    }
     check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
     check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
     check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
@@ -276,16 +289,29 @@ int main(int argc, char** argv) {
     std::printf("outputs checked: korbex tree, both dumps and the hidden files are exact\n");
 
     const std::string tree = work + "/archive";
+    // The serial path of the same build, chosen for measuring it alone.
+    const auto serial = [](const std::string& program, const std::string& input) {
+        return std::vector<std::string>{"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
+    };
     std::vector<Command> archive = {
         {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
+        {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
         {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
     };
     if (on_path("bsdtar")) archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
     else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
     archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
-    compare("archive: " + std::to_string(sizes.tables * sizes.files_per_table) + " files, " +
+    compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
                 std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
             archive, runs);
+    const std::string small_tree = work + "/small";
+    compare("archive of small files: " +
+                std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
+                " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
+            {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
+             {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
+             {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
+            runs);
 
     for (const char* ext : {"bin", "ctd"}) {
         const std::string script = folder + "/script." + ext;
@@ -325,6 +351,7 @@ int main(int argc, char** argv) {
     compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
                 " MiB, half of them past 4 GiB",
             {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
+             {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
              {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
             runs);
     if (!keep) fs::remove_all(folder);

@@ -1,7 +1,7 @@
 // Extraction of one file.
 #include "extract_file.hpp"
 
-#include "console.hpp"
+#include "diagnostics.hpp"
 #include "file_name.hpp"
 #include "sectors.hpp"
 
@@ -19,7 +19,10 @@ std::uint64_t missing_bytes(std::uint64_t input_size, std::uint64_t offset, std:
     return end - (offset < input_size ? input_size : offset);
 }
 
-const char* const rest_not_extracted = "; the remaining entries were not extracted";
+void add_not_made(const std::string& path, const char* what, int error, FileOutcome& outcome) {
+    outcome.reports.push_back(not_made(path, what, error));
+    outcome.disk_full = is_out_of_space(error);
+}
 
 }  // namespace
 
@@ -32,34 +35,36 @@ std::string describe(const EntryPlace& place) {
     return text + "entry " + std::to_string(place.number);
 }
 
-bool report_not_made(const std::string& path, const char* what, int error, Diagnostics& diagnostics,
-                     const char* consequence) {
-    const bool full = is_out_of_space(error);
-    diagnostics.warn(quoted(path), std::string(what) + ": " + error_text(error) + (full ? rest_not_extracted : consequence));
-    return !full;
+Report not_made(const std::string& path, const char* what, int error, const char* consequence) {
+    const char* follows = is_out_of_space(error) ? "; the remaining entries were not extracted" : consequence;
+    return {quoted(path), std::string(what) + ": " + error_text(error) + follows};
 }
 
-bool extract_file(const Input& input, const ExtractedFile& file, OutputFolder& folder,
-                  std::FILE* progress, Diagnostics& diagnostics) {
+std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFolder& folder,
+                                             FileOutcome& outcome) {
     if (const char* why = unsafe_file_name(file.name)) {
-        diagnostics.warn(describe(file.place), "unsafe name " + quoted(file.name) + " (" + why + "), skipped");
-        return true;
+        outcome.reports.push_back({describe(file.place), "unsafe name " + quoted(file.name) + " (" + why + "), skipped"});
+        return nullptr;
     }
     int error = 0;
-    const std::unique_ptr<OutputFile> output = folder.file(file.name, error);
-    if (!output) return report_not_made(folder.path_of(file.name), "cannot create", error, diagnostics);
-    print(progress, file.progress_line);
-    const FillResult filled = output->fill(input, file.offset, file.sectors);
-    const int write_error = filled.write_error ? filled.write_error : output->close();
-    if (filled.read_error) diagnostics.warn(describe(file.place), read_fault_text(filled.read_error));
-    if (write_error) return report_not_made(folder.path_of(file.name), "cannot write", write_error, diagnostics);
+    std::unique_ptr<OutputFile> output = folder.file(file.name, error);
+    if (!output) add_not_made(folder.path_of(file.name), "cannot create", error, outcome);
+    outcome.created = output != nullptr;
+    return output;
+}
+
+void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder,
+                    OutputFile& output, FileOutcome& outcome) {
+    const FillResult filled = output.fill(input, file.offset, file.sectors);
+    const int write_error = filled.write_error ? filled.write_error : output.close();
+    if (filled.read_error) outcome.reports.push_back({describe(file.place), read_fault_text(filled.read_error)});
+    if (write_error) return add_not_made(folder.path_of(file.name), "cannot write", write_error, outcome);
     const std::uint64_t length = file.sectors * sector_size;
     if (const std::uint64_t missing = missing_bytes(input.size(), file.offset, length)) {
-        diagnostics.warn(describe(file.place), "data cut off by the end of the input (" +
-                                                   std::to_string(missing) + " of " + std::to_string(length) +
-                                                   " bytes written as zeros)");
+        outcome.reports.push_back({describe(file.place), "data cut off by the end of the input (" +
+                                                             std::to_string(missing) + " of " +
+                                                             std::to_string(length) + " bytes written as zeros)"});
     }
-    return true;
 }
 
 }  // namespace frame

@@ -1,12 +1,14 @@
-// One extracted file, done the same way by both extractors.
+// One extracted file, done the same way by both extractors, in two steps that a worker
+// thread can run: creating the file, then filling it. What each step came to is kept as
+// an outcome, to be reported in walk order.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "diagnostics.hpp"
 #include "input.hpp"
 #include "output.hpp"
 
@@ -14,8 +16,8 @@ namespace frame {
 
 // Where an entry sits in its input, for messages.
 struct EntryPlace {
-    std::string_view input;
-    std::string_view table;  // empty for an input of one table
+    std::string_view input;  // lives as long as the run
+    std::string table;       // empty for an input of one table
     std::uint32_t number;    // from 1
 };
 // "\"input\": table, entry n", or "\"input\": entry n".
@@ -26,20 +28,34 @@ struct ExtractedFile {
     std::uint64_t offset;       // byte position of its data in the input
     std::uint64_t sectors;      // length of its data in sectors
     EntryPlace place;
-    std::string progress_line;  // printed once the file exists, before its data is copied
+    std::string progress_line;  // printed once the file exists
 };
 
-// Checks the name, creates the file in `folder`, prints its progress line to `progress`
-// and copies its sectors. A name that may not be written is skipped with a warning and no
-// progress line; a file that cannot be created or filled, a failed read and data missing
-// from the end of the input are reported. Returns false when the disk is full: no later
-// entry can be written either, so the run stops.
-bool extract_file(const Input& input, const ExtractedFile& file, OutputFolder& folder,
-                  std::FILE* progress, Diagnostics& diagnostics);
+// A message for standard error: "what: why".
+struct Report {
+    std::string what;
+    std::string why;
+};
 
-// Reports a folder or file that could not be made or written, with what follows from it;
-// returns false when the disk is full, and says so in place of `consequence`.
-bool report_not_made(const std::string& path, const char* what, int error, Diagnostics& diagnostics,
-                     const char* consequence = "");
+// What extracting one file came to.
+struct FileOutcome {
+    bool created = false;    // its progress line is printed
+    bool disk_full = false;  // no later entry can be written either: the run stops
+    std::vector<Report> reports;
+};
+
+// Checks the name and creates the file in `folder`: null, with the reason in `outcome`,
+// when the name may not be written or the file cannot be created.
+std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFolder& folder,
+                                             FileOutcome& outcome);
+
+// Copies the file's sectors and closes it; a failed read, a failed write and data missing
+// from the end of the input go into `outcome`.
+void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder,
+                    OutputFile& output, FileOutcome& outcome);
+
+// A folder or file that could not be made or written, with what follows from it (said
+// in place of `consequence` when the disk is full).
+Report not_made(const std::string& path, const char* what, int error, const char* consequence = "");
 
 }  // namespace frame

@@ -3,23 +3,26 @@
 
 #include <memory>
 
-#include "extract_file.hpp"
+#include "extraction.hpp"
 #include "hidden_table.hpp"
 
 namespace hidden {
 
 int extract_hidden_files(const frame::Input& input, const std::string& input_name,
                          frame::OutputFolder& folder, std::FILE* progress,
-                         frame::Diagnostics& diagnostics) {
+                         frame::Diagnostics& diagnostics, unsigned workers) {
     frame::ByteReader reader(input);
     const HiddenTable table = read_hidden_table(reader);
+    frame::Extraction extraction(input, progress, diagnostics, workers);
+    // The folder outlives the extraction: shared without being owned.
+    const std::shared_ptr<frame::OutputFolder> shared(std::shared_ptr<void>(), &folder);
     for (const HiddenEntry& entry : table.entries) {
-        const bool going_on = frame::extract_file(
-            input, {entry.name, entry.data_at, entry.sectors, {input_name, "", entry.number},
-                    "Extracting " + entry.name + "\n"},
-            folder, progress, diagnostics);
+        const bool going_on = extraction.extract(
+            shared, {entry.name, entry.data_at, entry.sectors, {input_name, "", entry.number},
+                     "Extracting " + entry.name + "\n"});
         if (!going_on) break;
     }
+    extraction.finish();
     return table.fault;
 }
 
@@ -33,7 +36,8 @@ int run_vimlorn(const std::string& input_path, frame::Diagnostics& diagnostics) 
     }
     const std::unique_ptr<frame::OutputFolder> folder = frame::open_output_folder("ISO", *input, error);
     if (!folder) return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(error));
-    if (const int fault = extract_hidden_files(*input, input_path, *folder, stdout, diagnostics)) {
+    if (const int fault = extract_hidden_files(*input, input_path, *folder, stdout, diagnostics,
+                                               frame::extraction_workers())) {
         return diagnostics.fail(frame::quoted(input_path) + ": hidden file table", frame::read_fault_text(fault));
     }
     return diagnostics.status();

@@ -168,3 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Positions are 32-bit sums, as the format defines them: an offset of 0xFFFFFFE8 reaches
+// 24 bytes back from its block, not 4 GiB forward.
+TEST(DumperCli, OffsetsThatReachBackLandWhereTheFormatPutsThem) {
+    support::TempDir dir;
+    std::string script = fixtures::make_bin({{"one"}});  // block at 64, its entry at 80
+    fixtures::put_bytes(script, 40, std::string("back", 5));
+    fixtures::put_u32le(script, 64 + 20, 0xFFFFFFE8);
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", script));
+    const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(support::read_file(dir / "s.txt"), fixtures::dump_of({{"back"}}));
+}
+
+}  // namespace

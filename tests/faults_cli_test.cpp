@@ -86,6 +86,8 @@ TEST(StandardOutputCli, FailedWritesAreReportedOnceAndTheFilesAreWritten) {
 }
 
 // A full disk stops the run: the file is named, and the rest is said not to be extracted.
+// One at a time, nothing after that file exists; with workers, files after it that were
+// already being written may exist too, but nothing of theirs is shown.
 TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     if (!support::running_as_root()) GTEST_SKIP() << "mounting a small file system needs root";
     support::TempDir dir;
@@ -98,21 +100,35 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     for (std::uint32_t i = 0; i < 10; ++i) files.push_back({"f" + std::to_string(i), 1 + 32 * i, 32, pattern("f", 100)});
     const bool written = fixtures::write_file(disk + "/full.dat", fixtures::make_dat({{1, 1, files}})) &&
                          fixtures::write_file(disk + "/s.bin", fixtures::make_bin({{std::string(400000, 's')}}));
-
-    const support::Run korbex = support::run_program(KORBEX, {"full.dat"}, {disk});
+    struct Extraction {
+        support::Run run;
+        std::vector<std::string> extracted;
+    };
+    const auto extract = [&](const char* workers) {
+        support::RunOptions options{disk};
+        options.environment = {{"TOOLS_EXTRACT_WORKERS", workers}};
+        Extraction extraction{support::run_program(KORBEX, {"full.dat"}, options), support::list_tree(disk + "/full/Table 1")};
+        std::filesystem::remove_all(disk + "/full");
+        return extraction;
+    };
+    const Extraction serial = extract("1"), parallel = extract("4");
     const support::Run bindump = support::run_program(BINDUMP, {"s.bin"}, {disk});
-    const std::vector<std::string> extracted = support::list_tree(disk + "/full/Table 1");
     ::umount2(disk.c_str(), MNT_DETACH);
 
     ASSERT_TRUE(written);
-    EXPECT_EQ(korbex.status, 1);
-    const std::size_t lines = static_cast<std::size_t>(std::count(korbex.out.begin(), korbex.out.end(), '\n'));
-    EXPECT_GT(lines, 0u);
-    EXPECT_LT(lines, 10u);
-    EXPECT_EQ(extracted.size(), lines);  // nothing after the file that did not fit
-    const std::string last = "f" + std::to_string(lines - 1);
-    EXPECT_EQ(korbex.err, "korbex: \"full/Table 1/" + last +
-                              "\": cannot write: No space left on device; the remaining entries were not extracted\n");
+    for (const Extraction* e : {&serial, &parallel}) {
+        SCOPED_TRACE(e == &serial ? "serial" : "parallel");
+        EXPECT_EQ(e->run.status, 1);
+        const std::size_t lines = static_cast<std::size_t>(std::count(e->run.out.begin(), e->run.out.end(), '\n'));
+        ASSERT_GT(lines, 0u);
+        EXPECT_LT(lines, 10u);
+        // The last line shown is the file that did not fit.
+        const std::string last = "f" + std::to_string(lines - 1);
+        EXPECT_EQ(e->run.err, "korbex: \"full/Table 1/" + last +
+                                  "\": cannot write: No space left on device; the remaining entries were not extracted\n");
+        EXPECT_GE(e->extracted.size(), lines);
+    }
+    EXPECT_EQ(serial.extracted.size(), static_cast<std::size_t>(std::count(serial.run.out.begin(), serial.run.out.end(), '\n')));
     EXPECT_EQ(bindump.status, 2);
     EXPECT_EQ(bindump.err, "bindump: \"s.txt\": cannot write: No space left on device\n");
 }

@@ -40,7 +40,8 @@ std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_
 // Copies through a buffer; returns the bytes copied, stopping at the first failure.
 std::uint64_t buffered_copy(const Input& input, std::uint64_t offset, std::uint64_t length,
                             int output, FillResult& result) {
-    static const std::unique_ptr<char[]> buffer(new char[transfer_size]);
+    // One buffer per thread, made on first use: extraction workers copy at once.
+    thread_local const std::unique_ptr<char[]> buffer(new char[transfer_size]);
     std::uint64_t done = 0;
     while (done < length) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, transfer_size));

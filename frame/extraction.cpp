@@ -1,0 +1,175 @@
+// The ordered extraction.
+#include "extraction.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+#include "console.hpp"
+
+namespace frame {
+namespace {
+
+constexpr unsigned max_workers = 4;
+constexpr std::size_t slots_per_worker = 8;
+
+// Names that a file system may take for one: compared without case, as Windows and macOS
+// do by default, so that such files are never written at once.
+std::string output_key(const std::string& path) {
+    std::string key = path;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+}  // namespace
+
+unsigned extraction_workers() {
+    if (const char* chosen = std::getenv("TOOLS_EXTRACT_WORKERS")) {
+        const long workers = std::strtol(chosen, nullptr, 10);
+        if (workers >= 1) return static_cast<unsigned>(std::min<long>(workers, max_workers));
+    }
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::min(processors, max_workers);
+}
+
+Extraction::Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers)
+    : input_(input), progress_(progress), diagnostics_(diagnostics) {
+    if (workers <= 1) return;  // the serial path
+    ring_.resize(workers * slots_per_worker);
+    try {
+        for (unsigned i = 0; i < workers; ++i) workers_.emplace_back(&Extraction::work, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: as many workers as there are, or the serial path.
+    }
+}
+
+Extraction::~Extraction() { finish(); }
+
+void Extraction::show(const ExtractedFile& file, const FileOutcome& outcome) {
+    if (stopped_) return;
+    if (outcome.created) print(progress_, file.progress_line);
+    for (const Report& report : outcome.reports) diagnostics_.warn(report.what, report.why);
+    if (outcome.disk_full) stopped_ = true;
+}
+
+void Extraction::post(FileOutcome outcome) {
+    if (workers_.empty()) return show({}, outcome);
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot slot;
+    slot.state = Slot::done;
+    const bool stops = outcome.disk_full;
+    slot.outcome = std::move(outcome);
+    add(lock, std::move(slot));
+    // A stop is known for sure once everything before it is shown.
+    if (stops) {
+        for (show_done(lock); count_ > 0; show_done(lock)) slot_done_.wait(lock);
+    }
+    show_done(lock);
+}
+
+void Extraction::warn(std::string what, std::string why) {
+    FileOutcome outcome;
+    outcome.reports.push_back({std::move(what), std::move(why)});
+    post(std::move(outcome));
+}
+
+bool Extraction::folder_not_made(const std::string& path, int error, const char* consequence) {
+    FileOutcome outcome;
+    outcome.reports.push_back(not_made(path, "cannot create directory", error, consequence));
+    outcome.disk_full = is_out_of_space(error);
+    post(std::move(outcome));
+    return !stopped_;
+}
+
+bool Extraction::extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file) {
+    if (workers_.empty()) {
+        if (stopped_) return false;
+        FileOutcome outcome;
+        if (const std::unique_ptr<OutputFile> output = create_extracted(file, *folder, outcome)) {
+            print(progress_, file.progress_line);  // the file exists; its data follows
+            outcome.created = false;                // its line is printed already
+            fill_extracted(input_, file, *folder, *output, outcome);
+        }
+        show(file, outcome);
+        return !stopped_;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot slot;
+    slot.key = output_key(folder->path_of(file.name));
+    // An earlier entry of the same name must be done first, so this one replaces it.
+    const auto same_name_in_flight = [&] {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const Slot& other = ring_[(head_ + i) % ring_.size()];
+            if (other.state == Slot::queued && other.key == slot.key) return true;
+        }
+        return false;
+    };
+    for (show_done(lock); !stopped_ && same_name_in_flight(); show_done(lock)) slot_done_.wait(lock);
+    if (stopped_) return false;
+    slot.state = Slot::queued;
+    slot.folder = folder;
+    slot.file = std::move(file);
+    queue_.push_back(add(lock, std::move(slot)));
+    work_ready_.notify_one();
+    show_done(lock);
+    return !stopped_;
+}
+
+std::size_t Extraction::add(std::unique_lock<std::mutex>& lock, Slot slot) {
+    for (show_done(lock); count_ == ring_.size(); show_done(lock)) slot_done_.wait(lock);
+    const std::size_t index = (head_ + count_++) % ring_.size();
+    ring_[index] = std::move(slot);
+    return index;
+}
+
+void Extraction::show_done(std::unique_lock<std::mutex>& lock) {
+    while (count_ > 0 && ring_[head_].state == Slot::done) {
+        Slot slot = std::move(ring_[head_]);
+        ring_[head_] = Slot();
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+        lock.unlock();
+        show(slot.file, slot.outcome);
+        lock.lock();
+    }
+}
+
+void Extraction::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_ready_.wait(lock, [&] { return quitting_ || queue_next_ < queue_.size(); });
+        if (queue_next_ == queue_.size()) return;  // quitting, and nothing left
+        const std::size_t index = queue_[queue_next_++];
+        if (queue_next_ == queue_.size()) {
+            queue_.clear();
+            queue_next_ = 0;
+        }
+        Slot& slot = ring_[index];
+        FileOutcome outcome;
+        if (!stopped_) {
+            lock.unlock();
+            if (const std::unique_ptr<OutputFile> output = create_extracted(slot.file, *slot.folder, outcome)) {
+                fill_extracted(input_, slot.file, *slot.folder, *output, outcome);
+            }
+            lock.lock();
+        }
+        slot.outcome = std::move(outcome);
+        slot.state = Slot::done;
+        slot_done_.notify_all();
+    }
+}
+
+void Extraction::finish() {
+    if (workers_.empty()) return;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (show_done(lock); count_ > 0; show_done(lock)) slot_done_.wait(lock);
+        quitting_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+}
+
+}  // namespace frame

@@ -1,0 +1,88 @@
+// An extractor's run: files created and filled one at a time, or by a few worker threads,
+// with everything shown exactly as one at a time would show it.
+//
+// The walk stays on the calling thread: it makes the folders, in order, and hands each
+// file over with its sequence number (its place in the walk). Workers create and fill the
+// files; each entry's progress line and messages wait in a bounded ring of slots and are
+// printed in walk order once its file is done, so standard output, standard error and the
+// exit status are those of a serial run. A file whose name an earlier entry is still
+// writing waits for it, so the later one still replaces it.
+//
+// A full disk stops the run at the entry that met it, as a serial run does; entries after
+// it that workers had already begun may then exist on disk (whole, or cut short by the
+// full disk), but nothing of theirs is printed.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "diagnostics.hpp"
+#include "extract_file.hpp"
+#include "input.hpp"
+#include "output.hpp"
+
+namespace frame {
+
+// How many workers an extractor uses: up to 4, and none (the serial path) on one
+// processor. TOOLS_EXTRACT_WORKERS=1 chooses the serial path, for measuring it; nothing
+// but the benchmark sets it.
+unsigned extraction_workers();
+
+class Extraction {
+public:
+    Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers);
+    ~Extraction();
+    Extraction(const Extraction&) = delete;
+    Extraction& operator=(const Extraction&) = delete;
+
+    // A message of the walk's own, shown in walk order.
+    void warn(std::string what, std::string why);
+    // A folder that could not be made; returns false when that stops the run (disk full).
+    bool folder_not_made(const std::string& path, int error, const char* consequence);
+    // Extracts `file` into `folder`; returns false once the run has stopped.
+    bool extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file);
+    // Waits for every file and shows what is left.
+    void finish();
+
+private:
+    struct Slot {
+        enum State { free, queued, done } state = free;
+        std::shared_ptr<OutputFolder> folder;  // null for a message of the walk's own
+        ExtractedFile file;
+        std::string key;  // the output's path, for files of the same name
+        FileOutcome outcome;
+    };
+
+    void show(const ExtractedFile& file, const FileOutcome& outcome);
+    // Shows an outcome of the walk's own in walk order.
+    void post(FileOutcome outcome);
+    // Adds a slot in walk order, waiting for room; returns its index.
+    std::size_t add(std::unique_lock<std::mutex>& lock, Slot slot);
+    // Shows the done slots at the head of the ring, in order; the lock is released while
+    // printing.
+    void show_done(std::unique_lock<std::mutex>& lock);
+    void work();
+
+    const Input& input_;
+    std::FILE* progress_;
+    Diagnostics& diagnostics_;
+    std::atomic<bool> stopped_{false};  // a full disk was shown: nothing more is done or shown
+
+    // The ring and the workers, when there are any.
+    std::mutex mutex_;
+    std::condition_variable work_ready_, slot_done_;
+    std::vector<Slot> ring_;
+    std::size_t head_ = 0, count_ = 0;  // the oldest slot, and how many are in use
+    std::vector<std::size_t> queue_;     // queued slots, oldest first
+    std::size_t queue_next_ = 0;
+    bool quitting_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace frame
