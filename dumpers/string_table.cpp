@@ -198,7 +198,8 @@ private:
                 frame::prefetch(&slots_[index_of(keys_[next_key + 2 * prefetch_ahead])], sizeof(StringSlot));
             }
             if (next_key + prefetch_ahead < keys_.size()) {
-                frame::prefetch(arena_ + slots_[index_of(keys_[next_key + prefetch_ahead])].place, 1);
+                const StringSlot& ahead = slots_[index_of(keys_[next_key + prefetch_ahead])];
+                if (ahead.length != on_its_own) frame::prefetch(arena_ + ahead.place, ahead.length + framing);
             }
             const std::uint64_t key = keys_[next_key];
             StringSlot& slot = slots_[index_of(key)];
