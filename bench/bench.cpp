@@ -1,4 +1,4 @@
-// Benchmark of the four tools against the standard tools that do the same job, on
+// Benchmark of the tools against the standard tools that do the same job, on
 // synthetic workloads made here: each tool's output is checked, then each tool and its
 // peers are timed in alternation after a warm-up, and medians, ratios and peak memory are
 // printed. Usage: bench FOLDER [--small] [--runs N]
@@ -304,6 +304,30 @@ int main(int argc, char** argv) {
     compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
                 std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
             archive, runs);
+    // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
+    // all whole sectors so that korbex gives them back exactly.
+    fs::remove_all(tree);
+    require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
+    for (int i = 0; i < 10; ++i) {
+        const std::string file = tree + "/Table " + std::to_string(100 + i % sizes.archive.tables) + "/file" +
+                                 std::to_string(i * 7 % sizes.archive.files_per_table) + ".bin";
+        const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
+        require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)), "cannot change a file");
+    }
+    require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
+    const std::string unpacked = folder + "/unpacked";
+    fs::create_directories(unpacked);
+    fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
+    require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
+    require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
+    std::printf("korpack's archive checked: korbex gives back the changed folder\n");
+    compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
+            {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
+             {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
+             {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
+            runs);
+    fs::remove_all(unpacked);
+
     const std::string small_tree = work + "/small";
     compare("archive of small files: " +
                 std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +

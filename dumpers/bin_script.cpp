@@ -13,15 +13,15 @@ bool bin_accepts(const frame::Input& input, int& read_error) {
     return !reader.ended() && magic[0] == 'M' && magic[1] == 'V' && magic[2] == 'S';
 }
 
-void dump_bin_block(frame::ByteReader& reader, std::uint32_t block, StringTableDump& strings, BlockFaults& faults) {
+void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults) {
     reader.seek(std::uint64_t{block} + 6);
     const std::int16_t count = reader.s16le();
     if ((faults.header = reader.fault()) != 0) return;
-    strings.dump(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, faults);
+    visitor.strings(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, faults);
 }
 
 const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts,
-                                 dump_bin_block};
+                                 walk_bin_block, 16};
 
 int run_bindump(const std::string& input_path, frame::Diagnostics& diagnostics) {
     return run_dump(bin_format, input_path, diagnostics);

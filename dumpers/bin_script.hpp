@@ -16,7 +16,7 @@ bool bin_accepts(const frame::Input& input, int& read_error);
 
 // A block whose count is not in the input, or is negative, has no strings; its strings
 // end at the first entry not wholly in the input.
-void dump_bin_block(frame::ByteReader& reader, std::uint32_t block, StringTableDump& strings, BlockFaults& faults);
+void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults);
 
 extern const ScriptFormat bin_format;
 

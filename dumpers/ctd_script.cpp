@@ -10,7 +10,7 @@ bool ctd_accepts(const frame::Input& input, int& read_error) {
     return !reader.ended() && block_count(first_block) <= ctd_max_blocks;
 }
 
-void dump_ctd_block(frame::ByteReader& reader, std::uint32_t block, StringTableDump& strings, BlockFaults& faults) {
+void walk_ctd_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults) {
     reader.seek(std::uint64_t{block} + 4);
     const std::int16_t count = reader.s16le();
     reader.skip(2);
@@ -18,12 +18,12 @@ void dump_ctd_block(frame::ByteReader& reader, std::uint32_t block, StringTableD
     const std::uint32_t table = block + reader.u32le();
     const std::uint32_t text = block + reader.u32le();
     if ((faults.header = reader.fault()) != 0) return;
-    strings.dump(reader, {table, 4, 0, text, count}, faults);
+    visitor.strings(reader, {table, 4, 0, text, count}, faults);
 }
 
 // Without a line end, unlike the .bin message: that is how the tool has always printed it.
 const ScriptFormat ctd_format = {"This file is compressed or useless, move on", ctd_accepts,
-                                 dump_ctd_block};
+                                 walk_ctd_block, 16};
 
 int run_ctddump(const std::string& input_path, frame::Diagnostics& diagnostics) {
     return run_dump(ctd_format, input_path, diagnostics);

@@ -18,7 +18,7 @@ bool ctd_accepts(const frame::Input& input, int& read_error);
 
 // A block whose header is not wholly in the input, or whose count is negative, has no
 // strings; its strings end at the first table entry not wholly in the input.
-void dump_ctd_block(frame::ByteReader& reader, std::uint32_t block, StringTableDump& strings, BlockFaults& faults);
+void walk_ctd_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults);
 
 extern const ScriptFormat ctd_format;
 

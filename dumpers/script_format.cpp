@@ -1,4 +1,4 @@
-// The run of a dumper.
+// The block walk shared by both script formats, and the run of a dumper.
 #include "script_format.hpp"
 
 #include <cstdio>
@@ -24,6 +24,7 @@ public:
         : input_(frame::quoted(input_name)), diagnostics_(diagnostics) {}
 
     void fault(const std::string& where, int fault, const std::string& more = "") {
+        if (fault != 0 && fault != frame::error_cut_off && read_error_ == 0) read_error_ = fault;
         if (fault == 0 || (fault == frame::error_cut_off && cut_reported_)) return;
         cut_reported_ = cut_reported_ || fault == frame::error_cut_off;
         diagnostics_.warn(input_ + ": " + where, frame::read_fault_text(fault) + more);
@@ -39,35 +40,59 @@ public:
         }
     }
 
+    int read_error() const { return read_error_; }
+
 private:
     std::string input_;
     frame::Diagnostics& diagnostics_;
     bool cut_reported_ = false;
+    int read_error_ = 0;
+};
+
+class DumpWriter final : public ScriptVisitor {
+public:
+    explicit DumpWriter(TextDump& dump) : dump_(dump), tables_(dump) {}
+    void begin_block(std::uint64_t number, std::uint32_t, std::uint64_t) override { dump_.begin_section(number); }
+    void strings(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) override {
+        tables_.dump(reader, table, faults);
+    }
+    void end_block() override { dump_.end_section(); }
+    bool stopped() const override { return dump_.failed(); }
+
+private:
+    TextDump& dump_;
+    StringTableDump tables_;  // its memory serves block after block
 };
 
 }  // namespace
 
-void dump_blocks(const frame::Input& input, const std::string& input_name, BlockDumper dump_block,
-                 TextDump& dump, frame::Diagnostics& diagnostics) {
+int walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                ScriptVisitor& visitor, frame::Diagnostics& diagnostics) {
     // The records keep a window of their own; each block's header, table and strings
     // share another.
     frame::ByteReader records(input), block_reader(input);
     const std::uint32_t blocks = block_count(records.u32le());
-    StringTableDump strings(dump);
     FaultReport report(input_name, diagnostics);
-    for (std::uint32_t i = 0; i < blocks && !dump.failed(); ++i) {
-        records.seek(std::uint64_t{i} * 32);
+    for (std::uint32_t i = 0; i < blocks && !visitor.stopped(); ++i) {
+        records.seek(std::uint64_t{i} * block_record_size);
         const std::uint32_t block = records.u32le();
         if (records.ended()) {
             report.fault("block record " + std::to_string(std::uint64_t{i} + 1), records.fault());
-            return;
+            break;
         }
         BlockFaults faults;
-        dump.begin_section(std::uint64_t{i} + 1);
-        dump_block(block_reader, block, strings, faults);
-        dump.end_section();
+        visitor.begin_block(std::uint64_t{i} + 1, block, format.header_size);
+        format.walk_block(block_reader, block, visitor, faults);
+        visitor.end_block();
         report.block(std::uint64_t{i} + 1, faults);
     }
+    return report.read_error();
+}
+
+void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                 TextDump& dump, frame::Diagnostics& diagnostics) {
+    DumpWriter writer(dump);
+    walk_blocks(input, input_name, format, writer, diagnostics);
 }
 
 int run_dump(const ScriptFormat& format, const std::string& input_path,
@@ -88,7 +113,7 @@ int run_dump(const ScriptFormat& format, const std::string& input_path,
 
     frame::FileWriter writer(*file);
     TextDump dump(writer);
-    dump_blocks(*input, input_path, format.dump_block, dump, diagnostics);
+    dump_blocks(*input, input_path, format, dump, diagnostics);
     if ((error = writer.finish()) != 0) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
     }

@@ -1,7 +1,9 @@
-// What the two dumpers share: a script format is a test of acceptance and a walk of its
-// blocks into a text dump; the run around them is the same for both.
+// What the two script formats share: a script format is a test of acceptance and a walk of
+// its blocks; the walk hands each block's string table to a visitor, which writes the
+// text dump or records where the strings are. The run of a dumper is the same for both.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "byte_reader.hpp"
@@ -11,30 +13,53 @@
 
 namespace dumpers {
 
-// Dumps the strings of the block at byte `block`, reading its header, its string table
-// and its strings through `reader`.
-using BlockDumper = void (*)(frame::ByteReader& reader, std::uint32_t block, StringTableDump& strings,
-                             BlockFaults& faults);
+// What a walk reports, in order: per block, its start, its string table (when its header
+// could be read), its end.
+class ScriptVisitor {
+public:
+    virtual ~ScriptVisitor() = default;
+    // `header_size` bytes at `block` are the block's header.
+    virtual void begin_block(std::uint64_t number, std::uint32_t block, std::uint64_t header_size) = 0;
+    // Reads the table's offsets (read_string_positions) and its strings through `reader`,
+    // noting in `faults` where the table ends early and which strings are short.
+    virtual void strings(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) = 0;
+    virtual void end_block() = 0;
+    // Whether the walk should stop (a dump that can no longer be written).
+    virtual bool stopped() const { return false; }
+};
+
+// Reads the header of the block at byte `block` through `reader` and hands its string
+// table to the visitor; a header not wholly in the input is noted in `faults.header`.
+using BlockWalk = void (*)(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor,
+                           BlockFaults& faults);
 
 struct ScriptFormat {
     // Printed on standard output, exactly, when the input is turned away.
     const char* rejection;
     // Whether the input is one to dump; `read_error` is set when that could not be read.
     bool (*accepts)(const frame::Input& input, int& read_error);
-    BlockDumper dump_block;
+    BlockWalk walk_block;
+    std::uint64_t header_size;  // read by the walk at the start of each block
 };
 
 // Both script layouts open with 32-byte block records whose first word is a block's
 // offset; the first word also gives the block count, (first word - 32) / 32, in unsigned
 // 32-bit arithmetic.
 std::uint32_t block_count(std::uint32_t first_word);
+constexpr std::uint64_t block_record_size = 32;
 
-// One section per block record, numbered from 1 in record order. The walk ends at the
-// first record whose first word cannot be read, or as soon as the dump fails. Every
-// section is closed. Records, headers, tables and strings that cannot be read are reported
-// as faults of `input_name`, and so is the first one found cut off by the end of the input
-// (all that lies after it is cut off too).
-void dump_blocks(const frame::Input& input, const std::string& input_name, BlockDumper dump_block,
+// One block per block record, numbered from 1 in record order. The walk ends at the first
+// record whose first word cannot be read, or when the visitor stops. Every block begun is
+// ended. Records, headers, tables and strings that cannot be read are reported as faults
+// of `input_name`, and so is the first one found cut off by the end of the input (all that
+// lies after it is cut off too). Returns the first read that failed (not counting what
+// was cut off), or 0.
+int walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                ScriptVisitor& visitor, frame::Diagnostics& diagnostics);
+
+// The walk written as a text dump: a section per block, each string verbatim, in table
+// order whatever order the strings are stored in (StringTableDump).
+void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
                  TextDump& dump, frame::Diagnostics& diagnostics);
 
 // Opens the input; turns it away with the format's message (status 0, no dump), or

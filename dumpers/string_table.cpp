@@ -31,27 +31,6 @@ std::size_t index_of(std::uint64_t key) { return static_cast<std::size_t>(key & 
 // on memory to overlap.
 constexpr std::size_t prefetch_ahead = 16;
 
-void note_string_fault(BlockFaults& faults, std::size_t index, int fault) {
-    if (fault && faults.faulty_strings++ == 0) {
-        faults.string = fault;
-        faults.first_string = static_cast<std::uint32_t>(index + 1);
-    }
-}
-
-// The table's string positions as sort keys, in table order, up to the first entry not
-// wholly in the input (a negative count gives none).
-void read_table(frame::ByteReader& reader, const StringTable& table, std::vector<std::uint64_t>& keys,
-                BlockFaults& faults) {
-    keys.clear();
-    const std::size_t count = static_cast<std::size_t>(std::max<int>(table.count, 0));
-    for (std::size_t i = 0; i < count; ++i) {
-        reader.seek(table.first_entry + i * table.entry_size + table.offset_at);
-        const std::uint32_t offset = reader.u32le();
-        if ((faults.table = reader.fault()) != 0) break;
-        keys.push_back(sort_key(table.base + offset, i));  // the position wraps as a 32-bit sum
-    }
-}
-
 // Sorts the keys on their bits [from, to), keeping the order of keys equal there: a least
 // significant digit radix sort in digits of 11 bits, through `scratch`, which holds as many.
 void radix_sort(std::vector<std::uint64_t>& keys, std::uint64_t* scratch, int from, int to) {
@@ -97,7 +76,7 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
     if (first < reader.size() && strings.load(first) != 0) return false;
     for (std::size_t i = 0; i < keys.size() && !dump.failed(); ++i) {
         if (i + prefetch_ahead < keys.size()) strings.prefetch(position_of(keys[i + prefetch_ahead]));
-        note_string_fault(faults, i, dump.dump_string(strings, position_of(keys[i])));
+        faults.note_string(i, dump.dump_string(strings, position_of(keys[i])));
     }
     return true;
 }
@@ -232,7 +211,7 @@ private:
             const std::size_t place_end = i + 1 < end ? slots_[i + 1].place : used;
             if (slot.length == on_its_own) {
                 dump.dump_strings({arena_ + from, slot.place - from});
-                note_string_fault(faults, i, dump.dump_string(reader, slot.position));
+                faults.note_string(i, dump.dump_string(reader, slot.position));
                 from = place_end;
             } else if (slot.place + framing + slot.length != place_end) {
                 dump.dump_strings({arena_ + from, slot.place + framing + slot.length - from});
@@ -250,6 +229,11 @@ private:
 
 }  // namespace
 
+std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t position) {
+    if (position > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<std::uint32_t>(position) - base;  // wraps, as the sum does
+}
+
 std::uint64_t* StringTableDump::arena() {
     // Not filled in: only the bytes a block's strings need are touched. Words, so that it
     // can hold sort keys too.
@@ -258,7 +242,9 @@ std::uint64_t* StringTableDump::arena() {
 }
 
 void StringTableDump::dump(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) {
-    read_table(reader, table, keys_, faults);
+    keys_.clear();
+    read_string_positions(reader, table, faults,
+                          [this](std::size_t index, std::uint32_t position) { keys_.push_back(sort_key(position, index)); });
     if (!std::is_sorted(keys_.begin(), keys_.end())) {
         if (!dump_through_one_window(reader, keys_, arena(), dump_, faults)) {
             ScatteredStrings(keys_, slots_, arena()).dump(reader, dump_, faults);
@@ -267,7 +253,7 @@ void StringTableDump::dump(frame::ByteReader& reader, const StringTable& table, 
     }
     // Stored in table order: each string straight from the window.
     for (std::size_t i = 0; i < keys_.size() && !dump_.failed(); ++i) {
-        note_string_fault(faults, i, dump_.dump_string(reader, position_of(keys_[i])));
+        faults.note_string(i, dump_.dump_string(reader, position_of(keys_[i])));
     }
 }
 

@@ -1,9 +1,11 @@
-// The strings of a block's string table, dumped in table order whatever order the file
-// stores them in.
+// A block's string table: where it is, how its offsets lead to strings, and its strings
+// dumped in table order whatever order the file stores them in.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "byte_reader.hpp"
@@ -18,6 +20,14 @@ struct BlockFaults {
     int string = 0;        // why the first faulty string is short
     std::uint32_t first_string = 0;   // which one it is, from 1
     std::uint32_t faulty_strings = 0;
+
+    // Counts a string that is short (`fault` not 0), keeping why the first one is.
+    void note_string(std::size_t index, int fault) {
+        if (fault && faulty_strings++ == 0) {
+            string = fault;
+            first_string = static_cast<std::uint32_t>(index + 1);
+        }
+    }
 };
 
 // Where a block's string positions are: `count` entries of `entry_size` bytes from
@@ -29,7 +39,30 @@ struct StringTable {
     std::uint64_t offset_at;
     std::uint32_t base;
     std::int16_t count;
+
+    std::uint64_t entry(std::size_t index) const { return first_entry + index * entry_size; }
 };
+
+// The position of the string an offset leads to from `base`, and the offset that leads to
+// a position (none for a position no 32-bit sum reaches): the one place that says how
+// offsets are summed.
+inline std::uint32_t string_position(std::uint32_t base, std::uint32_t offset) { return base + offset; }
+std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t position);
+
+// Reads the table's offsets in table order, handing `take(index, position)` the position
+// of each entry's string, up to the first entry not wholly in the input (a negative count
+// gives none); why the table ended early goes to `faults.table`. The whole table is read
+// before any of its strings, so its entries share windows.
+template <typename Take>
+void read_string_positions(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults, Take&& take) {
+    const std::size_t count = static_cast<std::size_t>(std::max<int>(table.count, 0));
+    for (std::size_t i = 0; i < count; ++i) {
+        reader.seek(table.entry(i) + table.offset_at);
+        const std::uint32_t offset = reader.u32le();
+        if ((faults.table = reader.fault()) != 0) return;
+        take(i, string_position(table.base, offset));
+    }
+}
 
 // How much of a block's strings stored out of table order is held at a time: with the
 // rest of a run, it keeps the peak memory under 8 MiB.

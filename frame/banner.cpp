@@ -31,6 +31,18 @@ constexpr Banner banners[] = {
     {"vimlorn", "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso",
      "Copies the 144 hidden files listed in the disc image into the folder ISO of the\n"
      "working directory. One line per file.\n"},
+    {"korpack", "Quorvane Dat Packer by Ketterl v0.9 -", "korpack file.dat [out.dat]",
+     "Rebuilds the archive with the files changed in the folder korbex made beside it, and\n"
+     "writes <name>.new.dat beside it (or out.dat). One line per changed file, then a\n"
+     "summary.\n"},
+    {"bininsert", "Quorvane Bin Inserter by Ketterl v0.9 -", "bininsert file.bin [out.bin]",
+     "Puts the strings of the edited text dump <name>.txt back into the .bin script, and\n"
+     "writes <name>.new.bin beside it (or out.bin). One line per changed string, then a\n"
+     "summary.\n"},
+    {"ctdinsert", "Quorvane Ctd Inserter by Ketterl v0.9 -", "ctdinsert file.ctd [out.ctd]",
+     "Puts the strings of the edited text dump <name>.txt back into the .ctd file, and\n"
+     "writes <name>.new.ctd beside it (or out.ctd). One line per changed string, then a\n"
+     "summary.\n"},
 };
 
 constexpr const char* help_tail =

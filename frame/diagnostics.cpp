@@ -13,6 +13,8 @@ void Diagnostics::report(std::string_view what, std::string_view why) {
                  static_cast<int>(why.size()), why.data());
 }
 
+void Diagnostics::note(std::string_view what, std::string_view why) { report(what, why); }
+
 void Diagnostics::warn(std::string_view what, std::string_view why) {
     report(what, why);
     if (status_ < exit_incomplete) status_ = exit_incomplete;

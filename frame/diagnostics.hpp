@@ -20,6 +20,8 @@ class Diagnostics {
 public:
     explicit Diagnostics(const char* tool, std::FILE* out = stderr) : tool_(tool), out_(out) {}
 
+    // Something worth knowing that is no fault: the status stays as it is.
+    void note(std::string_view what, std::string_view why);
     // Something could not be written; the run goes on and ends with exit_incomplete.
     void warn(std::string_view what, std::string_view why);
     // Nothing can be done: reports and returns exit_failed for the caller to return.

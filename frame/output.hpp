@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input.hpp"
+#include "sectors.hpp"
 
 namespace frame {
 
@@ -27,11 +29,15 @@ public:
     virtual ~OutputFile() = default;
     // Appends `count` bytes; returns 0 or the error of the write that failed.
     virtual int write(const char* bytes, std::size_t count) = 0;
-    // Appends `sectors` whole 2048-byte sectors of `input` from byte `offset`. Whatever lies
-    // past the input's end is zeros, left as a hole where the file system allows, so a
-    // corrupt size costs no time. After a failed read the rest is zeros too, so the file
-    // still has its full size.
-    virtual FillResult fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) = 0;
+    // Appends `length` bytes of `input` from byte `offset`, copied in the kernel where the
+    // system can. Whatever lies past the input's end is zeros, left as a hole where the file
+    // system allows, so a corrupt size costs no time. After a failed read the rest is zeros
+    // too, so the file still has its full size.
+    virtual FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) = 0;
+    // Appends `sectors` whole 2048-byte sectors of `input` from byte `offset`, as copy().
+    FillResult fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) {
+        return copy(input, offset, sectors * sector_size);
+    }
     // Finishes the file; returns 0 or the error of a late write.
     virtual int close() = 0;
 };
@@ -63,6 +69,31 @@ std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, const 
 
 // The file at `path`, created afresh; never `input`.
 std::unique_ptr<OutputFile> create_output_file(const std::string& path, const Input& input,
+                                               int& error);
+
+// A file written under a temporary name beside its path and put in its place only by
+// commit(), so that a run that fails or ends early leaves no part of it: a staged file
+// dropped before its commit is removed.
+class StagedFile : public OutputFile {
+public:
+    // Writes over what is written already, or past it, at byte `position`: how changes are
+    // laid over a copy of the input. A gap left past the end reads as zeros.
+    virtual int write_at(std::uint64_t position, const char* bytes, std::size_t count) = 0;
+    // The same for `length` bytes of `input` from `offset`, copied in the kernel where the
+    // system can.
+    virtual FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
+                               std::uint64_t length) = 0;
+    // Cuts or extends the file to `size` bytes (zeros when extended).
+    virtual int resize(std::uint64_t size) = 0;
+    // Closes the file and renames it to its path, replacing what is there (a link itself,
+    // never its target); returns 0 or the error. Refused (error_output_is_input) when what
+    // is at the path, or what it links to, is one of the files that must stay.
+    virtual int commit() = 0;
+};
+
+// The staged file for `path`; `kept` are the files it may never replace (the input, and
+// any other file the run reads).
+std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vector<FileIdentity> kept,
                                                int& error);
 
 }  // namespace frame

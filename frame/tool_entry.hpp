@@ -2,6 +2,7 @@
 // the exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "banner.hpp"
@@ -17,5 +18,13 @@ using ToolWork = int (*)(const std::string& input_path, Diagnostics& diagnostics
 // on the first argument; further arguments are ignored. A failed write to standard output
 // is reported once, at the end, with status 1.
 int run_tool(Tool tool, int argc, char** argv, ToolWork work);
+
+// The work of a tool that writes one file: the path of its output may follow the input's.
+using OutputToolWork = int (*)(const std::string& input_path, const std::optional<std::string>& output_path,
+                               Diagnostics& diagnostics);
+
+// As above, with the argument after the input path, if any, as the output path; further
+// arguments are ignored.
+int run_tool(Tool tool, int argc, char** argv, OutputToolWork work);
 
 }  // namespace frame

@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The dumpers' usage lines name korbex: that is how their banners read.
         BannerCase{"bindump", BINDUMP, "Quorvane Bin Dumper by Ketterl v0.9 -", "korbex file.bin"},
         BannerCase{"ctddump", CTDDUMP, "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd"},
-        BannerCase{"vimlorn", VIMLORN, "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso"}),
+        BannerCase{"vimlorn", VIMLORN, "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso"},
+        BannerCase{"korpack", KORPACK, "Quorvane Dat Packer by Ketterl v0.9 -", "korpack file.dat [out.dat]"},
+        BannerCase{"bininsert", BININSERT, "Quorvane Bin Inserter by Ketterl v0.9 -", "bininsert file.bin [out.bin]"},
+        BannerCase{"ctdinsert", CTDINSERT, "Quorvane Ctd Inserter by Ketterl v0.9 -", "ctdinsert file.ctd [out.ctd]"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The frame: the little-endian reader, output names, the name rule and the sector copy.
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "base_name.hpp"
@@ -205,7 +208,7 @@ TEST(SectorCopyTest, InputThatShrinksIsAFailedRead) {
 // An output file whose writes fail.
 struct FailingFile final : frame::OutputFile {
     int write(const char*, std::size_t) override { return ENOSPC; }
-    frame::FillResult fill(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
+    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
     int close() override { return 0; }
 };
 
@@ -228,6 +231,51 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     failing.write(big);
     EXPECT_EQ(failing.error(), ENOSPC);
     EXPECT_EQ(failing.finish(), ENOSPC);
+}
+
+// A staged file appears at its path only when committed: dropped, or ended by a signal,
+// it leaves nothing; it never replaces a file it must keep.
+TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
+    support::TempDir dir;
+    const std::string input_bytes = "input";
+    ASSERT_TRUE(fixtures::write_file(dir / "in", input_bytes));
+    int error = 0;
+    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "in", error);
+    ASSERT_TRUE(input);
+
+    std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(dir / "out", {input->identity()}, error);
+    ASSERT_TRUE(staged);
+    const frame::FillResult copied = staged->copy(*input, 0, input->size());
+    EXPECT_EQ(copied.read_error, 0);
+    EXPECT_EQ(copied.write_error, 0);
+    EXPECT_EQ(staged->write_at(1, "N", 1), 0);
+    EXPECT_EQ(staged->resize(8), 0);
+    EXPECT_EQ(support::list_tree(dir.path()).size(), 2u);  // the input and the hidden temporary file
+    EXPECT_EQ(staged->commit(), 0);
+    EXPECT_EQ(support::read_file(dir / "out"), std::string("iNput\0\0\0", 8));
+
+    staged = frame::create_staged_file(dir / "dropped", {input->identity()}, error);
+    ASSERT_TRUE(staged);
+    staged.reset();
+    staged = frame::create_staged_file(dir / "in", {input->identity()}, error);
+    ASSERT_TRUE(staged);
+    EXPECT_EQ(staged->commit(), frame::error_output_is_input);
+    staged.reset();
+    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
+    EXPECT_EQ(support::read_file(dir / "in"), input_bytes);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int child_error = 0;
+        const std::unique_ptr<frame::StagedFile> cut = frame::create_staged_file(dir / "cut", {}, child_error);
+        cut->write("part", 4);
+        std::raise(SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
 }
 
 }  // namespace

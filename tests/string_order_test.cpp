@@ -46,7 +46,7 @@ Dumped dump_script(const Format& format, const std::string& script, std::uint64_
     dumpers::TextDump dump(sink);
     std::FILE* messages = std::tmpfile();
     frame::Diagnostics diagnostics("dumper", messages);
-    dumpers::dump_blocks(input, "s", format.format.dump_block, dump, diagnostics);
+    dumpers::dump_blocks(input, "s", format.format, dump, diagnostics);
     std::string text(static_cast<std::size_t>(std::ftell(messages)), '\0');
     std::rewind(messages);
     text.resize(std::fread(&text[0], 1, text.size(), messages));

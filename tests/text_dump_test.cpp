@@ -39,7 +39,7 @@ std::string dump_with(const dumpers::ScriptFormat& format, const std::string& by
     frame::StringSink sink;
     dumpers::TextDump dump(sink);
     frame::Diagnostics diagnostics("dumper", recording::null_stream());
-    dumpers::dump_blocks(input, "s", format.dump_block, dump, diagnostics);
+    dumpers::dump_blocks(input, "s", format, dump, diagnostics);
     return sink.text;
 }
 
@@ -116,7 +116,7 @@ TEST(ScriptWalkTest, FailedDumpStopsTheWalkAtOnce) {
     FullSink sink;
     dumpers::TextDump dump(sink);
     frame::Diagnostics diagnostics("ctddump", recording::null_stream());
-    dumpers::dump_blocks(input, "s.ctd", dumpers::ctd_format.dump_block, dump, diagnostics);
+    dumpers::dump_blocks(input, "s.ctd", dumpers::ctd_format, dump, diagnostics);
     EXPECT_TRUE(dump.failed());
     EXPECT_LE(input.reads, 3u);  // the records, and the first block's header and table
     EXPECT_EQ(diagnostics.reported(), 0);
@@ -133,7 +133,7 @@ TEST(ScriptWalkTest, FailedStringReadIsReportedAndTheRestDumped) {
     dumpers::TextDump dump(sink);
     std::FILE* messages = std::tmpfile();
     frame::Diagnostics diagnostics("bindump", messages);
-    dumpers::dump_blocks(input, "s.bin", dumpers::bin_format.dump_block, dump, diagnostics);
+    dumpers::dump_blocks(input, "s.bin", dumpers::bin_format, dump, diagnostics);
     EXPECT_EQ(diagnostics.status(), 1);
     std::rewind(messages);
     char line[200] = {};

@@ -89,7 +89,7 @@ TEST(TruncationSweepTest, ScriptDumpsShrinkAndStayClosed) {
             frame::StringSink sink;
             dumpers::TextDump dump(sink);
             frame::Diagnostics diagnostics(f.name, null_stream());
-            dumpers::dump_blocks(input, "cut", f.format.dump_block, dump, diagnostics);
+            dumpers::dump_blocks(input, "cut", f.format, dump, diagnostics);
             // Whatever was cut off is reported: a cut dump never passes for a whole one.
             if (sink.text != fixtures::dump_of(blocks)) {
                 EXPECT_EQ(diagnostics.status(), 1);

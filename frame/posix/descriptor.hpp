@@ -52,10 +52,13 @@ private:
 
 // Writes all `count` bytes; returns 0 or the errno of the write that failed.
 int write_all(int descriptor, const char* bytes, std::size_t count);
+// The same at byte `position`, leaving the descriptor's own position where it was.
+int write_all_at(int descriptor, std::uint64_t position, const char* bytes, std::size_t count);
 
-// Appends `sectors` whole sectors of `input` from `offset` to `output`, a fresh file
-// written up to `written` bytes so far.
-FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
-                        int output, std::uint64_t written);
+// Writes `length` bytes of `input` from `offset` into `output` at byte `at`, leaving the
+// descriptor's own position where it was. What lies past the input's end (or after a failed
+// read) is not written: past the file's end it reads as zeros, the file extended over it.
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output,
+                      std::uint64_t at);
 
 }  // namespace frame::posix

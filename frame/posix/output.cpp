@@ -2,6 +2,9 @@
 // process's working directory never changes and a folder that could not be entered can
 // never send files into another one.
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,10 +89,23 @@ public:
         return error;
     }
 
-    FillResult fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) override {
-        const FillResult result = posix::copy_sectors(input, offset, sectors, file_.get(), written_);
-        if (!result.write_error) written_ += sectors * sector_size;
+    FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
+        FillResult result = posix::copy_bytes(input, offset, length, file_.get(), written_);
+        if (!result.write_error && ::lseek(file_.get(), static_cast<off_t>(written_ + length), SEEK_SET) < 0) {
+            result.write_error = errno;
+        }
+        if (!result.write_error) written_ += length;
         return result;
+    }
+
+    int write_at(std::uint64_t position, const char* bytes, std::size_t count) {
+        return posix::write_all_at(file_.get(), position, bytes, count);
+    }
+    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset, std::uint64_t length) {
+        return posix::copy_bytes(input, offset, length, file_.get(), position);
+    }
+    int resize(std::uint64_t size) {
+        return ::ftruncate(file_.get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
     }
 
     int close() override { return file_.close(); }
@@ -97,6 +113,76 @@ public:
 private:
     Descriptor file_;
     std::uint64_t written_ = 0;
+};
+
+bool is_kept(const std::vector<FileIdentity>& kept, const struct stat& status) {
+    for (const FileIdentity& file : kept) {
+        if (is(file, status)) return true;
+    }
+    return false;
+}
+
+// The temporary name of the staged file being written, removed when a signal ends the run
+// (the destructor removes it otherwise).
+char staged_temporary[4096];
+volatile std::sig_atomic_t staged_pending = 0;
+
+extern "C" void remove_staged_and_end(int signal) {
+    if (staged_pending) ::unlink(staged_temporary);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void watch_staged(const std::string& temporary) {
+    if (temporary.size() >= sizeof staged_temporary) return;
+    std::memcpy(staged_temporary, temporary.c_str(), temporary.size() + 1);
+    staged_pending = 1;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, remove_staged_and_end);
+}
+
+// Written as ".<name>.XXXXXX" in the folder of its path, then renamed.
+class DiskStagedFile final : public StagedFile {
+public:
+    DiskStagedFile(Descriptor file, std::string temporary, std::string path, std::vector<FileIdentity> kept)
+        : file_(std::move(file)), temporary_(std::move(temporary)), path_(std::move(path)),
+          kept_(std::move(kept)) {}
+    ~DiskStagedFile() override {
+        staged_pending = 0;
+        if (!committed_) ::unlink(temporary_.c_str());
+    }
+
+    int write(const char* bytes, std::size_t count) override { return file_.write(bytes, count); }
+    FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
+        return file_.copy(input, offset, length);
+    }
+    int close() override { return file_.close(); }
+    int write_at(std::uint64_t position, const char* bytes, std::size_t count) override {
+        return file_.write_at(position, bytes, count);
+    }
+    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
+                       std::uint64_t length) override {
+        return file_.copy_at(position, input, offset, length);
+    }
+    int resize(std::uint64_t size) override { return file_.resize(size); }
+
+    int commit() override {
+        if (const int error = file_.close()) return error;
+        struct stat existing {};
+        if ((::stat(path_.c_str(), &existing) == 0 && is_kept(kept_, existing)) ||
+            (::lstat(path_.c_str(), &existing) == 0 && is_kept(kept_, existing))) {
+            return error_output_is_input;
+        }
+        if (::rename(temporary_.c_str(), path_.c_str()) != 0) return errno;
+        staged_pending = 0;
+        committed_ = true;
+        return 0;
+    }
+
+private:
+    DiskFile file_;
+    std::string temporary_, path_;
+    std::vector<FileIdentity> kept_;
+    bool committed_ = false;
 };
 
 class DiskFolder final : public OutputFolder {
@@ -135,6 +221,24 @@ std::unique_ptr<OutputFile> create_output_file(const std::string& path, const In
     Descriptor created = create_fresh(AT_FDCWD, path.c_str(), input.identity(), error);
     if (!created) return nullptr;
     return std::make_unique<DiskFile>(std::move(created));
+}
+
+std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vector<FileIdentity> kept,
+                                               int& error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string temporary = folder + "." + path.substr(folder.size()) + ".XXXXXX";
+    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!file) {
+        error = errno;
+        return nullptr;
+    }
+    // mkostemp makes the file private; it gets the mode any new file of the user's gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(file.get(), 0666 & ~mask);
+    watch_staged(temporary);
+    return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), path, std::move(kept));
 }
 
 }  // namespace frame

@@ -1,11 +1,12 @@
-// Sector copy: in the kernel where it can, through one large buffer where it cannot.
+// The copy of input bytes into an output: in the kernel where it can, through one large
+// buffer where it cannot.
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "descriptor.hpp"
-#include "sectors.hpp"
 
 namespace frame::posix {
 namespace {
@@ -16,15 +17,16 @@ constexpr std::size_t transfer_size = 1024 * 1024;
 // stops it and leaves the rest to the buffered copy, which tells a failed read from a
 // failed write.
 std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_t length,
-                          int output) {
+                          int output, std::uint64_t at) {
 #ifdef __linux__
     const auto* file = dynamic_cast<const FileInput*>(&input);
     if (!file) return 0;
     std::uint64_t done = 0;
     while (done < length) {
         auto from = static_cast<loff_t>(offset + done);
+        auto to = static_cast<loff_t>(at + done);
         const std::uint64_t left = length - done;
-        const ssize_t copied = ::copy_file_range(file->descriptor(), &from, output, nullptr,
+        const ssize_t copied = ::copy_file_range(file->descriptor(), &from, output, &to,
                                                  left < transfer_size ? left : transfer_size, 0);
         if (copied < 0 && errno == EINTR) continue;
         if (copied <= 0) break;
@@ -32,27 +34,39 @@ std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_
     }
     return done;
 #else
-    (void)input, (void)offset, (void)length, (void)output;
+    (void)input, (void)offset, (void)length, (void)output, (void)at;
     return 0;
 #endif
 }
 
 // Copies through a buffer; returns the bytes copied, stopping at the first failure.
 std::uint64_t buffered_copy(const Input& input, std::uint64_t offset, std::uint64_t length,
-                            int output, FillResult& result) {
+                            int output, std::uint64_t at, FillResult& result) {
     // One buffer per thread, made on first use: extraction workers copy at once.
     thread_local const std::unique_ptr<char[]> buffer(new char[transfer_size]);
     std::uint64_t done = 0;
     while (done < length) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, transfer_size));
         if ((result.read_error = input.read_at(offset + done, buffer.get(), want)) != 0) break;
-        if ((result.write_error = write_all(output, buffer.get(), want)) != 0) break;
+        if ((result.write_error = write_all_at(output, at + done, buffer.get(), want)) != 0) break;
         done += want;
     }
     return done;
 }
 
 }  // namespace
+
+int write_all_at(int descriptor, std::uint64_t position, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = ::pwrite(descriptor, bytes, count, static_cast<off_t>(position));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        bytes += written;
+        position += static_cast<std::uint64_t>(written);
+        count -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
 
 int write_all(int descriptor, const char* bytes, std::size_t count) {
     while (count > 0) {
@@ -65,19 +79,23 @@ int write_all(int descriptor, const char* bytes, std::size_t count) {
     return 0;
 }
 
-FillResult copy_sectors(const Input& input, std::uint64_t offset, std::uint64_t sectors,
-                        int output, std::uint64_t written) {
-    const std::uint64_t length = sectors * sector_size;
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output,
+                      std::uint64_t at) {
     const std::uint64_t available =
         offset < input.size() ? std::min(length, input.size() - offset) : 0;
     FillResult result;
-    std::uint64_t done = kernel_copy(input, offset, available, output);
-    if (done < available) done += buffered_copy(input, offset + done, available - done, output, result);
+    std::uint64_t done = kernel_copy(input, offset, available, output, at);
+    if (done < available) done += buffered_copy(input, offset + done, available - done, output, at + done, result);
     if (result.write_error || done == length) return result;
-    // The rest (past the input's end, or after a failed read) is zeros: extending the file
-    // leaves them as a hole.
-    const auto end = static_cast<off_t>(written + length);
-    if (::ftruncate(output, end) != 0 || ::lseek(output, end, SEEK_SET) < 0) result.write_error = errno;
+    // The rest (past the input's end, or after a failed read) is zeros: where it lies past
+    // the file's end, extending the file leaves them as a hole.
+    struct stat status {};
+    if (::fstat(output, &status) != 0) {
+        result.write_error = errno;
+    } else if (static_cast<std::uint64_t>(status.st_size) < at + length &&
+               ::ftruncate(output, static_cast<off_t>(at + length)) != 0) {
+        result.write_error = errno;
+    }
     return result;
 }
 

@@ -193,6 +193,10 @@ std::string dump_of(const std::vector<Block>& blocks) {
     return dump;
 }
 
+std::vector<Block> dump_fuzz_script() {
+    return {{"one", "two\nlines", ""}, {}, {"<start>three<end>", "four"}, {"\n\n\n[FILE 5]"}};
+}
+
 std::vector<HiddenFile> numbered_hidden_files() {
     std::vector<HiddenFile> files;
     const std::uint32_t first_data_sector = 600;  // past the table, which ends in sector 583

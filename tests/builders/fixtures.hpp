@@ -57,6 +57,10 @@ std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout, Strin
 // The expected text dump of those blocks.
 std::string dump_of(const std::vector<Block>& blocks);
 
+// The script the dump reader's fuzzer reads its dumps against (made with make_bin), whose
+// dump seeds it: strings with markers, newlines and shared-looking text, an empty block.
+std::vector<Block> dump_fuzz_script();
+
 // --- disc image ---------------------------------------------------------------------------
 constexpr std::uint64_t hidden_table_at = 1189888;
 constexpr int hidden_entries = 144;

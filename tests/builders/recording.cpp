@@ -1,6 +1,7 @@
 // The recording output sides.
 #include "recording.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace recording {
@@ -10,10 +11,10 @@ class RecordingFile final : public frame::OutputFile {
 public:
     RecordingFile(Recording& recording, std::size_t index) : recording_(recording), index_(index) {}
     int write(const char*, std::size_t) override { return recording_.fill_error; }
-    frame::FillResult fill(const frame::Input&, std::uint64_t offset, std::uint64_t sectors) override {
+    frame::FillResult copy(const frame::Input&, std::uint64_t offset, std::uint64_t length) override {
         RecordedFile& file = recording_.files[index_];
         file.offset = offset;
-        file.sectors = sectors;
+        file.sectors = length / frame::sector_size;
         file.filled = recording_.fill_error == 0;
         return {0, recording_.fill_error};
     }
@@ -25,6 +26,24 @@ private:
 };
 
 }  // namespace
+
+int MemoryFile::write_at(std::uint64_t position, const char* data, std::size_t count) {
+    if (bytes.size() < position + count) bytes.resize(static_cast<std::size_t>(position + count), '\0');
+    if (count > 0) std::copy(data, data + count, bytes.begin() + static_cast<std::ptrdiff_t>(position));
+    return 0;
+}
+
+frame::FillResult MemoryFile::copy_at(std::uint64_t position, const frame::Input& input, std::uint64_t offset,
+                                      std::uint64_t length) {
+    const std::uint64_t present = offset < input.size() ? std::min(length, input.size() - offset) : 0;
+    if (bytes.size() < position + length) bytes.resize(static_cast<std::size_t>(position + length), '\0');
+    return {present ? input.read_at(offset, bytes.data() + position, static_cast<std::size_t>(present)) : 0, 0};
+}
+
+int MemoryFile::resize(std::uint64_t size) {
+    bytes.resize(static_cast<std::size_t>(size), '\0');
+    return 0;
+}
 
 std::FILE* null_stream() {
     static std::FILE* stream = std::fopen("/dev/null", "w");

@@ -64,6 +64,22 @@ private:
     frame::MemoryInput bytes_;
 };
 
+// A staged output file that keeps what is written, in `bytes`: what a disk file would hold.
+class MemoryFile final : public frame::StagedFile {
+public:
+    std::string bytes;
+    int write(const char* data, std::size_t count) override { return write_at(bytes.size(), data, count); }
+    frame::FillResult copy(const frame::Input& input, std::uint64_t offset, std::uint64_t length) override {
+        return copy_at(bytes.size(), input, offset, length);
+    }
+    int close() override { return 0; }
+    int write_at(std::uint64_t position, const char* data, std::size_t count) override;
+    frame::FillResult copy_at(std::uint64_t position, const frame::Input& input, std::uint64_t offset,
+                              std::uint64_t length) override;
+    int resize(std::uint64_t size) override;
+    int commit() override { return 0; }
+};
+
 // Counts what is written without keeping it, so a dump of any size costs no memory. It
 // has no buffer, so every write is counted.
 class CountingSink final : public frame::ByteSink {

@@ -16,7 +16,7 @@ inline int fuzz_script(const dumpers::ScriptFormat& format, const std::uint8_t* 
     recording::CountingSink sink;
     dumpers::TextDump dump(sink);
     frame::Diagnostics diagnostics("fuzz", recording::null_stream());
-    dumpers::dump_blocks(input, "fuzz", format.dump_block, dump, diagnostics);
+    dumpers::dump_blocks(input, "fuzz", format, dump, diagnostics);
 
     FUZZ_CHECK(input.reads_outside == 0);
     // Every section and string is written; reads keep pace with what is written.

@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
                      fixtures::make_dat({})}) &&
         write_seeds(root + "/bin", {fixtures::make_bin(script), fixtures::make_bin({})}) &&
         write_seeds(root + "/ctd", {fixtures::make_ctd(script), fixtures::make_ctd({})}) &&
-        write_seeds(root + "/hidden", {table, table.substr(0, 100)});
+        write_seeds(root + "/hidden", {table, table.substr(0, 100)}) &&
+        write_seeds(root + "/dump", {fixtures::dump_of(fixtures::dump_fuzz_script()),
+                                     fixtures::dump_of({{"ONE", "two\nlines, longer", "x"}, {}, {"", "four"}, {"y"}}),
+                                     "\xEF\xBB\xBF[FILE 1]\r\n\r\n<start>one<end>\r\n\r\n"});
     if (!ok) std::perror("make_seeds");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,87 @@
+// The archive rebuilt from its original and the folder korbex made of it: which entry each
+// folder file stands for, which files changed, and where their data goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "byte_reader.hpp"
+#include "occupied_ranges.hpp"
+#include "rebuilt_output.hpp"
+
+namespace archive {
+
+// An entry whose data a folder file may replace.
+struct PackEntry {
+    std::string folder;  // "Table <id>"
+    std::string name;
+    std::uint32_t number;  // from 1 within its table
+    std::uint64_t entry_at;
+    std::uint64_t base_sector;
+    std::uint64_t data_at;
+    std::uint32_t sectors;
+
+    std::string path() const { return folder + "/" + name; }
+};
+
+struct ArchiveEntries {
+    // The entries korbex extracts, the last of each folder and name only, in walk order.
+    std::vector<PackEntry> entries;
+    std::unordered_map<std::string, std::size_t> by_path;  // folder/name -> index
+    // Earlier namesakes, which keep their data: how many, and the first in walk order.
+    std::size_t namesakes = 0;
+    std::string first_namesake;  // "Table <id>, entry <n>"
+    std::unordered_set<std::string> folders;  // every table folder
+    // Every byte the walk reads and every complete entry's data. Sealed.
+    frame::OccupiedRanges occupied;
+    std::uint64_t data_end = 0;  // one past the end of the last complete entry's data
+    int read_error = 0;          // the first read of the walk that failed
+};
+
+// Walks the archive as korbex does. Entries korbex skips (unsafe names, cut off) are not
+// packed; their records and data are kept as they are.
+ArchiveEntries read_entries(frame::ByteReader& reader);
+
+// Whether `file` holds other bytes than korbex extracts for `entry`: its sectors × 2048
+// bytes of the archive, zeros past the archive's end. `read_error` is set (and the answer
+// is meaningless) when either could not be read.
+bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
+                             int& read_error);
+
+// A folder file whose bytes differ from its entry's extraction.
+struct ChangedFile {
+    std::size_t entry;  // into ArchiveEntries::entries
+    const frame::Input* data;
+};
+
+struct PlacedFile {
+    std::size_t entry;
+    bool moved;
+    std::uint64_t start;  // its new start sector, counted from its table's base sector
+    std::uint32_t sectors;
+};
+
+// A changed file that fits neither in place nor after the end, and why.
+struct UnplacedFile {
+    std::size_t entry;
+    const char* why;
+};
+
+struct PackPlan {
+    frame::RebuiltOutput output;
+    std::vector<PlacedFile> placed;  // in the order given
+    std::vector<UnplacedFile> unplaced;
+    std::uint64_t grown_sectors = 0;
+};
+
+// Places each changed file: in place when its sectors fit in the entry's old ones and no
+// other byte the walk reads lies there (size field rewritten, freed sectors zeros);
+// otherwise from the first whole sector past the archive and every entry's data (start and
+// size rewritten). The rest of a file's last sector is zeros.
+PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
+                   const std::vector<ChangedFile>& changed);
+
+}  // namespace archive

@@ -1,0 +1,223 @@
+// The dump reader: the section heads first, then the strings of each section.
+#include "dump_reader.hpp"
+
+#include <algorithm>
+
+namespace dumpers {
+namespace {
+
+constexpr std::string_view start_marker = "<start>";
+constexpr std::string_view end_of_string = "<end>\n\n";
+constexpr std::string_view between_strings = "<end>\n\n<start>";
+constexpr std::string_view section_end = "\n\n\n";
+constexpr auto npos = std::string_view::npos;
+
+std::string head(std::uint64_t section) { return "[FILE " + std::to_string(section) + "]\n\n"; }
+// A head as it follows the section before: that section's end, then the head.
+std::string next_head(std::uint64_t section) { return std::string(section_end) + head(section); }
+
+std::string quoted_head(std::uint64_t section) { return "\"[FILE " + std::to_string(section) + "]\""; }
+
+// The first occurrence of `piece` in text[from, limit), or npos.
+std::size_t find_before(std::string_view text, std::string_view piece, std::size_t from, std::size_t limit) {
+    if (limit < from || limit - from < piece.size()) return npos;
+    return text.substr(0, limit).find(piece, from);
+}
+
+// The last occurrence of `piece` in text[from, limit), or npos.
+std::size_t rfind_before(std::string_view text, std::string_view piece, std::size_t from, std::size_t limit) {
+    if (limit < from || limit - from < piece.size()) return npos;
+    const std::size_t found = text.rfind(piece, limit - piece.size());
+    return found != npos && found >= from ? found : npos;
+}
+
+class Reader {
+public:
+    Reader(std::string_view text, const std::vector<std::uint32_t>& sizes) : text_(text), sizes_(sizes) {}
+
+    ReadDump read() {
+        const std::uint64_t sections = sizes_.size();
+        if (sections == 0) {
+            if (!text_.empty()) fault(0, 1, 0, "the script has no sections, but the dump is not empty");
+            return finish();
+        }
+        // bodies_[k] is section k+1's text between its head and its end.
+        const std::string first = head(1);
+        if (text_.substr(0, first.size()) != first) {
+            fault(0, 1, 0, quoted_head(1) + " and a blank line expected at the start of the dump");
+            return finish();
+        }
+        std::vector<std::size_t> heads = {0};  // where each section's head begins
+        std::size_t body = first.size();
+        for (std::uint64_t k = 2; k <= sections; ++k) {
+            const std::string piece = next_head(k);
+            const std::size_t at = find_before(text_, piece, body, text_.size());
+            if (at == npos) {
+                fault(heads.back(), k, 0,
+                      quoted_head(k) + " not found after section " + std::to_string(k - 1) +
+                          ", which begins here; the script has " + std::to_string(sections) + " sections");
+                return finish();
+            }
+            bodies_.push_back({body, at});
+            heads.push_back(at + section_end.size());
+            body = at + piece.size();
+        }
+        const std::string extra = next_head(sections + 1);
+        const std::size_t more = find_before(text_, extra, body, text_.size());
+        if (more != npos) {
+            fault(more + section_end.size(), sections + 1, 0,
+                  "the script has only " + std::to_string(sections) + " sections");
+            return finish();
+        }
+        const bool ends = text_.size() >= body + section_end.size() &&
+                          text_.substr(text_.size() - section_end.size()) == section_end;
+        if (!ends) {
+            fault(text_.size(), sections, 0, "the dump does not end with the three newlines that close its last section");
+            return finish();
+        }
+        bodies_.push_back({body, text_.size() - section_end.size()});
+        // As late as each head can lie: the same places, or a head also appears in a string.
+        std::size_t limit = bodies_.back().second;
+        for (std::uint64_t k = sections; k >= 2; --k) {
+            const std::string piece = next_head(k);
+            const std::size_t late = rfind_before(text_, piece, 0, limit);
+            const std::size_t early = bodies_[k - 2].second;
+            if (late != early) {
+                fault(late + section_end.size(), k, 0,
+                      quoted_head(k) + " appears more than once (also at line " +
+                          std::to_string(line_at(text_, early + section_end.size())) +
+                          "): cannot tell where section " + std::to_string(k - 1) + " ends");
+                return finish();
+            }
+            limit = late;
+        }
+        for (std::uint64_t k = 1; k <= sections && !fault_; ++k) read_section(k);
+        if (!fault_) find_zero_bytes();
+        return finish();
+    }
+
+private:
+    void read_section(std::uint64_t section) {
+        const auto [begin, end] = bodies_[section - 1];
+        const std::uint32_t count = sizes_[section - 1];
+        if (count == 0) {
+            if (begin != end) fault(begin, section, 0, "the script's block has no strings, but the section holds text");
+            return;
+        }
+        if (text_.substr(begin, std::min(end - begin, start_marker.size())) != start_marker) {
+            fault(begin, section, 1, "\"<start>\" expected");
+            return;
+        }
+        const std::size_t first = begin + start_marker.size();
+        const bool closed = end >= first + end_of_string.size() &&
+                            text_.substr(end - end_of_string.size(), end_of_string.size()) == end_of_string;
+        // Where the last string ends; without the closing marker, the section's end, so that
+        // a string before it whose end is missing is named first.
+        const std::size_t last_end = closed ? end - end_of_string.size() : end;
+        // As early as each separator can lie.
+        std::vector<std::size_t> early;
+        std::size_t from = first;
+        for (std::uint32_t j = 1; j < count; ++j) {
+            const std::size_t at = find_before(text_, between_strings, from, last_end);
+            if (at == npos) {
+                fault(from, section, j,
+                      "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section " +
+                          std::to_string(section) + " has " + std::to_string(count) + " strings");
+                return;
+            }
+            early.push_back(at);
+            from = at + between_strings.size();
+        }
+        if (!closed) {
+            fault(end, section, count, "\"<end>\" and a blank line expected at the end of the section");
+            return;
+        }
+        // As late as each can lie.
+        std::size_t limit = last_end;
+        std::vector<std::size_t> late(early.size());
+        for (std::size_t j = early.size(); j-- > 0;) {
+            late[j] = rfind_before(text_, between_strings, first, limit);
+            limit = late[j];
+        }
+        for (std::size_t j = 0; j < early.size(); ++j) {
+            if (early[j] != late[j]) {
+                const std::size_t string_start = j == 0 ? first : early[j - 1] + between_strings.size();
+                fault(string_start, section, static_cast<std::uint32_t>(j + 1),
+                      "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
+                      "section's " + std::to_string(count) + " strings need");
+                return;
+            }
+        }
+        std::size_t string_start = first;
+        for (const std::size_t separator : early) {
+            strings_.push_back(text_.substr(string_start, separator - string_start));
+            string_start = separator + between_strings.size();
+        }
+        strings_.push_back(text_.substr(string_start, last_end - string_start));
+    }
+
+    void find_zero_bytes() {
+        std::size_t index = 0;
+        for (std::uint64_t k = 1; k <= sizes_.size(); ++k) {
+            for (std::uint32_t j = 1; j <= sizes_[k - 1]; ++j, ++index) {
+                const std::string_view string = strings_[index];
+                const std::size_t zero = string.find('\0');
+                if (zero == npos) continue;
+                fault(static_cast<std::size_t>(string.data() - text_.data()) + zero, k, j,
+                      "holds a 0 byte, where the string would end");
+                return;
+            }
+        }
+    }
+
+    void fault(std::size_t offset, std::uint64_t section, std::uint32_t string, std::string why) {
+        fault_ = DumpFault{line_at(text_, offset), section, string, std::move(why)};
+    }
+
+    ReadDump finish() {
+        if (fault_) return {{}, std::move(fault_)};
+        return {std::move(strings_), std::nullopt};
+    }
+
+    std::string_view text_;
+    const std::vector<std::uint32_t>& sizes_;
+    std::vector<std::pair<std::size_t, std::size_t>> bodies_;
+    std::vector<std::string_view> strings_;
+    std::optional<DumpFault> fault_;
+};
+
+}  // namespace
+
+ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes) {
+    return Reader(text, section_sizes).read();
+}
+
+std::uint64_t line_at(std::string_view text, std::uint64_t offset) {
+    const std::string_view before = text.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(offset, text.size())));
+    return 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+}
+
+EditorChanges undo_editor(std::string& text) {
+    EditorChanges changes;
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (std::string_view(text).substr(0, mark.size()) == mark) {
+        text.erase(0, mark.size());
+        changes.byte_order_mark = true;
+    }
+    std::size_t line_ends = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        if (at == 0 || text[at - 1] != '\r') return changes;
+        ++line_ends;
+    }
+    if (line_ends == 0) return changes;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[kept++] = text[i];
+    }
+    text.resize(kept);
+    changes.crlf = true;
+    return changes;
+}
+
+}  // namespace dumpers

@@ -1,0 +1,110 @@
+// The run of an inserter: the script's layout, the dump read against it, the changed
+// strings placed, the new script written under a temporary name.
+#include "insert_script.hpp"
+
+#include <memory>
+
+#include "base_name.hpp"
+#include "bin_script.hpp"
+#include "console.hpp"
+#include "ctd_script.hpp"
+#include "dump_reader.hpp"
+#include "output.hpp"
+#include "rebuilt_output.hpp"
+#include "script_layout.hpp"
+#include "string_placement.hpp"
+
+namespace dumpers {
+namespace {
+
+// The whole file at `path`; `error` set when it cannot be read.
+std::string read_whole(const std::string& path, frame::FileIdentity& identity, int& error) {
+    const std::unique_ptr<frame::Input> file = frame::open_input(path, error);
+    if (!file) return {};
+    identity = file->identity();
+    std::string text(static_cast<std::size_t>(file->size()), '\0');
+    if (!text.empty()) error = file->read_at(0, text.data(), text.size());
+    return text;
+}
+
+std::string where(const std::string& dump_path, const DumpFault& fault) {
+    std::string text = frame::quoted(dump_path) + ": line " + std::to_string(fault.line) + ": section " +
+                       std::to_string(fault.section);
+    if (fault.string) text += ", string " + std::to_string(fault.string);
+    return text;
+}
+
+}  // namespace
+
+int run_insert(const ScriptFormat& format, const char* dumper, const std::string& input_path,
+               const std::optional<std::string>& output_path, frame::Diagnostics& diagnostics) {
+    int error = 0;
+    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
+    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
+    if (!format.accepts(*input, error)) {
+        if (error) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(error));
+        return diagnostics.fail(frame::quoted(input_path), std::string("not a script ") + dumper +
+                                                               " dumps (compressed or useless); nothing written");
+    }
+    const std::optional<std::string> base = frame::base_name(input_path);
+    if (!base) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
+    const std::string dump_path = *base + ".txt";
+    const std::string output = output_path ? *output_path : *frame::rebuilt_name(input_path);
+
+    const ScriptLayout layout = read_layout(*input, input_path, format, diagnostics);
+    if (layout.read_error) {
+        return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(layout.read_error) + "; nothing written");
+    }
+    frame::FileIdentity dump_identity;
+    std::string text = read_whole(dump_path, dump_identity, error);
+    if (error) return diagnostics.fail(frame::quoted(dump_path), frame::read_fault_text(error));
+    const EditorChanges changes = undo_editor(text);
+    if (changes.byte_order_mark) {
+        diagnostics.note(frame::quoted(dump_path), "starts with a UTF-8 byte-order mark, which is not part of the dump");
+    }
+    if (changes.crlf) diagnostics.note(frame::quoted(dump_path), "has CRLF line ends throughout, read as LF");
+    const ReadDump read = read_dump(text, layout.section_sizes);
+    if (read.fault) return diagnostics.fail(where(dump_path, *read.fault), read.fault->why);
+    const Placement placement = place_strings(*input, layout, text, read.strings);
+    if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
+
+    const std::unique_ptr<frame::StagedFile> file =
+        frame::create_staged_file(output, {input->identity(), dump_identity}, error);
+    if (!file) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
+    const frame::RebuildResult written = frame::write_rebuilt(*input, placement.output, *file);
+    if (written.read_error) {
+        return diagnostics.fail(frame::quoted(output), "not written: " + frame::quoted(input_path) + ": " +
+                                                         frame::read_fault_text(written.read_error));
+    }
+    if (written.write_error || (error = file->commit()) != 0) {
+        return diagnostics.fail(frame::quoted(output),
+                                "cannot write: " + frame::error_text(written.write_error ? written.write_error : error));
+    }
+
+    std::size_t moved = 0;
+    for (const PlacedString& placed : placement.changed) {
+        moved += placed.moved;
+        frame::print(stdout, "section " + std::to_string(placed.string->section) + ", string " +
+                                 std::to_string(placed.string->number) + "  " +
+                                 (placed.moved ? "moved to byte " + std::to_string(placed.position) : "in place") + "\n");
+    }
+    const std::uint64_t grown = placement.output.size - input->size();
+    frame::print(stdout, std::to_string(placement.changed.size()) +
+                             (placement.changed.size() == 1 ? " string" : " strings") + " changed: " +
+                             std::to_string(placement.changed.size() - moved) + " in place, " +
+                             std::to_string(moved) + " moved; the file grew by " + std::to_string(grown) +
+                             (grown == 1 ? " byte\n" : " bytes\n"));
+    return diagnostics.status();
+}
+
+int run_bininsert(const std::string& input_path, const std::optional<std::string>& output_path,
+                  frame::Diagnostics& diagnostics) {
+    return run_insert(bin_format, "bindump", input_path, output_path, diagnostics);
+}
+
+int run_ctdinsert(const std::string& input_path, const std::optional<std::string>& output_path,
+                  frame::Diagnostics& diagnostics) {
+    return run_insert(ctd_format, "ctddump", input_path, output_path, diagnostics);
+}
+
+}  // namespace dumpers

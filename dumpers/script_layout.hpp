@@ -1,0 +1,41 @@
+// Where a script's strings are, as the dumpers walk them: what the inserters check an
+// edited dump against and place its strings by.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "occupied_ranges.hpp"
+#include "script_format.hpp"
+
+namespace dumpers {
+
+struct ScriptString {
+    std::uint64_t section;  // from 1, as the dump numbers its sections
+    std::uint32_t number;   // from 1 within its section
+    std::uint64_t position;
+    std::uint64_t length;  // up to its 0 byte or the end of the input
+    bool terminated;       // its 0 byte is in the input
+    std::uint32_t base;    // the offset field counts from here
+    std::uint64_t field_at;  // its 32-bit offset, inside its table entry
+
+    // The bytes the string owns: its own and its 0 byte.
+    frame::ByteRange space() const { return {position, position + length + (terminated ? 1 : 0)}; }
+};
+
+struct ScriptLayout {
+    std::vector<std::uint32_t> section_sizes;  // strings per section, in dump order
+    std::vector<ScriptString> strings;         // in dump order
+    // Every byte the walk reads: block records, block headers, table entries, strings with
+    // their 0 bytes. Sealed.
+    frame::OccupiedRanges occupied;
+    int read_error = 0;  // the first read that failed; then the layout is not whole
+};
+
+// Walks `input` as the dumper of `format` does (the caller has accepted it), reporting
+// what cannot be read as the dumper does.
+ScriptLayout read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                         frame::Diagnostics& diagnostics);
+
+}  // namespace dumpers

@@ -1,0 +1,84 @@
+// String placement.
+#include "string_placement.hpp"
+
+#include <algorithm>
+
+#include "byte_reader.hpp"
+#include "little_endian.hpp"
+
+namespace dumpers {
+namespace {
+
+constexpr std::string_view between_strings = "<end>\n\n<start>";
+
+bool same_string(frame::ByteReader& reader, const ScriptString& string, std::string_view edited) {
+    if (string.length != edited.size()) return false;
+    std::uint64_t done = 0;
+    while (done < string.length) {
+        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
+        if (piece.bytes.empty() || edited.substr(done, piece.bytes.size()) != piece.bytes) return false;
+        done += piece.bytes.size();
+    }
+    return true;
+}
+
+bool holds_separator(frame::ByteReader& reader, const ScriptString& string) {
+    std::string bytes;
+    for (std::uint64_t done = 0; done < string.length;) {
+        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
+        if (piece.bytes.empty()) break;
+        bytes.append(piece.bytes);
+        done += piece.bytes.size();
+    }
+    return bytes.find(between_strings) != std::string::npos;
+}
+
+}  // namespace
+
+Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
+                        const std::vector<std::string_view>& edited) {
+    frame::ByteReader reader(input);
+    Placement placement;
+    std::string appended;
+    const auto refuse = [&](const ScriptString& string, std::string_view text, std::string why) {
+        const std::uint64_t line = line_at(dump, static_cast<std::uint64_t>(text.data() - dump.data()));
+        placement = Placement{};
+        placement.fault = DumpFault{line, string.section, string.number, std::move(why)};
+        return placement;
+    };
+    for (std::size_t i = 0; i < layout.strings.size(); ++i) {
+        const ScriptString& string = layout.strings[i];
+        const std::string_view text = edited[i];
+        if (same_string(reader, string, text)) continue;
+        if (text.find(between_strings) != std::string_view::npos && !holds_separator(reader, string)) {
+            return refuse(string, text, "holds \"<end>\", a blank line and \"<start>\", as if a string had been added");
+        }
+        const frame::ByteRange space = string.space();
+        const bool fits = text.size() + 1 <= space.end - space.begin;
+        if (fits && layout.occupied.count_overlapping(space) == 1) {
+            std::string bytes(text);
+            bytes.resize(space.end - space.begin, '\0');
+            placement.output.pieces.push_back({string.position, bytes.size(), nullptr, std::move(bytes)});
+            placement.changed.push_back({&string, false, string.position});
+            continue;
+        }
+        // Its own table entry holds the field; anything else there would change with it.
+        if (layout.occupied.count_overlapping({string.field_at, string.field_at + 4}) != 1) {
+            return refuse(string, text, "does not fit in place, and its offset is shared with other bytes, so it cannot be moved");
+        }
+        const std::uint64_t position = input.size() + appended.size();
+        const std::optional<std::uint32_t> offset = offset_to(string.base, position);
+        if (!offset) return refuse(string, text, "does not fit in place, and no 32-bit offset reaches the end of the file");
+        placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
+        appended.append(text);
+        appended.push_back('\0');
+        placement.changed.push_back({&string, true, position});
+    }
+    std::vector<frame::Piece>& pieces = placement.output.pieces;
+    std::sort(pieces.begin(), pieces.end(), [](const frame::Piece& a, const frame::Piece& b) { return a.at < b.at; });
+    placement.output.size = input.size() + appended.size();
+    if (!appended.empty()) pieces.push_back({input.size(), appended.size(), nullptr, std::move(appended)});
+    return placement;
+}
+
+}  // namespace dumpers

@@ -1,0 +1,42 @@
+// Where the changed strings of an edited dump go in the new script.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump_reader.hpp"
+#include "input.hpp"
+#include "rebuilt_output.hpp"
+#include "script_layout.hpp"
+
+namespace dumpers {
+
+struct PlacedString {
+    const ScriptString* string;
+    bool moved;
+    std::uint64_t position;  // where it now lies
+};
+
+struct Placement {
+    // The input with changed strings and offsets replaced, and the moved strings,
+    // 0-terminated, after its end.
+    frame::RebuiltOutput output;
+    std::vector<PlacedString> changed;  // in dump order
+    std::optional<DumpFault> fault;     // when set, nothing may be written
+};
+
+// Compares each edited string with the script's and places those that changed:
+//   in place when it and its 0 fit in the old string's bytes and 0 and no other byte the
+//   walk reads lies there: the rest of the old space becomes zeros;
+//   otherwise after the end of the input, 0-terminated, its offset field rewritten to
+//   reach it (refused when the field is shared, or no 32-bit offset reaches that far).
+// A changed string that holds "<end>", a blank line and "<start>" where the script's
+// string did not is refused as one that looks like an added string. `dump` is the text
+// the strings lie in, for line numbers.
+Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
+                        const std::vector<std::string_view>& edited);
+
+}  // namespace dumpers

@@ -1,0 +1,54 @@
+// Writing a rebuilt output: the input copied whole, as the extractors copy, then the
+// pieces laid over it.
+#include "rebuilt_output.hpp"
+
+#include <algorithm>
+
+namespace frame {
+namespace {
+
+int write_zeros_at(StagedFile& file, std::uint64_t position, std::uint64_t count) {
+    static const char zeros[64 * 1024] = {};
+    while (count > 0) {
+        const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof zeros));
+        if (const int error = file.write_at(position, zeros, now)) return error;
+        position += now;
+        count -= now;
+    }
+    return 0;
+}
+
+}  // namespace
+
+FillResult write_base(const Input& input, StagedFile& file) { return file.copy(input, 0, input.size()); }
+
+RebuildResult write_pieces(const RebuiltOutput& output, StagedFile& file) {
+    RebuildResult result;
+    for (const Piece& piece : output.pieces) {
+        if (piece.source) {
+            const FillResult copied = file.copy_at(piece.at, *piece.source, 0, piece.length);
+            if (copied.read_error || copied.write_error) {
+                result.source = piece.source;
+                result.read_error = copied.read_error;
+                result.write_error = copied.write_error;
+                return result;
+            }
+            continue;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(piece.bytes.size(), piece.length));
+        if ((result.write_error = file.write_at(piece.at, piece.bytes.data(), bytes)) != 0 ||
+            (result.write_error = write_zeros_at(file, piece.at + bytes, piece.length - bytes)) != 0) {
+            return result;
+        }
+    }
+    result.write_error = file.resize(output.size);
+    return result;
+}
+
+RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, StagedFile& file) {
+    const FillResult base = write_base(input, file);
+    if (base.read_error || base.write_error) return {base.read_error, base.write_error, nullptr};
+    return write_pieces(output, file);
+}
+
+}  // namespace frame

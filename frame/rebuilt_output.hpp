@@ -1,0 +1,45 @@
+// An output made from the input with some of its bytes replaced and more appended: what
+// the packers write. Everything the pieces do not cover is the input's own bytes (or
+// zeros, past its end).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input.hpp"
+#include "output.hpp"
+
+namespace frame {
+
+struct Piece {
+    std::uint64_t at;  // in the output
+    std::uint64_t length;
+    // The first `length` bytes of `source` when set; otherwise `bytes`, then zeros up to
+    // `length`.
+    const Input* source = nullptr;
+    std::string bytes;
+};
+
+struct RebuiltOutput {
+    std::vector<Piece> pieces;  // by position, none overlapping
+    std::uint64_t size;         // at least the input's; past its end, what no piece covers is zeros
+};
+
+// How a rebuild went: the first read or write that failed, and the piece's source when the
+// read was of a source rather than of the input.
+struct RebuildResult {
+    int read_error = 0;
+    int write_error = 0;
+    const Input* source = nullptr;
+};
+
+// Writing `output` into `file` (fresh, empty) is two steps: the input copied whole, which
+// needs no plan and may be done while one is made; then the pieces laid over it and the
+// size set. Each stops at the first failure; the caller commits the file.
+FillResult write_base(const Input& input, StagedFile& file);
+RebuildResult write_pieces(const RebuiltOutput& output, StagedFile& file);
+// Both steps.
+RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, StagedFile& file);
+
+}  // namespace frame

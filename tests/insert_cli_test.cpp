@@ -1,0 +1,248 @@
+// bininsert and ctdinsert end to end, with the dumpers: an unchanged dump gives the same
+// bytes, the dumper on a new script gives back exactly the edited dump, and a dump that
+// does not fit its script writes nothing.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "process.hpp"
+
+namespace {
+
+using fixtures::Block;
+
+struct Inserter {
+    const char* name;
+    const char* program;
+    const char* dumper;
+    const char* dumper_name;
+    const char* extension;
+    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
+    // In a script of one block of two strings: where the second string's offset is kept,
+    // and the offset that leads to the first string's third byte.
+    std::uint64_t second_offset_at;
+    std::uint32_t into_first;
+};
+
+void PrintTo(const Inserter& c, std::ostream* out) { *out << c.name; }
+
+const Inserter bininsert{"bininsert", BININSERT, BINDUMP, "bindump", ".bin", fixtures::make_bin, 64 + 16 + 8 + 4, 16 + 16 + 2};
+const Inserter ctdinsert{"ctdinsert", CTDINSERT, CTDDUMP, "ctddump", ".ctd", fixtures::make_ctd, 64 + 16 + 4, 2};
+
+// The script: section 1 "Hello" (line 3) and "bye" (line 5); section 2 none; section 3
+// "Line one\nLine two" (line 17).
+const std::vector<Block> script = {{"Hello", "bye"}, {}, {"Line one\nLine two"}};
+
+struct InsertCase {
+    const char* name;
+    std::vector<Block> edited;
+    std::string (*saved)(std::string dump);  // what the editor did to the dump
+    std::string out;                      // before the summary
+    std::string summary;
+    std::string err;  // after "<tool>: "
+};
+
+void PrintTo(const InsertCase& c, std::ostream* out) { *out << c.name; }
+
+std::string as_is(std::string dump) { return dump; }
+std::string with_crlf(std::string dump) {
+    std::string saved;
+    for (const char c : dump) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return saved;
+}
+std::string with_bom(std::string dump) { return "\xEF\xBB\xBF" + dump; }
+
+class InsertCli : public testing::TestWithParam<std::tuple<Inserter, InsertCase>> {
+protected:
+    const Inserter& tool() const { return std::get<0>(GetParam()); }
+    std::string name(const std::string& stem) const { return stem + tool().extension; }
+    support::TempDir dir_;
+};
+
+TEST_P(InsertCli, DumperGivesBackTheEditedDump) {
+    const InsertCase& c = std::get<1>(GetParam());
+    const std::string original = tool().make(script, fixtures::BlockLayout::reversed);
+    ASSERT_TRUE(fixtures::write_file(dir_ / name("event"), original));
+    const std::string dump = c.saved(fixtures::dump_of(c.edited));
+    ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", dump));
+
+    const support::Run run = support::run_program(tool().program, {name("event")}, {dir_.path()});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out + c.summary + "\n");
+    EXPECT_EQ(run.err, c.err.empty() ? "" : tool().name + (": " + c.err));
+    if (c.edited == script) {
+        EXPECT_EQ(support::read_file(dir_ / name("event.new")), original);
+    }
+    // The dumper on the new script, in a folder of its own.
+    support::TempDir other;
+    ASSERT_TRUE(fixtures::write_file(other / name("event"), support::read_file(dir_ / name("event.new"))));
+    ASSERT_EQ(support::run_program(tool().dumper, {name("event")}, {other.path()}).status, 0);
+    EXPECT_EQ(support::read_file(other / "event.txt"), fixtures::dump_of(c.edited));
+    EXPECT_EQ(support::read_file(dir_ / name("event")), original);
+    EXPECT_EQ(support::read_file(dir_ / "event.txt"), dump);
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
+}
+
+const std::string none = "0 strings changed: 0 in place, 0 moved; the file grew by 0 bytes";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InsertCli,
+    testing::Combine(
+        testing::Values(bininsert, ctdinsert),
+        testing::Values(
+            InsertCase{"unchanged", script, as_is, "", none, ""},
+            InsertCase{"smaller", {{"Hi", "bye"}, {}, {"Line one\nLine two"}}, as_is, "section 1, string 1  in place\n",
+                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes", ""},
+            InsertCase{"same_size", {{"Hello", "BYE"}, {}, {"Line one\nLine two"}}, as_is, "section 1, string 2  in place\n",
+                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes", ""},
+            InsertCase{"crlf", {{"Hi", "bye"}, {}, {"Line one\nLine two"}}, with_crlf, "section 1, string 1  in place\n",
+                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
+                       "\"event.txt\": has CRLF line ends throughout, read as LF\n"},
+            InsertCase{"bom", script, with_bom, "", none,
+                       "\"event.txt\": starts with a UTF-8 byte-order mark, which is not part of the dump\n"})),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
+    });
+
+class InsertMoves : public testing::TestWithParam<Inserter> {};
+
+TEST_P(InsertMoves, LargerStringsFollowTheEndOfTheFile) {
+    const Inserter& tool = GetParam();
+    support::TempDir dir;
+    const std::string input = std::string("event") + tool.extension;
+    const std::string original = tool.make(script, fixtures::BlockLayout::reversed);
+    const std::vector<Block> edited = {{"Hello, and welcome", "bye"}, {}, {"<start>x<end>\n\nand\n\n\n"}};
+    ASSERT_TRUE(fixtures::write_file(dir / input, original));
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", fixtures::dump_of(edited)));
+    const support::Run run = support::run_program(tool.program, {input}, {dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::size_t end = original.size();
+    EXPECT_EQ(run.out, "section 1, string 1  moved to byte " + std::to_string(end) + "\nsection 3, string 1  moved to byte " +
+                           std::to_string(end + 19) + "\n2 strings changed: 0 in place, 2 moved; the file grew by 41 bytes\n");
+    const std::string rebuilt = support::read_file(dir / ("event.new" + std::string(tool.extension)));
+    EXPECT_EQ(rebuilt.substr(0, end).size(), end);
+    EXPECT_EQ(rebuilt.substr(end), "Hello, and welcome" + std::string(1, '\0') + "<start>x<end>\n\nand\n\n\n" + '\0');
+    support::TempDir other;
+    ASSERT_TRUE(fixtures::write_file(other / input, rebuilt));
+    ASSERT_EQ(support::run_program(tool.dumper, {input}, {other.path()}).status, 0);
+    EXPECT_EQ(support::read_file(other / "event.txt"), fixtures::dump_of(edited));
+}
+
+// Two strings over the same bytes ("hello" and its tail "llo"): the one changed moves, even
+// when shorter, and the other reads what it read before.
+TEST_P(InsertMoves, StringsSharingBytesMove) {
+    const Inserter& tool = GetParam();
+    support::TempDir dir;
+    const std::string input = std::string("event") + tool.extension;
+    std::string original = tool.make({{"hello", "unused"}}, fixtures::BlockLayout::reversed);
+    fixtures::put_u32le(original, tool.second_offset_at, tool.into_first);
+    const std::vector<Block> edited = {{"hello", "LL"}};
+    ASSERT_TRUE(fixtures::write_file(dir / input, original));
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", fixtures::dump_of(edited)));
+    const support::Run run = support::run_program(tool.program, {input}, {dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "section 1, string 2  moved to byte " + std::to_string(original.size()) +
+                           "\n1 string changed: 0 in place, 1 moved; the file grew by 3 bytes\n");
+    support::TempDir other;
+    ASSERT_TRUE(fixtures::write_file(other / input, support::read_file(dir / ("event.new" + std::string(tool.extension)))));
+    ASSERT_EQ(support::run_program(tool.dumper, {input}, {other.path()}).status, 0);
+    EXPECT_EQ(support::read_file(other / "event.txt"), fixtures::dump_of(edited));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, InsertMoves, testing::Values(bininsert, ctdinsert),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    std::string dump;
+    const char* err;  // after "<tool>: "
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+std::string edited(const std::string& from, const std::string& to) {
+    std::string dump = fixtures::dump_of(script);
+    return dump.replace(dump.find(from), from.size(), to);
+}
+
+class InsertRefusal : public testing::TestWithParam<std::tuple<Inserter, RefusalCase>> {};
+
+TEST_P(InsertRefusal, WritesNothingAndSaysWhere) {
+    const Inserter& tool = std::get<0>(GetParam());
+    const RefusalCase& c = std::get<1>(GetParam());
+    support::TempDir dir;
+    const std::string input = std::string("event") + tool.extension;
+    ASSERT_TRUE(fixtures::write_file(dir / input, tool.make(script, fixtures::BlockLayout::reversed)));
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", c.dump));
+    const support::Run run = support::run_program(tool.program, {input}, {dir.path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string(tool.name) + ": " + c.err + "\n");
+    EXPECT_EQ(support::list_tree(dir.path()).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InsertRefusal,
+    testing::Combine(
+        testing::Values(bininsert, ctdinsert),
+        testing::Values(
+            RefusalCase{"string_missing", edited("<start>bye<end>\n\n", ""),
+                        "\"event.txt\": line 3: section 1, string 1: its end is not found (\"<end>\", a blank line and "
+                        "the next \"<start>\"): the script's section 1 has 2 strings"},
+            RefusalCase{"marker_broken", edited("Hello<end>", "Hello<end"),
+                        "\"event.txt\": line 3: section 1, string 1: its end is not found (\"<end>\", a blank line and "
+                        "the next \"<start>\"): the script's section 1 has 2 strings"},
+            RefusalCase{"section_missing", fixtures::dump_of({{"Hello", "bye"}, {}}),
+                        "\"event.txt\": line 10: section 3: \"[FILE 3]\" not found after section 2, which begins here; "
+                        "the script has 3 sections"},
+            RefusalCase{"string_added_to_a_single", edited("two<end>\n\n", "two<end>\n\n<start>three<end>\n\n"),
+                        "\"event.txt\": line 17: section 3, string 1: holds \"<end>\", a blank line and \"<start>\", as "
+                        "if a string had been added"},
+            RefusalCase{"zero_byte", edited("bye", std::string("b\0e", 3)),
+                        "\"event.txt\": line 5: section 1, string 2: holds a 0 byte, where the string would end"},
+            RefusalCase{"mixed_line_ends", edited("[FILE 1]\n\n", "[FILE 1]\r\n\r\n"),
+                        "\"event.txt\": line 1: section 1: \"[FILE 1]\" and a blank line expected at the start of "
+                        "the dump"})),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
+    });
+
+class InsertPaths : public testing::TestWithParam<Inserter> {};
+
+TEST_P(InsertPaths, NeverReplacesWhatItReads) {
+    const Inserter& tool = GetParam();
+    support::TempDir dir;
+    const std::string input = std::string("event") + tool.extension;
+    ASSERT_TRUE(fixtures::write_file(dir / input, tool.make(script, fixtures::BlockLayout::reversed)));
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", fixtures::dump_of(script)));
+    ASSERT_TRUE(fixtures::write_file(dir / "junk.bin", "not a script"));
+    const std::map<std::string, std::string> before = support::read_tree(dir.path());
+    const std::string name = tool.name;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{input, input}, "\"" + input + "\": cannot write: is the input file being read"},
+        {{input, "event.txt"}, "\"event.txt\": cannot write: is the input file being read"},
+        {{"none.bin"}, "\"none.bin\": No such file or directory"},
+        {{"junk.bin"}, std::string("\"junk.bin\": not a script ") + tool.dumper_name + " dumps (compressed or useless); nothing written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const support::Run run = support::run_program(tool.program, c.arguments, {dir.path()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, name + ": " + c.err + "\n");
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), before));
+    }
+    const support::Run run = support::run_program(tool.program, {input, "copy.out"}, {dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(support::read_file(dir / "copy.out"), support::read_file(dir / input));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, InsertPaths, testing::Values(bininsert, ctdinsert),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace

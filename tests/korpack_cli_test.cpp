@@ -1,0 +1,206 @@
+// korpack end to end, with korbex: an untouched folder packs to the same bytes, and
+// korbex on a packed archive gives back exactly the edited folder.
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fixtures.hpp"
+#include "process.hpp"
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using fixtures::pattern;
+using fixtures::sectors_of;
+
+// Table 1 at sector 1: title (2 sectors), menu (1), wide (2) and inner (1, wide's second
+// sector). Table 5 twice, at sectors 10 and 20, each with a "map": the second is the one
+// the folder holds. Table 9 at 30 is empty.
+std::string game_archive() {
+    return fixtures::make_dat({
+        {1, 1, {{"title", 1, 2, pattern("title", 4096)}, {"menu", 3, 1, pattern("menu", 2048)},
+                {"wide", 4, 2, pattern("wide", 4096)}, {"inner", 5, 1, ""}}},
+        {5, 10, {{"map", 1, 1, pattern("early map", 2048)}}},
+        {5, 20, {{"map", 1, 1, pattern("map", 2048)}, {"../x", 2, 1, "unsafe"}}},
+        {9, 30, {}},
+    });
+}
+
+// game.dat, unpacked by korbex into game/.
+class KorpackCli : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fixtures::write_file(dir_ / "game.dat", game_archive()));
+        const support::Run run = support::run_program(KORBEX, {"game.dat"}, {dir_.path()});
+        ASSERT_EQ(run.status, 1) << run.err;  // the unsafe name
+        folder_ = support::read_tree(dir_ / "game");
+    }
+    support::Run korpack(const std::vector<std::string>& arguments, std::uint64_t file_size_limit = 0) {
+        return support::run_program(KORPACK, arguments, {dir_.path(), file_size_limit});
+    }
+    // What korbex extracts from `archive`, in a folder of its own.
+    Tree unpacked(const std::string& archive) {
+        support::TempDir other;
+        EXPECT_TRUE(fixtures::write_file(other / "game.dat", support::read_file(archive)));
+        support::run_program(KORBEX, {"game.dat"}, {other.path()});
+        return support::read_tree(other / "game");
+    }
+    support::TempDir dir_;
+    Tree folder_;
+};
+
+TEST_F(KorpackCli, UntouchedFolderGivesTheSameBytes) {
+    const support::Run run = korpack({"game.dat"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n");
+    EXPECT_EQ(run.err,
+              "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
+              "file (the first: Table 5, entry 1)\n");
+    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), game_archive());
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), folder_.size() + 3);  // no temporary file left
+}
+
+struct Edit {
+    const char* name;
+    std::function<void(const support::TempDir&)> change;
+    std::string out;  // before the summary
+    std::string summary;
+    std::string err;  // after the namesake note
+    int status;
+    Tree edited;  // what korbex gives back where it differs from the folder korbex made
+};
+
+void PrintTo(const Edit& c, std::ostream* out) { *out << c.name; }
+
+void write(const support::TempDir& dir, const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(fixtures::write_file(dir / ("game/" + path), bytes));
+}
+
+class KorpackEdit : public KorpackCli, public testing::WithParamInterface<Edit> {};
+
+TEST_P(KorpackEdit, KorbexGivesBackTheEditedFolder) {
+    const Edit& c = GetParam();
+    c.change(dir_);
+    const support::Run run = korpack({"game.dat"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out + c.summary + "\n");
+    EXPECT_EQ(run.err,
+              "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
+              "file (the first: Table 5, entry 1)\n" + c.err);
+    Tree expected = folder_;
+    for (const auto& [path, bytes] : c.edited) expected[path] = bytes;
+    EXPECT_TRUE(support::same_tree(unpacked(dir_ / "game.new.dat"), expected));
+    EXPECT_EQ(support::read_file(dir_ / "game.dat"), game_archive());
+}
+
+const std::string small = pattern("new title", 100), larger = pattern("new menu", 2049), wide = pattern("w", 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KorpackEdit,
+    testing::Values(
+        Edit{"smaller", [](const auto& d) { write(d, "Table 1/title", small); },
+             "Table 1\\title  in place, 1 sector\n", "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
+             "", 0, {{"Table 1/title", sectors_of(small, 1)}}},
+        Edit{"same_size", [](const auto& d) { write(d, "Table 1/menu", pattern("m", 2048)); },
+             "Table 1\\menu  in place, 1 sector\n", "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
+             "", 0, {{"Table 1/menu", pattern("m", 2048)}}},
+        // The archive ends with sector 31 (Table 9's closing entry).
+        Edit{"larger", [](const auto& d) { write(d, "Table 1/menu", larger); },
+             "Table 1\\menu  moved to sector 31, 2 sectors\n", "1 file changed: 0 in place, 1 moved; the archive grew by 2 sectors",
+             "", 0, {{"Table 1/menu", sectors_of(larger, 2)}}},
+        Edit{"shared_sectors", [](const auto& d) { write(d, "Table 1/wide", wide); },
+             "Table 1\\wide  moved to sector 31, 1 sector\n", "1 file changed: 0 in place, 1 moved; the archive grew by 1 sector",
+             "", 0, {{"Table 1/wide", sectors_of(wide, 1)}}},
+        Edit{"namesake", [](const auto& d) { write(d, "Table 5/map", "new map"); },
+             "Table 5\\map  in place, 1 sector\n", "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
+             "", 0, {{"Table 5/map", sectors_of("new map", 1)}}},
+        Edit{"missing_file", [](const auto& d) { std::filesystem::remove(d / "game/Table 1/menu"); },
+             "", "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors", "", 0, {}},
+        Edit{"extra_file_and_folder",
+             [](const auto& d) {
+                 write(d, "Table 1/new", "x");
+                 ASSERT_TRUE(support::make_dir(d / "game/Table 2"));
+             },
+             "", "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors",
+             "korpack: \"game/Table 1/new\": no entry of the archive has this name; not added\n"
+             "korpack: \"game/Table 2\": no table of the archive has this folder; not added\n",
+             1, {}},
+        Edit{"several",
+             [](const auto& d) {
+                 write(d, "Table 1/title", "");
+                 write(d, "Table 1/menu", larger);
+                 write(d, "Table 1/inner", wide);
+             },
+             "Table 1\\title  in place, 0 sectors\nTable 1\\menu  moved to sector 31, 2 sectors\n"
+             "Table 1\\inner  moved to sector 33, 1 sector\n",
+             "3 files changed: 1 in place, 2 moved; the archive grew by 3 sectors", "", 0,
+             {{"Table 1/title", ""}, {"Table 1/menu", sectors_of(larger, 2)}, {"Table 1/inner", sectors_of(wide, 1)}}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The output goes where it is told, never over the input or a file of the folder; a run
+// that cannot finish leaves nothing.
+TEST_F(KorpackCli, NeverReplacesWhatItReads) {
+    write(dir_, "Table 1/menu", "changed");
+    const std::string namesake_note =
+        "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the file "
+        "(the first: Table 5, entry 1)\n";
+    ASSERT_TRUE(support::make_dir(dir_ / "out"));
+    support::Run run = korpack({"game.dat", "out/packed.dat"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(unpacked(dir_ / "out/packed.dat").at("Table 1/menu"), sectors_of("changed", 1));
+    const Tree before = support::read_tree(dir_.path());
+    const struct {
+        std::string output, why;
+    } refused[] = {
+        {"game.dat", "cannot write: is the input file being read"},
+        {"game/Table 1/title", "cannot write: is the input file being read"},
+        {"missing/x.dat", "cannot create: No such file or directory"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.output);
+        run = korpack({"game.dat", c.output});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, namesake_note + "korpack: \"" + c.output + "\": " + c.why + "\n");
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir_.path()), before));
+    }
+    // Nor a file of the folder that no entry names.
+    write(dir_, "Table 1/notes", "mine");
+    run = korpack({"game.dat", "game/Table 1/notes"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(support::read_file(dir_ / "game/Table 1/notes"), "mine");
+    std::filesystem::remove(dir_ / "game/Table 1/notes");
+
+    write(dir_, "Table 1/menu", pattern("big", 100 * 2048));  // the rebuilt archive passes the limit
+    run = korpack({"game.dat"}, 40 * 2048);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, namesake_note + "korpack: \"game.new.dat\": cannot write: File too large\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "game.new.dat"));
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), before.size());
+}
+
+TEST(KorpackCliNothing, NothingCanBeDone) {
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "game.dat", game_archive()));
+    ASSERT_TRUE(fixtures::write_file(dir / "a.d", game_archive()));
+    const struct {
+        const char* argument;
+        const char* err;
+    } cases[] = {
+        {"none.dat", "korpack: \"none.dat\": No such file or directory\n"},
+        {"game.dat", "korpack: \"game\": cannot read: No such file or directory\n"},
+        {"a.d", "korpack: \"a.d\": path too short to name an output (fewer than four bytes)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const support::Run run = support::run_program(KORPACK, {c.argument}, {dir.path()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"a.d", "game.dat"}));
+    }
+}
+
+}  // namespace

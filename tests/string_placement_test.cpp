@@ -1,0 +1,147 @@
+// String placement over scripts in memory: which strings stay in place, which move, and
+// that dumping the new script gives back exactly the edited dump.
+#include <gtest/gtest.h>
+
+#include "bin_script.hpp"
+#include "ctd_script.hpp"
+#include "fixtures.hpp"
+#include "rebuilt_output.hpp"
+#include "recording.hpp"
+#include "string_placement.hpp"
+
+namespace {
+
+using fixtures::Block;
+
+struct Format {
+    const char* name;
+    const dumpers::ScriptFormat* format;
+    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
+    // Where the offset of string `j` of the only block (at byte 64) is kept, and the
+    // offset that leads to the first string's first byte.
+    std::uint64_t (*offset_at)(std::size_t strings, std::size_t j);
+    std::uint32_t (*first_offset)(std::size_t strings);
+    std::uint64_t (*first_string)(std::size_t strings);  // from the block's start
+};
+
+const Format bin{"bin", &dumpers::bin_format, fixtures::make_bin,
+                 [](std::size_t, std::size_t j) { return 64 + 16 + 8 * std::uint64_t{j} + 4; },
+                 [](std::size_t n) { return static_cast<std::uint32_t>(16 + 8 * n); },
+                 [](std::size_t n) { return std::uint64_t{16 + 8 * n}; }};
+const Format ctd{"ctd", &dumpers::ctd_format, fixtures::make_ctd,
+                 [](std::size_t, std::size_t j) { return 64 + 16 + 4 * std::uint64_t{j}; },
+                 [](std::size_t) { return std::uint32_t{0}; },
+                 [](std::size_t n) { return std::uint64_t{16 + 4 * n}; }};
+
+void PrintTo(const Format& f, std::ostream* out) { *out << f.name; }
+
+std::string dump(const dumpers::ScriptFormat& format, const std::string& script) {
+    frame::MemoryInput input(script);
+    frame::StringSink sink;
+    dumpers::TextDump text(sink);
+    frame::Diagnostics diagnostics("test", recording::null_stream());
+    dumpers::dump_blocks(input, "s", format, text, diagnostics);
+    return sink.text;
+}
+
+struct Inserted {
+    dumpers::Placement placement;
+    std::string script;  // the new script, when placed
+    std::string moves;   // "p" in place, "m" moved, per changed string
+};
+
+Inserted insert(const Format& f, const std::string& script, const std::vector<Block>& edited) {
+    frame::MemoryInput input(script);
+    frame::Diagnostics diagnostics("test", recording::null_stream());
+    const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *f.format, diagnostics);
+    const std::string text = fixtures::dump_of(edited);
+    const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes);
+    EXPECT_FALSE(read.fault);
+    Inserted inserted{dumpers::place_strings(input, layout, text, read.strings), {}, {}};
+    for (const dumpers::PlacedString& placed : inserted.placement.changed) inserted.moves += placed.moved ? "m" : "p";
+    if (inserted.placement.fault) return inserted;
+    recording::MemoryFile file;
+    const frame::RebuildResult result = frame::write_rebuilt(input, inserted.placement.output, file);
+    EXPECT_EQ(result.read_error, 0);
+    inserted.script = file.bytes;
+    return inserted;
+}
+
+class StringPlacementTest : public testing::TestWithParam<Format> {};
+
+TEST_P(StringPlacementTest, UnchangedDumpGivesTheSameBytes) {
+    const std::vector<Block> blocks = {{"one", "<start>two<end>\n\n"}, {}, {"three"}};
+    const std::string script = GetParam().make(blocks, fixtures::BlockLayout::reversed);
+    const Inserted inserted = insert(GetParam(), script, blocks);
+    EXPECT_TRUE(inserted.placement.changed.empty());
+    EXPECT_EQ(inserted.script, script);
+}
+
+struct EditCase {
+    const char* name;
+    std::string edited;  // the new first string; the rest stay
+    const char* moves;
+};
+
+TEST_P(StringPlacementTest, PlacesEachChangeAndDumpsBackExactly) {
+    const EditCase cases[] = {
+        {"shorter", "hi", "p"},
+        {"same size", "HELLO", "p"},
+        {"empty", "", "p"},
+        {"longer", "hello, world", "m"},
+        {"markers and newlines", "<end>\n\n\n", "m"},
+    };
+    const std::vector<Block> blocks = {{"hello", "next"}, {"other block"}};
+    const std::string script = GetParam().make(blocks, fixtures::BlockLayout::reversed);
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Block> edited = blocks;
+        edited[0][0] = c.edited;
+        const Inserted inserted = insert(GetParam(), script, edited);
+        ASSERT_FALSE(inserted.placement.fault) << inserted.placement.fault->why;
+        EXPECT_EQ(inserted.moves, c.moves);
+        EXPECT_EQ(dump(*GetParam().format, inserted.script), fixtures::dump_of(edited));
+        // Nothing but the string's own bytes, its offset and the appended string changes.
+        const std::uint64_t string_at = 96 + GetParam().first_string(2);  // block 1 lies at 96
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < script.size(); ++i) {
+            const bool own = i >= string_at && i < string_at + 6;
+            const bool offset = i >= GetParam().offset_at(2, 0) + 32 && i < GetParam().offset_at(2, 0) + 36;
+            if (script[i] != inserted.script[i] && !own && !offset) ++differing;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(inserted.script.size(), script.size() + (c.moves[0] == 'm' ? c.edited.size() + 1 : 0));
+    }
+}
+
+// Strings may share bytes: a string whose bytes another one also reads moves, whatever
+// its length, and the other one stays as it was.
+TEST_P(StringPlacementTest, StringsSharingBytesMove) {
+    std::string script = GetParam().make({{"hello", "unused tail"}}, fixtures::BlockLayout::reversed);
+    fixtures::put_u32le(script, GetParam().offset_at(2, 1), GetParam().first_offset(2) + 2);  // "llo"
+    ASSERT_EQ(dump(*GetParam().format, script), fixtures::dump_of({{"hello", "llo"}}));
+    for (const std::vector<Block>& edited : {std::vector<Block>{{"HELLO", "llo"}}, std::vector<Block>{{"hello", "LL"}}}) {
+        const Inserted inserted = insert(GetParam(), script, edited);
+        ASSERT_FALSE(inserted.placement.fault);
+        EXPECT_EQ(inserted.moves, "m");
+        EXPECT_EQ(dump(*GetParam().format, inserted.script), fixtures::dump_of(edited));
+    }
+}
+
+TEST_P(StringPlacementTest, RefusesWhatLooksLikeAnAddedString) {
+    const std::string script = GetParam().make({{"only"}}, fixtures::BlockLayout::reversed);
+    const Inserted inserted = insert(GetParam(), script, {{"only<end>\n\n<start>added"}});
+    ASSERT_TRUE(inserted.placement.fault);
+    EXPECT_EQ(inserted.placement.fault->section, 1u);
+    EXPECT_EQ(inserted.placement.fault->string, 1u);
+    EXPECT_EQ(inserted.placement.fault->line, 3u);
+    EXPECT_TRUE(inserted.placement.output.pieces.empty());
+    // A string that held the separator in the script may keep it.
+    const std::string holding = GetParam().make({{"a<end>\n\n<start>b"}}, fixtures::BlockLayout::reversed);
+    EXPECT_FALSE(insert(GetParam(), holding, {{"A<end>\n\n<start>B"}}).placement.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StringPlacementTest, testing::Values(bin, ctd),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
