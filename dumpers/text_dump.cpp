@@ -5,9 +5,9 @@
 
 namespace dumpers {
 
-void TextDump::begin_section(std::uint64_t number) {
-    out_.write("[FILE " + std::to_string(number) + "]\n\n");
-}
+std::string TextDump::section_head(std::uint64_t number) { return "[FILE " + std::to_string(number) + "]\n\n"; }
+
+void TextDump::begin_section(std::uint64_t number) { out_.write(section_head(number)); }
 
 int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
     out_.write(string_start);
@@ -21,6 +21,6 @@ int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
 
 void TextDump::dump_strings(std::string_view framed) { out_.write(framed); }
 
-void TextDump::end_section() { out_.write("\n\n\n"); }
+void TextDump::end_section() { out_.write(section_end); }
 
 }  // namespace dumpers
