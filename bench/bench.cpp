@@ -77,6 +77,9 @@ struct Sizes {
     ArchiveShape small_files;  // many files of 1 to 4 sectors, where making them costs most
     int bin_blocks, strings_per_block, ctd_strings_per_block;
     std::uint32_t hidden_sectors;
+    // The scripts whose strings are shuffled within their blocks: this many .bin strings,
+    // in blocks of at most `most_strings_per_block`.
+    int shuffled_bin_strings, most_strings_per_block;
 };
 
 void write_at(int file, std::uint64_t at, const std::string& bytes) {
@@ -116,10 +119,11 @@ void make_archive(const std::string& folder, const std::string& name, const Arch
     ::close(archive);
 }
 
-std::vector<fixtures::Block> make_blocks(int blocks, int strings, std::size_t length) {
-    std::vector<fixtures::Block> result(static_cast<std::size_t>(blocks));
-    for (int b = 0; b < blocks; ++b) {
-        for (int s = 0; s < strings; ++s) {
+// `strings` strings of `length` letters after a label, in blocks of at most `per_block`.
+std::vector<fixtures::Block> make_blocks(int strings, int per_block, std::size_t length) {
+    std::vector<fixtures::Block> result(static_cast<std::size_t>((strings + per_block - 1) / per_block));
+    for (int b = 0; b * per_block < strings; ++b) {
+        for (int s = 0; s < per_block && b * per_block + s < strings; ++s) {
             std::string text = "Line " + std::to_string(b) + "." + std::to_string(s) + ": ";
             const std::string filler = fixtures::pattern(text, length);
             for (const char c : filler) text += static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
@@ -176,12 +180,20 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
         }
     }
     std::printf("\n%s\n", title.c_str());
-    std::printf("  %-28s %12s %16s %14s\n", "command", "median (s)", "tool time / its", "peak memory");
+    std::printf("  %-28s %12s %16s %16s %14s\n", "command", "median (s)", "tool time / its",
+                "round by round", "peak memory");
     const double tool = median(seconds[0]);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const double m = median(seconds[i]);
-        std::printf("  %-28s %12.4f %15.2fx %11.1f MiB\n", commands[i].name.c_str(), m,
-                    i == 0 ? 1.0 : tool / m, static_cast<double>(rss[i]) / 1024.0);
+        // The spread of the ratio: the tool's time over this command's in the same round.
+        double lowest = 1.0, highest = 1.0;
+        for (std::size_t r = 0; i > 0 && r < seconds[i].size(); ++r) {
+            const double ratio = seconds[0][r] / seconds[i][r];
+            lowest = r == 0 ? ratio : std::min(lowest, ratio);
+            highest = r == 0 ? ratio : std::max(highest, ratio);
+        }
+        std::printf("  %-28s %12.4f %15.2fx %8.2f-%.2fx %11.1f MiB\n", commands[i].name.c_str(), m,
+                    i == 0 ? 1.0 : tool / m, lowest, highest, static_cast<double>(rss[i]) / 1024.0);
     }
     std::fflush(stdout);
 }
@@ -190,17 +202,35 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
 // memory it takes is not counted in the tools' peak memory (a forked child starts with its
 // parent's resident pages).
 void make_workloads(const std::string& folder, const Sizes& sizes) {
+    using fixtures::BlockLayout;
+    using fixtures::StringOrder;
     make_archive(folder, "archive", sizes.archive);
     make_archive(folder, "small", sizes.small_files);
-    const auto bin_blocks = make_blocks(sizes.bin_blocks, sizes.strings_per_block, 48);
-    require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks, fixtures::BlockLayout::in_order)) &&
+    const auto bin_blocks = make_blocks(sizes.bin_blocks * sizes.strings_per_block, sizes.strings_per_block, 48);
+    require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks, BlockLayout::in_order)) &&
                 fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)),
             "cannot write the .bin workload");
-    const auto ctd_blocks = make_blocks(10, sizes.ctd_strings_per_block, 180);
-    require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks, fixtures::BlockLayout::in_order)) &&
+    const auto ctd_blocks = make_blocks(10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block, 180);
+    require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks, BlockLayout::in_order)) &&
+                fixtures::write_file(folder + "/shuffled.ctd",
+                                     fixtures::make_ctd(ctd_blocks, BlockLayout::in_order, StringOrder::shuffled)) &&
                 fixtures::write_file(folder + "/expected-ctd.txt", fixtures::dump_of(ctd_blocks)),
-            "cannot write the .ctd workload");
+            "cannot write the .ctd workloads");
+    const auto big_blocks = make_blocks(sizes.shuffled_bin_strings, sizes.most_strings_per_block, 48);
+    require(fixtures::write_file(folder + "/ordered.bin", fixtures::make_bin(big_blocks, BlockLayout::in_order)) &&
+                fixtures::write_file(folder + "/shuffled.bin",
+                                     fixtures::make_bin(big_blocks, BlockLayout::in_order, StringOrder::shuffled)) &&
+                fixtures::write_file(folder + "/expected-big-bin.txt", fixtures::dump_of(big_blocks)),
+            "cannot write the shuffled .bin workloads");
     make_image(folder, sizes);
+}
+
+// Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
+void check_dump(const std::string& tool, const std::string& script, const std::string& expected,
+                const std::string& work) {
+    require(run({tool, script}, work).status == 0, tool + " failed on " + script);
+    const std::string dump = script.substr(0, script.size() - 4) + ".txt";
+    require(run({"cmp", "-s", dump, expected}, ".").status == 0, "the dump of " + script + " differs");
 }
 
 }  // namespace
@@ -217,10 +247,12 @@ int main(int argc, char** argv) {
     }
     // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 10 × 10,000 files of 1 to
     // 4 sectors; 1,000 × 1,000 strings; the .ctd's 10 blocks of 32,767 strings (its most);
-    // 144 hidden files of 1 MiB. Script blocks are laid out in record order, as a tool
-    // writing the format would.
-    const Sizes sizes = small ? Sizes{{2, 20, 5}, {2, 50, 4}, 4, 50, 50, 2}
-                              : Sizes{{8, 1250, 103}, {10, 10000, 4}, 1000, 1000, 32767, 512};
+    // 1,000,000 .bin strings in blocks of 32,767; 144 hidden files of 1 MiB. Script blocks
+    // are laid out in record order, as a tool writing the format would; the shuffled
+    // scripts hold the same strings as their ordered twins, stored out of table order
+    // within each block.
+    const Sizes sizes = small ? Sizes{{2, 20, 5}, {2, 50, 4}, 4, 50, 50, 2, 300, 128}
+                              : Sizes{{8, 1250, 103}, {10, 10000, 4}, 1000, 1000, 32767, 512, 1000000, 32767};
     fs::remove_all(folder);
     fs::create_directories(folder + "/work");
     std::printf("making workloads in %s ...\n", folder.c_str());
@@ -247,10 +279,11 @@ int main(int argc, char** argv) {
             require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
         }
     }
-    require(run({BINDUMP, folder + "/script.bin"}, work).status == 0, "bindump failed");
-    require(run({"cmp", "-s", folder + "/script.txt", folder + "/expected-bin.txt"}, ".").status == 0, "bindump's dump differs");
-    require(run({CTDDUMP, folder + "/script.ctd"}, work).status == 0, "ctddump failed");
-    require(run({"cmp", "-s", folder + "/script.txt", folder + "/expected-ctd.txt"}, ".").status == 0, "ctddump's dump differs");
+    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
+    check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
+    check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
+    check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
+    check_dump(CTDDUMP, folder + "/shuffled.ctd", folder + "/expected-ctd.txt", work);
     require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
     require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
     std::printf("outputs checked: korbex tree, both dumps and the hidden files are exact\n");
@@ -311,6 +344,30 @@ int main(int argc, char** argv) {
                 {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
                  {"strings -a -n 1", {"strings", "-a", "-n", "1", script}, work, work + "/strings.txt",
                   work + "/strings.txt"}},
+                runs);
+    }
+
+    // The same strings stored in table order and shuffled within their blocks.
+    const struct {
+        const char* ext;
+        const char* tool;
+        const char* ordered;
+        int strings, per_block;
+    } shuffled_scripts[] = {
+        {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block},
+        {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block}};
+    for (const auto& s : shuffled_scripts) {
+        const std::string shuffled = folder + "/shuffled." + s.ext;
+        const std::string ordered = folder + "/" + s.ordered;
+        const std::string name = std::string(s.ext) + "dump";
+        compare(std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
+                    std::to_string(s.per_block) + ", shuffled within them: " +
+                    std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
+                {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
+                 {name + " (in table order)", {s.tool, ordered}, work, "",
+                  ordered.substr(0, ordered.size() - 4) + ".txt"},
+                 {"strings -a -n 1 (shuffled)", {"strings", "-a", "-n", "1", shuffled}, work,
+                  work + "/strings.txt", work + "/strings.txt"}},
                 runs);
     }
 

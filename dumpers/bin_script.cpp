@@ -17,7 +17,7 @@ void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
     reader.seek(std::uint64_t{block} + 6);
     const std::int16_t count = reader.s16le();
     if ((faults.header = reader.fault()) != 0) return;
-    walk_strings(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, visitor, faults);
+    visitor.strings(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, faults);
 }
 
 const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts,

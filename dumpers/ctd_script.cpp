@@ -18,7 +18,7 @@ void walk_ctd_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
     const std::uint32_t table = block + reader.u32le();
     const std::uint32_t text = block + reader.u32le();
     if ((faults.header = reader.fault()) != 0) return;
-    walk_strings(reader, {table, 4, 0, text, count}, visitor, faults);
+    visitor.strings(reader, {table, 4, 0, text, count}, faults);
 }
 
 // Without a line end, unlike the .bin message: that is how the tool has always printed it.

@@ -3,16 +3,19 @@
 
 #include <algorithm>
 
+#include "text_dump.hpp"
+
 namespace dumpers {
 namespace {
 
-constexpr std::string_view start_marker = "<start>";
-constexpr std::string_view end_of_string = "<end>\n\n";
-constexpr std::string_view between_strings = "<end>\n\n<start>";
-constexpr std::string_view section_end = "\n\n\n";
+// The markup the dumper writes.
+constexpr std::string_view start_marker = TextDump::string_start;
+constexpr std::string_view end_of_string = TextDump::string_end;
+constexpr std::string_view between_strings = TextDump::between_strings;
+constexpr std::string_view section_end = TextDump::section_end;
 constexpr auto npos = std::string_view::npos;
 
-std::string head(std::uint64_t section) { return "[FILE " + std::to_string(section) + "]\n\n"; }
+std::string head(std::uint64_t section) { return TextDump::section_head(section); }
 // A head as it follows the section before: that section's end, then the head.
 std::string next_head(std::uint64_t section) { return std::string(section_end) + head(section); }
 

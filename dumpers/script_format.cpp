@@ -13,39 +13,6 @@ namespace dumpers {
 
 std::uint32_t block_count(std::uint32_t first_word) { return (first_word - 32u) >> 5; }
 
-std::uint32_t string_position(std::uint32_t base, std::uint32_t offset) { return base + offset; }
-
-std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t position) {
-    if (position > 0xFFFFFFFFu) return std::nullopt;
-    return static_cast<std::uint32_t>(position) - base;  // wraps, as the sum does
-}
-
-void walk_strings(frame::ByteReader& reader, const StringTable& table, ScriptVisitor& visitor,
-                  BlockFaults& faults) {
-    constexpr int batch_size = 1024;
-    StringRef strings[batch_size];
-    for (int next = 0; next < table.count;) {
-        int batch = 0;
-        for (; batch < batch_size && next + batch < table.count; ++batch) {
-            const std::uint64_t entry = table.first_entry + static_cast<std::uint64_t>(next + batch) * table.entry_size;
-            reader.seek(entry + table.offset_at);
-            const std::uint32_t offset = reader.u32le();
-            if ((faults.table = reader.fault()) != 0) break;
-            strings[batch] = {string_position(table.base, offset), table.base, entry, table.entry_size,
-                              entry + table.offset_at};
-        }
-        for (int i = 0; i < batch && !visitor.stopped(); ++i) {
-            const int fault = visitor.string(reader, strings[i]);
-            if (fault && faults.faulty_strings++ == 0) {
-                faults.string = fault;
-                faults.first_string = static_cast<std::uint32_t>(next + i + 1);
-            }
-        }
-        if (faults.table || visitor.stopped()) return;
-        next += batch;
-    }
-}
-
 namespace {
 
 // Reports faults of `input_name`. Everything after the first place found cut off by the
@@ -84,16 +51,17 @@ private:
 
 class DumpWriter final : public ScriptVisitor {
 public:
-    explicit DumpWriter(TextDump& dump) : dump_(dump) {}
+    explicit DumpWriter(TextDump& dump) : dump_(dump), tables_(dump) {}
     void begin_block(std::uint64_t number, std::uint32_t, std::uint64_t) override { dump_.begin_section(number); }
-    int string(frame::ByteReader& reader, const StringRef& string) override {
-        return dump_.dump_string(reader, string.position);
+    void strings(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) override {
+        tables_.dump(reader, table, faults);
     }
     void end_block() override { dump_.end_section(); }
     bool stopped() const override { return dump_.failed(); }
 
 private:
     TextDump& dump_;
+    StringTableDump tables_;  // its memory serves block after block
 };
 
 }  // namespace

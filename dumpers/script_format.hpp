@@ -1,76 +1,37 @@
 // What the two script formats share: a script format is a test of acceptance and a walk of
-// its blocks; the walk feeds a visitor, which writes the text dump or records where the
-// strings are. The run of a dumper is the same for both.
+// its blocks; the walk hands each block's string table to a visitor, which writes the
+// text dump or records where the strings are. The run of a dumper is the same for both.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "byte_reader.hpp"
 #include "diagnostics.hpp"
+#include "string_table.hpp"
 #include "text_dump.hpp"
 
 namespace dumpers {
 
-// What went wrong in one block, reported once when its section is closed.
-struct BlockFaults {
-    int header = 0;        // its header could not be read whole
-    int table = 0;         // its string table ended early
-    int string = 0;        // why the first faulty string is short
-    std::uint32_t first_string = 0;   // which one it is, from 1
-    std::uint32_t faulty_strings = 0;
-};
-
-// One string the walk reaches: where it is, and where the offset that leads to it is kept.
-struct StringRef {
-    std::uint64_t position;  // of its first byte
-    std::uint32_t base;      // the offset counts from here
-    std::uint64_t entry_at;  // its table entry, which holds the offset
-    std::uint64_t entry_size;
-    std::uint64_t offset_at;  // the 32-bit offset itself
-};
-
-// What a walk reports, in order: per block, its start, its strings, its end.
+// What a walk reports, in order: per block, its start, its string table (when its header
+// could be read), its end.
 class ScriptVisitor {
 public:
     virtual ~ScriptVisitor() = default;
     // `header_size` bytes at `block` are the block's header.
     virtual void begin_block(std::uint64_t number, std::uint32_t block, std::uint64_t header_size) = 0;
-    // Returns 0, or why the string is short (as TextDump::dump_string).
-    virtual int string(frame::ByteReader& reader, const StringRef& string) = 0;
+    // Reads the table's offsets (read_string_positions) and its strings through `reader`,
+    // noting in `faults` where the table ends early and which strings are short.
+    virtual void strings(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) = 0;
     virtual void end_block() = 0;
     // Whether the walk should stop (a dump that can no longer be written).
     virtual bool stopped() const { return false; }
 };
 
-// Walks the strings of the block at byte `block`, reading its header, its string table
-// and its strings through `reader`.
+// Reads the header of the block at byte `block` through `reader` and hands its string
+// table to the visitor; a header not wholly in the input is noted in `faults.header`.
 using BlockWalk = void (*)(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor,
                            BlockFaults& faults);
-
-// Where a block's string positions are: `count` entries of `entry_size` bytes from
-// `first_entry`, each holding at `offset_at` a 32-bit offset from `base`. A string lies at
-// base + offset taken as a 32-bit sum, as the format defines it: an offset can reach back.
-struct StringTable {
-    std::uint64_t first_entry;
-    std::uint64_t entry_size;
-    std::uint64_t offset_at;
-    std::uint32_t base;
-    std::int16_t count;
-};
-
-// The position of the string an offset leads to from `base`, and the offset that leads to
-// a position (none for a position no 32-bit sum reaches): the one place that says how
-// offsets are summed.
-std::uint32_t string_position(std::uint32_t base, std::uint32_t offset);
-std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t position);
-
-// Reports the strings of a table in order, up to the first entry not wholly in the input
-// (a negative count reports none), or until the visitor stops. Offsets are read in batches
-// before their strings, so one window serves a table and the strings that follow it.
-void walk_strings(frame::ByteReader& reader, const StringTable& table, ScriptVisitor& visitor,
-                  BlockFaults& faults);
 
 struct ScriptFormat {
     // Printed on standard output, exactly, when the input is turned away.
@@ -96,7 +57,8 @@ constexpr std::uint64_t block_record_size = 32;
 int walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
                 ScriptVisitor& visitor, frame::Diagnostics& diagnostics);
 
-// The walk written as a text dump: a section per block, each string verbatim.
+// The walk written as a text dump: a section per block, each string verbatim, in table
+// order whatever order the strings are stored in (StringTableDump).
 void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
                  TextDump& dump, frame::Diagnostics& diagnostics);
 

@@ -16,23 +16,24 @@ public:
         layout_.occupied.add({block, std::uint64_t{block} + header_size});
     }
 
-    int string(frame::ByteReader& reader, const StringRef& ref) override {
-        std::uint64_t length = 0;
-        int fault = 0;
-        for (;;) {
-            const frame::ByteReader::StringPiece piece = reader.string_piece(ref.position + length);
-            length += piece.bytes.size();
-            if (piece.last) {
-                fault = piece.fault;
-                break;
-            }
+    void strings(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) override {
+        positions_.clear();
+        read_string_positions(reader, table, faults,
+                              [this](std::size_t, std::uint32_t position) { positions_.push_back(position); });
+        for (std::size_t i = 0; i < positions_.size(); ++i) {
+            std::uint64_t length = 0;
+            const int fault = reader.read_string(positions_[i], [&length](std::string_view piece) {
+                length += piece.size();
+                return true;
+            });
+            faults.note_string(i, fault);
+            const std::uint64_t entry = table.entry(i);
+            const ScriptString string{section_, ++layout_.section_sizes.back(), positions_[i], length,
+                                      fault == 0, table.base, entry + table.offset_at};
+            layout_.strings.push_back(string);
+            layout_.occupied.add({entry, entry + table.entry_size});
+            layout_.occupied.add(string.space());
         }
-        const ScriptString string{section_, ++layout_.section_sizes.back(), ref.position, length,
-                                  fault == 0, ref.base, ref.offset_at};
-        layout_.strings.push_back(string);
-        layout_.occupied.add({ref.entry_at, ref.entry_at + ref.entry_size});
-        layout_.occupied.add(string.space());
-        return fault;
     }
 
     void end_block() override {}
@@ -40,6 +41,7 @@ public:
 private:
     ScriptLayout& layout_;
     std::uint64_t section_ = 0;
+    std::vector<std::uint32_t> positions_;  // of the block in hand, kept from block to block
 };
 
 }  // namespace

@@ -5,11 +5,12 @@
 
 #include "byte_reader.hpp"
 #include "little_endian.hpp"
+#include "text_dump.hpp"
 
 namespace dumpers {
 namespace {
 
-constexpr std::string_view between_strings = "<end>\n\n<start>";
+constexpr std::string_view between_strings = TextDump::between_strings;
 
 bool same_string(frame::ByteReader& reader, const ScriptString& string, std::string_view edited) {
     if (string.length != edited.size()) return false;

@@ -5,23 +5,22 @@
 
 namespace dumpers {
 
-void TextDump::begin_section(std::uint64_t number) {
-    out_.write("[FILE " + std::to_string(number) + "]\n\n");
-}
+std::string TextDump::section_head(std::uint64_t number) { return "[FILE " + std::to_string(number) + "]\n\n"; }
+
+void TextDump::begin_section(std::uint64_t number) { out_.write(section_head(number)); }
 
 int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
-    out_.write("<start>");
-    for (;;) {
-        const frame::ByteReader::StringPiece piece = strings.string_piece(position);
-        out_.write(piece.bytes);
-        if (piece.last) {
-            out_.write("<end>\n\n");
-            return piece.fault;
-        }
-        position += piece.bytes.size();
-    }
+    out_.write(string_start);
+    const int fault = strings.read_string(position, [this](std::string_view piece) {
+        out_.write(piece);
+        return true;
+    });
+    out_.write(string_end);
+    return fault;
 }
 
-void TextDump::end_section() { out_.write("\n\n\n"); }
+void TextDump::dump_strings(std::string_view framed) { out_.write(framed); }
+
+void TextDump::end_section() { out_.write(section_end); }
 
 }  // namespace dumpers

@@ -9,16 +9,28 @@ namespace frame {
 // A small input needs no more window than its own size.
 ByteReader::ByteReader(const Input& input)
     : input_(input), size_(input.size()),
-      window_(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, input.size()))) {}
+      own_window_(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, input.size()))),
+      window_(own_window_.data()), window_capacity_(own_window_.size()) {}
+
+ByteReader::ByteReader(const Input& input, unsigned char* window, std::size_t window_bytes)
+    : input_(input), size_(input.size()), window_(window),
+      window_capacity_(static_cast<std::size_t>(std::min<std::uint64_t>(window_bytes, input.size()))) {}
 
 std::size_t ByteReader::refill(std::uint64_t position) {
     window_start_ = position;
-    window_length_ = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), size_ - position));
-    if (const int error = input_.read_at(position, window_.data(), window_length_)) {
+    window_length_ = static_cast<std::size_t>(std::min<std::uint64_t>(window_capacity_, size_ - position));
+    if (const int error = input_.read_at(position, window_, window_length_)) {
         read_error_ = error;
         window_length_ = 0;
     }
     return window_length_;
+}
+
+int ByteReader::load(std::uint64_t position) {
+    if (position >= size_ || refill(position) > 0) return 0;
+    const int error = read_error_;
+    read_error_ = 0;
+    return error;
 }
 
 const unsigned char* ByteReader::field(std::size_t count) {
@@ -32,7 +44,7 @@ const unsigned char* ByteReader::field(std::size_t count) {
         ended_ = true;
         return nullptr;
     }
-    const unsigned char* bytes = window_.data() + (position_ - window_start_);
+    const unsigned char* bytes = window_ + (position_ - window_start_);
     position_ += count;
     return bytes;
 }
@@ -84,7 +96,7 @@ ByteReader::StringPiece ByteReader::string_piece(std::uint64_t position) {
         read_error_ = 0;  // a string's failure is not the cursor's
         return {{}, true, error};
     }
-    const char* begin = reinterpret_cast<const char*>(window_.data()) + (position - window_start_);
+    const char* begin = reinterpret_cast<const char*>(window_) + (position - window_start_);
     const std::size_t available = window_length_ - static_cast<std::size_t>(position - window_start_);
     if (const void* zero = std::memchr(begin, 0, available)) {
         return {{begin, static_cast<std::size_t>(static_cast<const char*>(zero) - begin)}, true, 0};

@@ -9,6 +9,7 @@
 
 #include "errors.hpp"
 #include "input.hpp"
+#include "prefetch.hpp"
 
 namespace frame {
 
@@ -21,10 +22,17 @@ namespace frame {
 // it, so a walk over a table costs one system call per window, not per field.
 class ByteReader {
 public:
-    // At most this much of the input is held at a time.
+    // How much of the input is held at a time, unless the caller gives another window.
     static constexpr std::size_t window_size = 64 * 1024;
 
     explicit ByteReader(const Input& input);
+    // The window is the caller's `window_bytes` bytes at `window`, which must outlive the
+    // reader: for a large window used now and then, whose memory is kept between uses.
+    ByteReader(const Input& input, unsigned char* window, std::size_t window_bytes);
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
+
+    const Input& input() const { return input_; }
 
     std::uint64_t size() const { return size_; }
     std::uint64_t tell() const { return position_; }
@@ -47,6 +55,18 @@ public:
     }
     void skip(std::uint64_t count);
 
+    // Fills the window from `position` (inside the input), so that reads of what follows it,
+    // up to the window's size, need no other read of the input. Returns 0, or the error of
+    // the read that failed (which does not end the cursor).
+    int load(std::uint64_t position);
+    // Hints that the window's bytes at `position`, if it holds them, are read next; for
+    // strings read out of order through a large window.
+    void prefetch(std::uint64_t position) const {
+        if (position >= window_start_ && position - window_start_ < window_length_) {
+            frame::prefetch(window_ + (position - window_start_), 1);
+        }
+    }
+
     std::uint8_t u8();
     std::uint16_t u16le();
     std::int16_t s16le();
@@ -66,6 +86,20 @@ public:
     };
     StringPiece string_piece(std::uint64_t position);
 
+    // Reads the string at `position` piece by piece, handing each piece to `take`, which
+    // returns whether it wants more. Returns the last piece's fault: 0 when the string
+    // ended at its 0 byte, or when `take` stopped before its end.
+    template <typename Take>
+    int read_string(std::uint64_t position, Take&& take) {
+        for (;;) {
+            const StringPiece piece = string_piece(position);
+            const bool more = take(piece.bytes);
+            if (piece.last) return piece.fault;
+            if (!more) return 0;
+            position += piece.bytes.size();
+        }
+    }
+
 private:
     // The `count` bytes at the cursor, or null (and ended) when they are not all there.
     const unsigned char* field(std::size_t count);
@@ -78,7 +112,9 @@ private:
     std::uint64_t position_ = 0;
     bool ended_ = false;
     int read_error_ = 0;
-    std::vector<unsigned char> window_;
+    std::vector<unsigned char> own_window_;  // unless the caller gave one
+    unsigned char* window_;
+    std::size_t window_capacity_;
     std::uint64_t window_start_ = 0;
     std::size_t window_length_ = 0;
 };

@@ -63,7 +63,7 @@ void Extraction::post(FileOutcome outcome) {
     add(lock, std::move(slot));
     // A stop is known for sure once everything before it is shown.
     if (stops) {
-        for (show_done(lock); count_ > 0; show_done(lock)) slot_done_.wait(lock);
+        for (show_done(lock); count_ > 0; show_done(lock)) wait_for(lock, head_);
     }
     show_done(lock);
 }
@@ -100,12 +100,15 @@ bool Extraction::extract(const std::shared_ptr<OutputFolder>& folder, ExtractedF
     // An earlier entry of the same name must be done first, so this one replaces it.
     const auto same_name_in_flight = [&] {
         for (std::size_t i = 0; i < count_; ++i) {
-            const Slot& other = ring_[(head_ + i) % ring_.size()];
-            if (other.state == Slot::queued && other.key == slot.key) return true;
+            const std::size_t index = (head_ + i) % ring_.size();
+            if (ring_[index].state == Slot::queued && ring_[index].key == slot.key) return index;
         }
-        return false;
+        return nobody;
     };
-    for (show_done(lock); !stopped_ && same_name_in_flight(); show_done(lock)) slot_done_.wait(lock);
+    show_done(lock);
+    for (std::size_t earlier; !stopped_ && (earlier = same_name_in_flight()) != nobody; show_done(lock)) {
+        wait_for(lock, earlier);
+    }
     if (stopped_) return false;
     slot.state = Slot::queued;
     slot.folder = folder;
@@ -117,7 +120,7 @@ bool Extraction::extract(const std::shared_ptr<OutputFolder>& folder, ExtractedF
 }
 
 std::size_t Extraction::add(std::unique_lock<std::mutex>& lock, Slot slot) {
-    for (show_done(lock); count_ == ring_.size(); show_done(lock)) slot_done_.wait(lock);
+    for (show_done(lock); count_ == ring_.size(); show_done(lock)) wait_for(lock, head_);
     const std::size_t index = (head_ + count_++) % ring_.size();
     ring_[index] = std::move(slot);
     return index;
@@ -133,6 +136,12 @@ void Extraction::show_done(std::unique_lock<std::mutex>& lock) {
         show(slot.file, slot.outcome);
         lock.lock();
     }
+}
+
+void Extraction::wait_for(std::unique_lock<std::mutex>& lock, std::size_t index) {
+    awaited_ = index;
+    slot_done_.wait(lock, [&] { return ring_[index].state == Slot::done; });
+    awaited_ = nobody;
 }
 
 void Extraction::work() {
@@ -156,7 +165,7 @@ void Extraction::work() {
         }
         slot.outcome = std::move(outcome);
         slot.state = Slot::done;
-        slot_done_.notify_all();
+        if (index == awaited_) slot_done_.notify_one();
     }
 }
 
@@ -164,7 +173,7 @@ void Extraction::finish() {
     if (workers_.empty()) return;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        for (show_done(lock); count_ > 0; show_done(lock)) slot_done_.wait(lock);
+        for (show_done(lock); count_ > 0; show_done(lock)) wait_for(lock, head_);
         quitting_ = true;
     }
     work_ready_.notify_all();

@@ -67,6 +67,9 @@ private:
     // Shows the done slots at the head of the ring, in order; the lock is released while
     // printing.
     void show_done(std::unique_lock<std::mutex>& lock);
+    // Waits until the slot `index` is done; only that wakes the walk, so a worker's file
+    // costs the walk no wake-up unless the walk waits for it.
+    void wait_for(std::unique_lock<std::mutex>& lock, std::size_t index);
     void work();
 
     const Input& input_;
@@ -79,6 +82,8 @@ private:
     std::condition_variable work_ready_, slot_done_;
     std::vector<Slot> ring_;
     std::size_t head_ = 0, count_ = 0;  // the oldest slot, and how many are in use
+    static constexpr std::size_t nobody = ~std::size_t{0};
+    std::size_t awaited_ = nobody;      // the slot the walk waits for
     std::vector<std::size_t> queue_;     // queued slots, oldest first
     std::size_t queue_next_ = 0;
     bool quitting_ = false;

@@ -107,9 +107,42 @@ std::size_t text_size(const Block& block) {
     return size;
 }
 
+// The order in which block number `block` stores its `count` strings: a Fisher-Yates
+// shuffle driven by a fixed generator, so the same fixture comes out every time.
+std::vector<std::size_t> storage_order(std::size_t count, std::size_t block, StringOrder order) {
+    std::vector<std::size_t> stored(count);
+    for (std::size_t j = 0; j < count; ++j) stored[j] = j;
+    if (order == StringOrder::shuffled) {
+        std::uint32_t state = 2166136261u ^ static_cast<std::uint32_t>(block);
+        for (std::size_t j = count; j > 1; --j) {
+            state = state * 1103515245u + 12345u;
+            std::swap(stored[j - 1], stored[(state >> 8) % j]);
+        }
+    }
+    return stored;
+}
+
+// Writes the strings of `block` from `at` in storage order; returns each one's offset from
+// `at`, in table order.
+std::vector<std::uint32_t> put_strings(std::string& bytes, std::uint64_t at, const Block& block,
+                                       std::size_t number, StringOrder order) {
+    std::vector<std::uint32_t> offsets(block.size());
+    std::uint32_t text = 0;
+    for (const std::size_t j : storage_order(block.size(), number, order)) {
+        offsets[j] = text;
+        put_bytes(bytes, at + text, block[j] + '\0');
+        text += static_cast<std::uint32_t>(block[j].size() + 1);
+    }
+    return offsets;
+}
+
 }  // namespace
 
 std::string make_bin(const std::vector<Block>& blocks, BlockLayout layout) {
+    return make_bin(blocks, layout, StringOrder::table);
+}
+
+std::string make_bin(const std::vector<Block>& blocks, BlockLayout layout, StringOrder strings) {
     const auto block_size = [](const Block& b) { return 16 + 8 * b.size() + text_size(b); };
     const std::vector<std::uint32_t> offsets = place_blocks(blocks, block_size, layout);
     std::string bytes = records(offsets);
@@ -117,12 +150,11 @@ std::string make_bin(const std::vector<Block>& blocks, BlockLayout layout) {
         const std::uint64_t at = offsets[i];
         put_bytes(bytes, at, "MVS");
         put_u16le(bytes, at + 6, static_cast<std::uint16_t>(blocks[i].size()));
-        std::uint32_t text = static_cast<std::uint32_t>(16 + 8 * blocks[i].size());
+        const std::uint32_t text = static_cast<std::uint32_t>(16 + 8 * blocks[i].size());
+        const std::vector<std::uint32_t> string_at = put_strings(bytes, at + text, blocks[i], i, strings);
         for (std::size_t j = 0; j < blocks[i].size(); ++j) {
             put_u32le(bytes, at + 16 + 8 * j, 0xDEADBEEF);  // the unread half of the entry
-            put_u32le(bytes, at + 20 + 8 * j, text);
-            put_bytes(bytes, at + text, blocks[i][j] + '\0');
-            text += static_cast<std::uint32_t>(blocks[i][j].size() + 1);
+            put_u32le(bytes, at + 20 + 8 * j, text + string_at[j]);
         }
     }
     if (blocks.empty()) put_bytes(bytes, 32, "MVS");  // a magic with no block: accepted
@@ -130,6 +162,10 @@ std::string make_bin(const std::vector<Block>& blocks, BlockLayout layout) {
 }
 
 std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout) {
+    return make_ctd(blocks, layout, StringOrder::table);
+}
+
+std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout, StringOrder strings) {
     const auto block_size = [](const Block& b) { return 16 + 4 * b.size() + text_size(b); };
     const std::vector<std::uint32_t> offsets = place_blocks(blocks, block_size, layout);
     std::string bytes = records(offsets);
@@ -141,12 +177,8 @@ std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout) {
         put_u16le(bytes, at + 4, static_cast<std::uint16_t>(blocks[i].size()));
         put_u32le(bytes, at + 8, table);
         put_u32le(bytes, at + 12, text_base);
-        std::uint32_t text = 0;
-        for (std::size_t j = 0; j < blocks[i].size(); ++j) {
-            put_u32le(bytes, at + table + 4 * j, text);
-            put_bytes(bytes, at + text_base + text, blocks[i][j] + '\0');
-            text += static_cast<std::uint32_t>(blocks[i][j].size() + 1);
-        }
+        const std::vector<std::uint32_t> string_at = put_strings(bytes, at + text_base, blocks[i], i, strings);
+        for (std::size_t j = 0; j < blocks[i].size(); ++j) put_u32le(bytes, at + table + 4 * j, string_at[j]);
     }
     return bytes;
 }

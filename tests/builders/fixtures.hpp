@@ -46,8 +46,13 @@ using Block = std::vector<std::string>;  // the strings of one block, without th
 // so that a dumper that followed the file layout instead of the records would show it;
 // `in_order` lays them out as their records go, as a tool writing the format would.
 enum class BlockLayout { reversed, in_order };
+// Within a block, the strings are stored in table order, or in a fixed shuffle (the same
+// from run to run) as a script whose strings were moved about would have them.
+enum class StringOrder { table, shuffled };
 std::string make_bin(const std::vector<Block>& blocks, BlockLayout layout = BlockLayout::reversed);
+std::string make_bin(const std::vector<Block>& blocks, BlockLayout layout, StringOrder strings);
 std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout = BlockLayout::reversed);
+std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout, StringOrder strings);
 
 // The expected text dump of those blocks.
 std::string dump_of(const std::vector<Block>& blocks);

@@ -1,0 +1,214 @@
+// Strings stored out of table order dump exactly as the same strings stored in order, with
+// the same faults reported, and cost about as many reads.
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+#include "bin_script.hpp"
+#include "ctd_script.hpp"
+#include "fixtures.hpp"
+#include "recording.hpp"
+
+namespace {
+
+using fixtures::Block;
+using fixtures::StringOrder;
+
+struct Format {
+    const char* name;
+    const dumpers::ScriptFormat& format;
+    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout, StringOrder);
+    // Where the table entry of string `j` of the first block (at 64) holds its offset.
+    std::uint64_t (*entry_at)(std::uint64_t j);
+};
+const Format bin{"bin", dumpers::bin_format, fixtures::make_bin, [](std::uint64_t j) { return 64 + 20 + 8 * j; }};
+const Format ctd{"ctd", dumpers::ctd_format, fixtures::make_ctd, [](std::uint64_t j) { return 64 + 16 + 4 * j; }};
+
+std::uint32_t get_u32le(const std::string& bytes, std::uint64_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::uint64_t>(i)]);
+    return value;
+}
+
+struct Dumped {
+    std::string text;
+    std::string messages;
+    std::uint64_t reads;
+};
+
+Dumped dump_script(const Format& format, const std::string& script, std::uint64_t failing_from = 0,
+                   std::uint64_t failing_to = 0) {
+    recording::CountingInput input(script);
+    input.failing_from = failing_from;
+    input.failing_to = failing_to;
+    frame::StringSink sink;
+    dumpers::TextDump dump(sink);
+    std::FILE* messages = std::tmpfile();
+    frame::Diagnostics diagnostics("dumper", messages);
+    dumpers::dump_blocks(input, "s", format.format, dump, diagnostics);
+    std::string text(static_cast<std::size_t>(std::ftell(messages)), '\0');
+    std::rewind(messages);
+    text.resize(std::fread(&text[0], 1, text.size(), messages));
+    std::fclose(messages);
+    EXPECT_EQ(input.reads_outside, 0u);
+    return {sink.text, text, input.reads};
+}
+
+std::string long_string(std::string_view seed, std::size_t length) {
+    std::string text = fixtures::pattern(seed, length);
+    for (char& c : text) c = static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
+    return text;
+}
+
+Block numbered(int count, std::size_t length) {
+    Block block;
+    for (int i = 0; i < count; ++i) block.push_back(long_string(std::to_string(i), length));
+    return block;
+}
+
+// A script, changed by `edit` (given the script and where the first block's entries are)
+// the same way whatever order its strings are stored in, and what its dump must then be.
+struct LayoutCase {
+    const char* name;
+    std::vector<Block> blocks;
+    std::function<void(std::string&, const Format&)> edit;
+    std::vector<Block> dumped;  // the strings the dump holds
+    std::string messages;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<LayoutCase> layout_cases() {
+    const std::string arena_long(dumpers::string_arena_size + 1, 'L');
+    const std::string arena_full(dumpers::string_arena_size, 'F');
+    const Block small = {"one", "two", "", "three", "four", "five"};
+    const auto pointing = [](std::uint64_t j, std::uint64_t k, std::uint32_t plus) {
+        return [=](std::string& s, const Format& f) { fixtures::put_u32le(s, f.entry_at(j), get_u32le(s, f.entry_at(k)) + plus); };
+    };
+    // String 1 starts two bytes into string 4, and string 6 is string 2 again.
+    const auto shared_tails = [=](std::string& s, const Format& f) {
+        pointing(0, 3, 2)(s, f);
+        pointing(5, 1, 0)(s, f);
+    };
+    const auto past_the_end = [](std::string& s, const Format& f) {
+        fixtures::put_u32le(s, f.entry_at(1), 0x7FFFFF00);
+        fixtures::put_u32le(s, f.entry_at(4), 0x7FFFFFF0);
+    };
+    const std::string past_the_end_message =
+        "dumper: \"s\": block 1, string 2: cut off by the end of the input (2 strings of this block)\n";
+    // The same with a string as long as the arena stored among them, so that they do not
+    // fit one window and are copied run by run.
+    Block spread = small;
+    spread.push_back(arena_full);
+    return {
+        {"small_blocks", {small, {}, {"a", "b", "c"}}, nullptr, {small, {}, {"a", "b", "c"}}, ""},
+        // 9 MB of strings: three runs of the arena.
+        {"several_arena_runs", {numbered(3000, 3000)}, nullptr, {numbered(3000, 3000)}, ""},
+        {"the_most_strings", {numbered(32767, 3)}, nullptr, {numbered(32767, 3)}, ""},
+        // Read on their own, between runs.
+        {"longer_than_the_arena",
+         {{"a", arena_long, "b", arena_full, "c", arena_long, arena_long}},
+         nullptr,
+         {{"a", arena_long, "b", arena_full, "c", arena_long, arena_long}},
+         ""},
+        {"shared_tails", {small}, shared_tails, {{"ree", "two", "", "three", "four", "two"}}, ""},
+        {"shared_tails_in_runs", {spread}, shared_tails, {{"ree", "two", "", "three", "four", "two", arena_full}}, ""},
+        {"offsets_past_the_end", {small}, past_the_end, {{"one", "", "", "three", "", "five"}}, past_the_end_message},
+        {"offsets_past_the_end_in_runs", {spread}, past_the_end, {{"one", "", "", "three", "", "five", arena_full}},
+         past_the_end_message},
+    };
+}
+
+class StringLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(StringLayoutTest, ShuffledDumpsAsInTableOrder) {
+    const LayoutCase& c = GetParam();
+    for (const Format* format : {&bin, &ctd}) {
+        SCOPED_TRACE(format->name);
+        for (const StringOrder order : {StringOrder::table, StringOrder::shuffled}) {
+            SCOPED_TRACE(order == StringOrder::table ? "table order" : "shuffled");
+            std::string script = format->make(c.blocks, fixtures::BlockLayout::reversed, order);
+            if (c.edit) c.edit(script, *format);
+            if (order == StringOrder::shuffled) {  // the shuffle does move strings
+                EXPECT_NE(script, format->make(c.blocks, fixtures::BlockLayout::reversed, StringOrder::table));
+            }
+            const Dumped dumped = dump_script(*format, script);
+            EXPECT_TRUE(dumped.text == fixtures::dump_of(c.dumped));  // too long to print
+            EXPECT_EQ(dumped.messages, c.messages);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StringLayoutTest, testing::ValuesIn(layout_cases()),
+                         [](const testing::TestParamInfo<LayoutCase>& layout) { return std::string(layout.param.name); });
+
+// Where string `j` of the first block (at 64) lies.
+std::uint64_t string_at(const Format& format, const std::string& script, std::uint64_t j) {
+    const std::uint64_t offset = get_u32le(script, format.entry_at(j));
+    return &format == &bin ? 64 + offset : 64 + get_u32le(script, 64 + 12) + offset;
+}
+
+// Strings longer than a window, so that a failed read is met inside one string only.
+TEST(ScatteredStringsTest, FailedReadIsReportedForItsStringAlone) {
+    const Block block = numbered(6, 100 * 1024);
+    for (const Format* format : {&bin, &ctd}) {
+        SCOPED_TRACE(format->name);
+        for (const StringOrder order : {StringOrder::table, StringOrder::shuffled}) {
+            SCOPED_TRACE(order == StringOrder::table ? "table order" : "shuffled");
+            const std::string script = format->make({block}, fixtures::BlockLayout::reversed, order);
+            const std::uint64_t bad = string_at(*format, script, 3) + 80 * 1024;
+            const Dumped dumped = dump_script(*format, script, bad, bad + 1);
+            EXPECT_EQ(dumped.messages, "dumper: \"s\": block 1, string 4: cannot read: Input/output error\n");
+            const std::string expected = fixtures::dump_of({block});
+            const std::string before = expected.substr(0, expected.find(block[3]));
+            const std::string after = expected.substr(expected.find(block[3]) + block[3].size());
+            ASSERT_GT(dumped.text.size(), before.size() + after.size());
+            EXPECT_TRUE(dumped.text.compare(0, before.size(), before) == 0);
+            EXPECT_TRUE(dumped.text.compare(dumped.text.size() - after.size(), after.size(), after) == 0);
+            const std::string part = dumped.text.substr(before.size(), dumped.text.size() - before.size() - after.size());
+            EXPECT_LT(part.size(), block[3].size());
+            EXPECT_TRUE(block[3].compare(0, part.size(), part) == 0);
+        }
+    }
+}
+
+// A .ctd's table can lie anywhere: here after the strings, cut off after three entries and
+// a half. The strings of those three are dumped, and the cut table is reported.
+TEST(ScatteredStringsTest, CutTableDumpsTheStringsBeforeTheCut) {
+    const Block block = {"one", "two", "three", "four", "five", "six", "seven"};
+    for (const StringOrder order : {StringOrder::table, StringOrder::shuffled}) {
+        SCOPED_TRACE(order == StringOrder::table ? "table order" : "shuffled");
+        std::string script = fixtures::make_ctd({block}, fixtures::BlockLayout::reversed, order);
+        const std::string table = script.substr(64 + 16, 4 * block.size());
+        fixtures::put_u32le(script, 64 + 8, static_cast<std::uint32_t>(script.size() - 64));
+        script += table.substr(0, 4 * 3 + 2);
+        const Dumped dumped = dump_script(ctd, script);
+        EXPECT_EQ(dumped.text, fixtures::dump_of({{"one", "two", "three"}}));
+        EXPECT_EQ(dumped.messages, "dumper: \"s\": block 1, string table: cut off by the end of the input\n");
+    }
+}
+
+// Strings that fit one window cost one read; otherwise each run of the arena reads forward
+// through the strings once. Read one window per string instead, the first block alone
+// would take 32,767 reads.
+TEST(ScatteredStringsTest, ReadsStayNearTheInOrderCount) {
+    const struct {
+        Block block;
+        std::uint64_t runs;
+    } cases[] = {{numbered(32767, 100), 1}, {numbered(3000, 3000), 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.runs) + " runs");
+        for (const Format* format : {&bin, &ctd}) {
+            SCOPED_TRACE(format->name);
+            const auto reads = [&](StringOrder order) {
+                return dump_script(*format, format->make({c.block}, fixtures::BlockLayout::reversed, order)).reads;
+            };
+            const std::uint64_t in_order = reads(StringOrder::table);
+            const std::uint64_t shuffled = reads(StringOrder::shuffled);
+            EXPECT_LE(shuffled, c.runs * in_order);
+        }
+    }
+}
+
+}  // namespace
