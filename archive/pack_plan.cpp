@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "archive_walk.hpp"
+#include "copy_buffer.hpp"
 #include "file_name.hpp"
 #include "little_endian.hpp"
 #include "sectors.hpp"
@@ -90,9 +91,9 @@ bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry
                              int& read_error) {
     const std::uint64_t length = std::uint64_t{entry.sectors} * frame::sector_size;
     if (file.size() != length) return true;
-    constexpr std::size_t chunk = 1024 * 1024;
-    // One pair of buffers per thread: files are compared on several at once.
-    thread_local const std::unique_ptr<char[]> extracted(new char[chunk]), held(new char[chunk]);
+    constexpr std::size_t chunk = frame::CopyBuffer::size;
+    // Buffers of their own: files are compared on several threads at once.
+    const frame::CopyBuffer extracted, held;
     for (std::uint64_t done = 0; done < length;) {
         const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length - done));
         const std::uint64_t at = entry.data_at + done;

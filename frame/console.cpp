@@ -1,7 +1,7 @@
 // Printing, with the first failure on standard output kept.
 #include "console.hpp"
 
-#include <cerrno>
+#include "process_setup.hpp"
 
 namespace frame {
 namespace {
@@ -9,18 +9,18 @@ namespace {
 int standard_output_error = 0;
 
 void note_failure(std::FILE* stream) {
-    if (stream == stdout && standard_output_error == 0) standard_output_error = errno ? errno : EIO;
+    if (stream == stdout && standard_output_error == 0) standard_output_error = stream_write_error();
 }
 
 }  // namespace
 
 void print(std::FILE* stream, std::string_view text) {
-    errno = 0;
+    clear_stream_error();
     if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) note_failure(stream);
 }
 
 int flush_standard_output() {
-    errno = 0;
+    clear_stream_error();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) note_failure(stdout);
     return standard_output_error;
 }

@@ -5,10 +5,35 @@
 
 namespace frame {
 
-// Why `name` may not be written as a file directly inside an output folder, or null when
-// it may. Refused: the empty name; "." and ".."; any name holding "/" or "\" (a separator
-// on some platform, refused everywhere so that an input extracts the same everywhere).
-// Every other byte is kept as it is: names from the game are written exactly.
+// Why `name` may not be written as a file directly inside an output folder on this system,
+// or null when it may: the rule below that the build chose for the system.
 const char* unsafe_file_name(std::string_view name);
+
+// The rule on every system. Refused: the empty name; "." and ".."; any name holding "/"
+// or "\" (a separator on some platform, refused everywhere so that an input extracts the
+// same everywhere). Every other byte is kept as it is: names from the game are written
+// exactly.
+const char* unsafe_name_anywhere(std::string_view name);
+
+// The rule on Windows: the one above, and what Windows cannot hold as a plain file name or
+// would take for something else. Refused besides:
+// - the device names CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 (and COM and LPT with
+//   a superscript 1, 2 or 3), CONIN$ and CONOUT$, in any case, alone or before a dot (an
+//   extension), spaces before the dot ignored: Windows opens the device;
+// - the characters < > : " | ? * (a ":" would write into an alternate data stream of the
+//   file named before it; the others are wildcards and redirections to Windows);
+// - bytes 0 to 31;
+// - a name ending in a dot or a space, which Windows drops silently;
+// - a name that is not UTF-8: on Windows every path and name the tools handle is UTF-8
+//   (code page 65001) on their side and UTF-16 on the system's, the same on every machine
+//   whatever its ANSI code page, so that paths joined from the user's and the input's
+//   parts stay one text, and a name read back from a folder is the input's bytes again.
+// Names that differ only in case name one file on Windows: the later replaces the earlier,
+// as a file of the same name does everywhere.
+const char* unsafe_windows_name(std::string_view name);
+
+// Whether `text` is UTF-8 as Windows takes it: no overlong forms, no surrogates, nothing
+// past U+10FFFF.
+bool is_utf8(std::string_view text);
 
 }  // namespace frame

@@ -1,7 +1,7 @@
 // The tool entry.
 #include "tool_entry.hpp"
 
-#include <cstring>
+#include <vector>
 
 #include "console.hpp"
 #include "process_setup.hpp"
@@ -9,23 +9,25 @@
 namespace frame {
 namespace {
 
-// The index of the input path in argv, or 0 when the banner, help or version was printed
-// instead.
-int input_argument(Tool tool, int argc, char** argv) {
-    if (argc < 2) {
+using Arguments = std::vector<std::string>;
+
+// The index of the input path in the arguments, or 0 when the banner, help or version was
+// printed instead.
+std::size_t input_argument(Tool tool, const Arguments& arguments) {
+    if (arguments.size() < 2) {
         print_banner(tool);
         return 0;
     }
-    if (std::strcmp(argv[1], "--help") == 0) {
+    if (arguments[1] == "--help") {
         print_help(tool);
         return 0;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (arguments[1] == "--version") {
         print_version(tool);
         return 0;
     }
-    if (std::strcmp(argv[1], "--") == 0) {
-        if (argc < 3) {
+    if (arguments[1] == "--") {
+        if (arguments.size() < 3) {
             print_banner(tool);
             return 0;
         }
@@ -38,8 +40,9 @@ template <typename Work>
 int run(Tool tool, int argc, char** argv, Work work) {
     set_up_process();
     Diagnostics diagnostics(tool_name(tool));
-    const int path = input_argument(tool, argc, argv);
-    const int status = path == 0 ? exit_ok : work(argc, argv, path, diagnostics);
+    const Arguments arguments = program_arguments(argc, argv);
+    const std::size_t path = input_argument(tool, arguments);
+    const int status = path == 0 ? exit_ok : work(arguments, path, diagnostics);
     if (const int error = flush_standard_output()) {
         diagnostics.warn("standard output", "cannot write: " + error_text(error));
     }
@@ -49,16 +52,16 @@ int run(Tool tool, int argc, char** argv, Work work) {
 }  // namespace
 
 int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
-    return run(tool, argc, argv, [work](int, char** args, int path, Diagnostics& diagnostics) {
-        return work(args[path], diagnostics);
+    return run(tool, argc, argv, [work](const Arguments& arguments, std::size_t path, Diagnostics& diagnostics) {
+        return work(arguments[path], diagnostics);
     });
 }
 
 int run_tool(Tool tool, int argc, char** argv, OutputToolWork work) {
-    return run(tool, argc, argv, [work](int count, char** args, int path, Diagnostics& diagnostics) {
+    return run(tool, argc, argv, [work](const Arguments& arguments, std::size_t path, Diagnostics& diagnostics) {
         const std::optional<std::string> output =
-            path + 1 < count ? std::optional<std::string>(args[path + 1]) : std::nullopt;
-        return work(args[path], output, diagnostics);
+            path + 1 < arguments.size() ? std::optional<std::string>(arguments[path + 1]) : std::nullopt;
+        return work(arguments[path], output, diagnostics);
     });
 }
 

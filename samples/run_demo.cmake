@@ -1,13 +1,15 @@
 # Runs every tool on freshly made synthetic samples and shows what each one wrote.
 # Called with -DSAMPLES=<folder> -DMAKE_SAMPLES=<program> -DTOOLS=<name=program;...>
+# [-DEMULATOR=<the words that run the programs, joined by "|">]
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 file(REMOVE_RECURSE "${SAMPLES}")
 file(MAKE_DIRECTORY "${SAMPLES}")
-execute_process(COMMAND "${MAKE_SAMPLES}" "${SAMPLES}" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${emulator} "${MAKE_SAMPLES}" "${SAMPLES}" COMMAND_ERROR_IS_FATAL ANY)
 
 function(run_tool title program input)
   message(STATUS "")
   message(STATUS "==> ${title}: $ (cd ${SAMPLES} && ${program} ${input})")
-  execute_process(COMMAND "${program}" ${input} WORKING_DIRECTORY "${SAMPLES}"
+  execute_process(COMMAND ${emulator} "${program}" ${input} WORKING_DIRECTORY "${SAMPLES}"
                   RESULT_VARIABLE status)
   message(STATUS "exit status ${status}")
 endfunction()

@@ -1,8 +1,12 @@
 # Installs the build into a scratch prefix, builds the consumer against it with
-# find_package, and runs it on the sample archive.
-# -DBUILD=<build dir> -DSOURCE=<consumer source> -DWORK=<scratch> -DMAKE_SAMPLES=<program> -DFLAGS=<cxx flags>
+# find_package, using the build's own compiler, toolchain and flags, and runs it on the
+# sample archive (through the build's emulator, if it has one).
+# -DBUILD=<build dir> -DSOURCE=<consumer source> -DWORK=<scratch> -DMAKE_SAMPLES=<program>
+# -DCOMPILER=<c++ compiler> -DTOOLCHAIN=<toolchain file or empty> -DFLAGS=<cxx flags>
+# -DBUILD_TYPE=<build type> -DEMULATOR=<emulator words joined by "|", or empty>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/samples)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 function(step)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -11,11 +15,20 @@ function(step)
   set(step_output "${out}" PARENT_SCOPE)
 endfunction()
 step(${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix)
-step(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -DCMAKE_PREFIX_PATH=${WORK}/prefix
-     "-DCMAKE_CXX_FLAGS=${FLAGS}")
+# Found by its folder: a cross toolchain confines package searches to its own root.
+file(GLOB_RECURSE config ${WORK}/prefix/*/quorvane-tools-config.cmake)
+get_filename_component(config_folder "${config}" DIRECTORY)
+set(toolchain "")
+if(TOOLCHAIN)
+  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+endif()
+step(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build "-DCMAKE_CXX_COMPILER=${COMPILER}" ${toolchain}
+     "-Dquorvane-tools_DIR=${config_folder}" "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}")
 step(${CMAKE_COMMAND} --build ${WORK}/build)
-step(${MAKE_SAMPLES} ${WORK}/samples)
-step(${WORK}/build/list_archive ${WORK}/samples/sample.dat)
+step(${emulator} ${MAKE_SAMPLES} ${WORK}/samples)
+file(GLOB consumer ${WORK}/build/list_archive ${WORK}/build/list_archive.exe)
+step(${emulator} ${consumer} ${WORK}/samples/sample.dat)
+string(REPLACE "\r\n" "\n" step_output "${step_output}")
 set(expected "Table 1
   title.tim: 2 sectors at byte 4096
   menu.tim: 1 sectors at byte 8192

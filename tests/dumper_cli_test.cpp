@@ -1,7 +1,6 @@
 // bindump and ctddump end to end: acceptance, the dump's bytes, and what is left alone.
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "fixtures.hpp"
 #include "process.hpp"
@@ -54,7 +53,7 @@ TEST_P(DumperCli, DumpsEveryBlockInRecordOrder) {
     ASSERT_EQ(script.substr(script.size() - 16), std::string("runs to the end") + '\0');
     ASSERT_TRUE(support::make_dir(dir_ / "games"));
     ASSERT_TRUE(fixtures::write_file(dir_ / input_name("games/script"), script.substr(0, script.size() - 1)));
-    chmod((dir_ / input_name("games/script")).c_str(), 0444);  // read-only input is fine
+    support::make_read_only(dir_ / input_name("games/script"));  // a read-only input is fine
 
     const support::Run result = run(input_name("games/script"));
 

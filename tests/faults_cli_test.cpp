@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include "fixtures.hpp"
 #include "process.hpp"
@@ -24,6 +23,7 @@ support::RunOptions failing_reads(const std::string& directory, std::uint64_t fr
 }
 
 TEST(ReadFaultCli, ExtractorReportsTheEntryAndGoesOn) {
+    SKIP_UNLESS_SUPPORTED(preloading);
     support::TempDir dir;
     const std::string a = pattern("a", 2048), b = pattern("b", 4 * 2048), c = pattern("c", 2048);
     // b lies past the 64 KiB that hold the directory and the file table.
@@ -43,6 +43,7 @@ TEST(ReadFaultCli, ExtractorReportsTheEntryAndGoesOn) {
 }
 
 TEST(ReadFaultCli, DumperReportsTheStringAndGoesOn) {
+    SKIP_UNLESS_SUPPORTED(preloading);
     support::TempDir dir;
     const std::string big(100000, 'x');
     const std::string script = fixtures::make_bin({{"first", big, "after"}}, fixtures::BlockLayout::in_order);
@@ -58,18 +59,25 @@ TEST(ReadFaultCli, DumperReportsTheStringAndGoesOn) {
 }
 
 // A closed pipe or a full standard output never stops the files and is reported once.
-TEST(StandardOutputCli, FailedWritesAreReportedOnceAndTheFilesAreWritten) {
+TEST(StandardOutputCli, ClosedPipeIsReportedOnceAndTheFilesAreWritten) {
     support::TempDir dir;
     std::vector<fixtures::DatFile> files;
     for (int i = 0; i < 3000; ++i) files.push_back({"file" + std::to_string(i), 1, 1, ""});
     ASSERT_TRUE(fixtures::write_file(dir / "p.dat", fixtures::make_dat({{1, 1, files}})));
     support::RunOptions closed{dir.path()};
     closed.stdout_closed = true;
-    support::Run run = support::run_program(KORBEX, {"p.dat"}, closed);
+    const support::Run run = support::run_program(KORBEX, {"p.dat"}, closed);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "korbex: standard output: cannot write: Broken pipe\n");
     EXPECT_EQ(support::list_tree(dir / "p/Table 1").size(), 3000u);
+}
 
+TEST(StandardOutputCli, FullDeviceIsReportedOnce) {
+    SKIP_UNLESS_SUPPORTED(full_device);
+    support::TempDir dir;
+    std::vector<fixtures::DatFile> files;
+    for (int i = 0; i < 3000; ++i) files.push_back({"file" + std::to_string(i), 1, 1, ""});
+    ASSERT_TRUE(fixtures::write_file(dir / "p.dat", fixtures::make_dat({{1, 1, files}})));
     support::RunOptions full{dir.path()};
     full.stdout_file = "/dev/full";
     const struct {
@@ -78,7 +86,7 @@ TEST(StandardOutputCli, FailedWritesAreReportedOnceAndTheFilesAreWritten) {
     } runs[] = {{KORBEX, {}}, {KORBEX, {"p.dat"}}, {BINDUMP, {"p.dat"}}, {CTDDUMP, {"--help"}}};
     for (const auto& r : runs) {
         SCOPED_TRACE(std::string(r.program) + " " + (r.arguments.empty() ? "" : r.arguments[0]));
-        run = support::run_program(r.program, r.arguments, full);
+        const support::Run run = support::run_program(r.program, r.arguments, full);
         EXPECT_EQ(run.status, 1);
         const std::string tool = std::filesystem::path(r.program).filename().string();
         EXPECT_EQ(run.err, tool + ": standard output: cannot write: No space left on device\n");
@@ -89,13 +97,11 @@ TEST(StandardOutputCli, FailedWritesAreReportedOnceAndTheFilesAreWritten) {
 // One at a time, nothing after that file exists; with workers, files after it that were
 // already being written may exist too, but nothing of theirs is shown.
 TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
-    if (!support::running_as_root()) GTEST_SKIP() << "mounting a small file system needs root";
     support::TempDir dir;
     const std::string disk = dir / "disk";
     ASSERT_TRUE(support::make_dir(disk));
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1024k") != 0) {
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    }
+    std::string why_not;
+    if (!support::mount_small_disk(disk, why_not)) GTEST_SKIP() << why_not;
     std::vector<fixtures::DatFile> files;
     for (std::uint32_t i = 0; i < 10; ++i) files.push_back({"f" + std::to_string(i), 1 + 32 * i, 32, pattern("f", 100)});
     const bool written = fixtures::write_file(disk + "/full.dat", fixtures::make_dat({{1, 1, files}})) &&
@@ -113,7 +119,7 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     };
     const Extraction serial = extract("1"), parallel = extract("4");
     const support::Run bindump = support::run_program(BINDUMP, {"s.bin"}, {disk});
-    ::umount2(disk.c_str(), MNT_DETACH);
+    support::unmount(disk);
 
     ASSERT_TRUE(written);
     for (const Extraction* e : {&serial, &parallel}) {

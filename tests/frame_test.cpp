@@ -1,8 +1,5 @@
 // The frame: the little-endian reader, output names, the name rule and the sector copy.
 #include <cerrno>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "base_name.hpp"
@@ -100,17 +97,52 @@ TEST(BaseNameTest, CutsTheLastFourBytes) {
     EXPECT_FALSE(frame::base_name(""));
 }
 
-TEST(FileNameTest, RefusesNamesThatLeaveTheirFolder) {
-    for (const char* name : {"", ".", "..", "../x", "a/../../x", "/etc/passwd", "a/b", "a\\b",
-                             "..\\x", "x/"}) {
-        SCOPED_TRACE(name);
-        EXPECT_NE(frame::unsafe_file_name(name), nullptr);
-    }
-    for (const char* name : {"a", "...", "..x", "x..", "C:file", ".hidden", "\x01\xff name"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(frame::unsafe_file_name(name), nullptr);
-    }
+// A name from an input, and whether each rule lets it be written.
+struct NameCase {
+    std::string name;
+    bool anywhere;  // unsafe_name_anywhere lets it through
+    bool windows;   // unsafe_windows_name lets it through
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << frame::quoted(c.name); }
+
+class FileNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameTest, AllowsOnlyPlainNamesOfItsSystem) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(frame::unsafe_name_anywhere(c.name) == nullptr, c.anywhere);
+    EXPECT_EQ(frame::unsafe_windows_name(c.name) == nullptr, c.windows);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, FileNameTest, testing::ValuesIn(std::vector<NameCase>{
+    // Leaving the folder: refused everywhere.
+    {"", false, false}, {".", false, false}, {"..", false, false}, {"../x", false, false},
+    {"a/../../x", false, false}, {"/etc/passwd", false, false}, {"a/b", false, false},
+    {"a\\b", false, false}, {"..\\x", false, false}, {"x/", false, false},
+    // Plain names: written everywhere.
+    {"a", true, true}, {"...x", true, true}, {"..x", true, true}, {".hidden", true, true},
+    {"FILE000.BIN", true, true}, {"a b", true, true}, {"\x7f", true, true},
+    {"caf\xc3\xa9", true, true}, {"\xe6\x97\xa5\xf0\x9f\x98\x80", true, true}, {"CONSOLE", true, true}, {"NULL.txt", true, true},
+    {"COM10", true, true}, {"LPT", true, true}, {"xCON", true, true}, {"COM\xc2\xb4", true, true},
+    // A drive or a stream, wildcards and redirections.
+    {"C:file", true, false}, {"file:stream", true, false}, {"a<b", true, false}, {"a>b", true, false},
+    {"say\"hi\"", true, false}, {"a|b", true, false}, {"what?", true, false}, {"*.bin", true, false},
+    // Control bytes.
+    {"\x01\xff name", true, false}, {"tab\there", true, false}, {"end\x1f", true, false},
+    {std::string("a\0b", 3), true, false},
+    // Dropped by Windows at the end of a name.
+    {"x..", true, false}, {"name.", true, false}, {"name ", true, false}, {" ", true, false},
+    // Devices, in any case, with or without an extension.
+    {"CON", true, false}, {"con", true, false}, {"Prn.txt", true, false}, {"aux.tar.gz", true, false},
+    {"NUL", true, false}, {"nul.BIN", true, false}, {"NUL .txt", true, false}, {"COM0", true, false},
+    {"com9.log", true, false}, {"LPT1", true, false}, {"lpt0.x", true, false},
+    {"COM\xc2\xb9", true, false}, {"LPT\xc2\xb2.txt", true, false}, {"com\xc2\xb3", true, false},
+    {"CONIN$", true, false}, {"conout$.txt", true, false},
+    // Not UTF-8: a lone byte above 0x7F, a cut sequence, overlong forms, surrogates, past U+10FFFF.
+    {"caf\xe9", true, false}, {"\xff", true, false}, {"\xc3", true, false}, {"\xe6\x97", true, false},
+    {"\xc0\xaf", true, false}, {"\xe0\x80\xaf", true, false}, {"\xed\xa0\x80", true, false},
+    {"\xf4\x90\x80\x80", true, false}, {"\x80", true, false},
+}));
 
 TEST(DiagnosticsTest, QuotesBytesSafelyForATerminal) {
     EXPECT_EQ(frame::quoted("a b"), "\"a b\"");
@@ -264,17 +296,13 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
     EXPECT_EQ(support::read_file(dir / "in"), input_bytes);
 
-    const pid_t child = ::fork();
-    if (child == 0) {
+    // A run ended by a signal leaves nothing either.
+    SKIP_UNLESS_SUPPORTED(forked_work);
+    EXPECT_TRUE(support::run_then_terminate([&dir] {
         int child_error = 0;
         const std::unique_ptr<frame::StagedFile> cut = frame::create_staged_file(dir / "cut", {}, child_error);
         cut->write("part", 4);
-        std::raise(SIGTERM);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    }));
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
 }
 

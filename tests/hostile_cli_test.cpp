@@ -13,6 +13,7 @@ using fixtures::pattern;
 
 // With a file-size limit on the tool, writes past it fail with EFBIG.
 TEST(WriteFailureCli, ExtractorsNameTheFileAndGoOn) {
+    SKIP_UNLESS_SUPPORTED(file_size_limit);
     support::TempDir dir;
     const std::string small = pattern("small", 2048), after = pattern("after", 2048);
     ASSERT_TRUE(fixtures::write_file(
@@ -40,6 +41,7 @@ TEST(WriteFailureCli, ExtractorsNameTheFileAndGoOn) {
 }
 
 TEST(WriteFailureCli, DumpThatCannotBeWrittenEndsWithStatus2) {
+    SKIP_UNLESS_SUPPORTED(file_size_limit);
     support::TempDir dir;
     ASSERT_TRUE(fixtures::write_file(dir / "s.bin", fixtures::make_bin({{std::string(300000, 'x')}})));
     const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path(), 65536});
@@ -132,6 +134,7 @@ TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
     EXPECT_EQ(huge_dat.status, 1);  // the data is missing, and said to be
     EXPECT_EQ(support::file_size(dir / "huge/Table 1/f"), 0x100000ull * 2048);
     EXPECT_EQ(huge_bin.status, 1);  // the string table is cut off
+    if (sound_dat.max_rss_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
     EXPECT_LE(huge_dat.max_rss_kib, sound_dat.max_rss_kib + 512);
     EXPECT_LE(huge_bin.max_rss_kib, sound_bin.max_rss_kib + 512);
 }

@@ -1,6 +1,5 @@
 // korbex end to end: the tree, the bytes, the progress lines, the messages and the status.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "fixtures.hpp"
 #include "process.hpp"
@@ -29,7 +28,7 @@ TEST(KorbexCli, ExtractsEveryTableAndFile) {
     });
     ASSERT_TRUE(support::make_dir(dir / "games"));
     ASSERT_TRUE(fixtures::write_file(dir / "games/data.dat", archive));
-    chmod((dir / "games/data.dat").c_str(), 0444);  // read-only input is fine
+    support::make_read_only(dir / "games/data.dat");  // a read-only input is fine
 
     const support::Run run = korbex(dir, {"games/data.dat", "ignored", "also ignored"});
 

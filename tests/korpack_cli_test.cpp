@@ -172,6 +172,7 @@ TEST_F(KorpackCli, NeverReplacesWhatItReads) {
     EXPECT_EQ(support::read_file(dir_ / "game/Table 1/notes"), "mine");
     std::filesystem::remove(dir_ / "game/Table 1/notes");
 
+    SKIP_UNLESS_SUPPORTED(file_size_limit);
     write(dir_, "Table 1/menu", pattern("big", 100 * 2048));  // the rebuilt archive passes the limit
     run = korpack({"game.dat"}, 40 * 2048);
     EXPECT_EQ(run.status, 2);

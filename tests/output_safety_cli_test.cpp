@@ -1,16 +1,14 @@
 // What already sits at an output's name never turns the output against the user: links
 // are replaced, not followed; FIFOs are replaced, not opened; directories are refused.
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "fixtures.hpp"
 #include "process.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Tree = std::map<std::string, std::string>;
 using fixtures::pattern;
 
@@ -56,6 +54,10 @@ class OutputSafetyCli : public testing::TestWithParam<Case> {};
 // A sandbox with a sentinel folder and file beside the work folder, which no run may touch.
 TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
     const Case& c = GetParam();
+    if (c.in_the_way == InTheWay::fifo) SKIP_UNLESS_SUPPORTED(fifo);
+    if (c.in_the_way == InTheWay::symbolic_link || c.in_the_way == InTheWay::dangling_link) {
+        SKIP_UNLESS_SUPPORTED(symbolic_link);
+    }
     support::TempDir dir;
     ASSERT_TRUE(support::make_dir(dir / "work"));
     ASSERT_TRUE(support::make_dir(dir / "sentinel"));
@@ -63,30 +65,34 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
     ASSERT_TRUE(fixtures::write_file(dir / "work" + "/" + c.output->input, c.output->make_input()));
     const std::string at = dir / "work" + "/" + c.output->output;
     const std::string parent = at.substr(0, at.rfind('/'));
-    if (parent != dir / "work") std::filesystem::create_directories(parent);
+    if (parent != dir / "work") fs::create_directories(fs::u8path(parent));
+    std::error_code error;
     switch (c.in_the_way) {
-    case InTheWay::symbolic_link: ASSERT_EQ(::symlink((dir / "sentinel/keep").c_str(), at.c_str()), 0); break;
-    case InTheWay::dangling_link: ASSERT_EQ(::symlink((dir / "sentinel/new").c_str(), at.c_str()), 0); break;
-    case InTheWay::hard_link: ASSERT_EQ(::link((dir / "sentinel/keep").c_str(), at.c_str()), 0); break;
-    case InTheWay::fifo: ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); break;
+    case InTheWay::symbolic_link: ASSERT_TRUE(support::make_symlink(dir / "sentinel/keep", at)); break;
+    case InTheWay::dangling_link: ASSERT_TRUE(support::make_symlink(dir / "sentinel/new", at)); break;
+    case InTheWay::hard_link:
+        fs::create_hard_link(fs::u8path(dir / "sentinel/keep"), fs::u8path(at), error);
+        ASSERT_FALSE(error) << error.message();
+        break;
+    case InTheWay::fifo: ASSERT_TRUE(support::make_fifo(at)); break;
     case InTheWay::directory: ASSERT_TRUE(support::make_dir(at)); break;
     }
 
     const support::Run run = support::run_program(c.output->program, {c.output->input}, {dir / "work"});
 
     EXPECT_TRUE(support::same_tree(support::read_tree(dir / "sentinel"), (Tree{{"keep", "keep"}})));
-    struct stat status {};
-    ASSERT_EQ(::lstat(at.c_str(), &status), 0);
+    const fs::file_status status = fs::symlink_status(fs::u8path(at), error);
+    ASSERT_FALSE(error) << error.message();
     if (c.in_the_way == InTheWay::directory) {
         EXPECT_EQ(run.status, c.output->status_when_refused);
         EXPECT_NE(run.err.find(std::string("\"") + c.output->output + "\": cannot create: Is a directory"),
                   std::string::npos) << run.err;
-        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_TRUE(fs::is_directory(status));
     } else {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(S_ISREG(status.st_mode));
-        EXPECT_EQ(status.st_nlink, 1u);
+        EXPECT_TRUE(fs::is_regular_file(status));
+        EXPECT_EQ(support::link_count(at), 1u);
         EXPECT_EQ(support::read_file(at), c.output->expected());
     }
 }
@@ -112,15 +118,18 @@ TEST(OutputSafetyCli, InputIsNeverReplaced) {
     support::TempDir dir;
     const std::string bytes = script();
     ASSERT_TRUE(fixtures::write_file(dir / "s.bin", bytes));
-    ASSERT_EQ(::link((dir / "s.bin").c_str(), (dir / "s.txt").c_str()), 0);
+    std::error_code error;
+    fs::create_hard_link(fs::u8path(dir / "s.bin"), fs::u8path(dir / "s.txt"), error);
+    ASSERT_FALSE(error) << error.message();
     const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "bindump: \"s.txt\": cannot create: is the input file being read\n");
     EXPECT_EQ(support::read_file(dir / "s.bin"), bytes);
 
     // A link at the name is replaced: the input it points to stays as it is.
-    ASSERT_EQ(::unlink((dir / "s.txt").c_str()), 0);
-    ASSERT_EQ(::symlink("s.bin", (dir / "s.txt").c_str()), 0);
+    if (support::unsupported.symbolic_link) GTEST_SKIP() << support::unsupported.symbolic_link;
+    ASSERT_TRUE(fs::remove(fs::u8path(dir / "s.txt")));
+    ASSERT_TRUE(support::make_symlink("s.bin", dir / "s.txt"));
     const support::Run again = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(support::read_file(dir / "s.bin"), bytes);
@@ -130,14 +139,15 @@ TEST(OutputSafetyCli, InputIsNeverReplaced) {
 // A table folder is the tool's own: one that exists as a link is never entered. The top
 // folder is the user's choice of place: a link there is followed.
 TEST(OutputSafetyCli, TableFolderLinksAreRefusedTopFolderLinksFollowed) {
+    SKIP_UNLESS_SUPPORTED(symbolic_link);
     support::TempDir dir;
     ASSERT_TRUE(support::make_dir(dir / "sentinel"));
     ASSERT_TRUE(support::make_dir(dir / "elsewhere"));
     const std::string one = pattern("one", 2048), two = pattern("two", 2048);
     ASSERT_TRUE(fixtures::write_file(dir / "x.dat", fixtures::make_dat({{1, 1, {{"one", 1, 1, one}}},
                                                                        {2, 4, {{"two", 1, 1, two}}}})));
-    ASSERT_EQ(::symlink("elsewhere", (dir / "x").c_str()), 0);
-    ASSERT_EQ(::symlink((dir / "sentinel").c_str(), (dir / "elsewhere/Table 1").c_str()), 0);
+    ASSERT_TRUE(support::make_symlink("elsewhere", dir / "x"));
+    ASSERT_TRUE(support::make_symlink(dir / "sentinel", dir / "elsewhere/Table 1"));
 
     const support::Run run = support::run_program(KORBEX, {"x.dat"}, {dir.path()});
 
@@ -152,18 +162,19 @@ TEST(OutputSafetyCli, TableFolderLinksAreRefusedTopFolderLinksFollowed) {
 // Folders are opened for searching only: one the user may write and search, but not list,
 // works. (As root every folder can be listed, so the tool then runs as nobody.)
 TEST(OutputSafetyCli, WritableSearchableUnreadableFolderWorks) {
+    SKIP_UNLESS_SUPPORTED(permission_bits);
     support::TempDir dir;
     const std::string one = pattern("one", 2048);
     ASSERT_TRUE(fixtures::write_file(dir / "x.dat", fixtures::make_dat({{1, 1, {{"one", 1, 1, one}}}})));
     ASSERT_TRUE(support::make_dir(dir / "x"));
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-    ASSERT_EQ(::chmod((dir / "x.dat").c_str(), 0644), 0);
-    ASSERT_EQ(::chmod((dir / "x").c_str(), 0333), 0);
+    fs::permissions(dir.path(), fs::perms(0777));
+    fs::permissions(dir / "x.dat", fs::perms(0644));
+    fs::permissions(dir / "x", fs::perms(0333));
 
     support::RunOptions options{dir.path()};
     options.as_nobody = true;
     const support::Run run = support::run_program(KORBEX, {"x.dat"}, options);
-    ASSERT_EQ(::chmod((dir / "x").c_str(), 0755), 0);
+    fs::permissions(dir / "x", fs::perms(0755));
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Table 1\\one  [1\\1]\n");

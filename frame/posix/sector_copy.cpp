@@ -2,16 +2,16 @@
 // buffer where it cannot.
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "copy_buffer.hpp"
 #include "descriptor.hpp"
 
 namespace frame::posix {
 namespace {
 
-constexpr std::size_t transfer_size = 1024 * 1024;
+constexpr std::size_t transfer_size = CopyBuffer::size;
 
 // Copies inside the kernel where the system can; returns the bytes copied. Any failure
 // stops it and leaves the rest to the buffered copy, which tells a failed read from a
@@ -42,8 +42,7 @@ std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_
 // Copies through a buffer; returns the bytes copied, stopping at the first failure.
 std::uint64_t buffered_copy(const Input& input, std::uint64_t offset, std::uint64_t length,
                             int output, std::uint64_t at, FillResult& result) {
-    // One buffer per thread, made on first use: extraction workers copy at once.
-    thread_local const std::unique_ptr<char[]> buffer(new char[transfer_size]);
+    const CopyBuffer buffer;
     std::uint64_t done = 0;
     while (done < length) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, transfer_size));

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 namespace fixtures {
 
@@ -231,17 +231,21 @@ std::string flatten(const std::vector<Patch>& patches) {
 
 bool write_sparse_file(const std::string& path, const std::vector<Patch>& patches,
                        std::uint64_t size) {
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0) return false;
-    bool ok = true;
-    for (const Patch& patch : patches) {
-        ok = ok && ::pwrite(file, patch.bytes.data(), patch.bytes.size(),
-                            static_cast<off_t>(patch.at)) ==
-                       static_cast<ssize_t>(patch.bytes.size());
-        size = std::max<std::uint64_t>(size, patch.at + patch.bytes.size());
+    const std::filesystem::path file = std::filesystem::u8path(path);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (const Patch& patch : patches) {
+            out.seekp(static_cast<std::streamoff>(patch.at));
+            out.write(patch.bytes.data(), static_cast<std::streamsize>(patch.bytes.size()));
+            size = std::max<std::uint64_t>(size, patch.at + patch.bytes.size());
+        }
+        out.close();
+        if (!out) return false;
     }
-    ok = ok && ::ftruncate(file, static_cast<off_t>(size)) == 0;
-    return ::close(file) == 0 && ok;
+    // Extending the file leaves the gaps and the tail as holes where the file system can.
+    std::error_code error;
+    std::filesystem::resize_file(file, size, error);
+    return !error;
 }
 
 bool write_file(const std::string& path, std::string_view bytes) {

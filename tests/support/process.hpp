@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ struct Run {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
-    long max_rss_kib = 0;  // the child's peak resident memory
+    long max_rss_kib = -1;  // the child's peak resident memory; -1 when the system gave none
 };
 
 struct RunOptions {
@@ -34,8 +35,32 @@ struct RunOptions {
 // Whether the tests run as root, who passes every permission check.
 bool running_as_root();
 
+// Runs `program` with `arguments`, its standard output and error read to their end. On
+// Windows, where console programs end their lines with CR LF, every line end must be CR
+// LF (a bare LF fails the test) and is given back as LF, as the tests spell text.
 Run run_program(const std::string& program, const std::vector<std::string>& arguments,
                 const RunOptions& options);
+
+// What a test needs that this system may not offer: null where it is there, otherwise why
+// not. A test that needs it starts with SKIP_UNLESS_SUPPORTED(member).
+struct Unsupported {
+    const char* file_size_limit;  // RunOptions::file_size_limit
+    const char* preloading;       // a library preloaded into the tool (LD_PRELOAD)
+    const char* full_device;      // RunOptions::stdout_file = "/dev/full"
+    const char* fifo;             // make_fifo
+    const char* symbolic_link;    // make_symlink
+    const char* permission_bits;  // POSIX permission bits on files and folders
+    const char* forked_work;      // run_then_terminate
+};
+extern const Unsupported unsupported;
+
+// Whether the tools follow Windows' file name rule and case-blind names (built for Windows).
+extern const bool windows_file_names;
+
+#define SKIP_UNLESS_SUPPORTED(what)                                                    \
+    do {                                                                              \
+        if (const char* why_not = ::support::unsupported.what) GTEST_SKIP() << why_not; \
+    } while (false)
 
 // A fresh folder for one test, removed when the test passed and kept when it failed.
 class TempDir {
@@ -64,5 +89,20 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
                                    const std::map<std::string, std::string>& expected);
 std::uint64_t file_size(const std::string& path);
 bool make_dir(const std::string& path);
+// Runs `work` in a copy of this process (fork) that SIGTERM then ends, as a user's kill
+// would; returns whether the copy ended by that signal.
+bool run_then_terminate(const std::function<void()>& work);
+
+// What tests put in a tool's way; each returns whether it was made.
+bool make_fifo(const std::string& path);
+bool make_symlink(const std::string& target, const std::string& path);
+// How many names the file at `path` has (hard links), not following a link there.
+std::uint64_t link_count(const std::string& path);
+// A file system of 1 MiB mounted at `path` (needs root), or false with `why_not` set.
+bool mount_small_disk(const std::string& path, std::string& why_not);
+void unmount(const std::string& path);
+
+// Takes away every write permission (on Windows: sets the read-only attribute).
+void make_read_only(const std::string& path);
 
 }  // namespace support

@@ -1,0 +1,27 @@
+// Large buffers for copies and comparisons, lent to one user at a time and kept for the
+// next, so that threads copying at once each have their own without a new one per copy.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace frame {
+
+// Not a thread_local object: mingw-w64's emulated thread-local storage destroys those
+// wrongly when a thread ends, which crashes the Windows programs.
+class CopyBuffer {
+public:
+    static constexpr std::size_t size = 1024 * 1024;
+
+    CopyBuffer();   // takes a kept buffer, or makes one
+    ~CopyBuffer();  // keeps it for the next user
+    CopyBuffer(const CopyBuffer&) = delete;
+    CopyBuffer& operator=(const CopyBuffer&) = delete;
+
+    char* get() const { return bytes_.get(); }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+};
+
+}  // namespace frame

@@ -1,0 +1,8 @@
+// The file name rule on Windows.
+#include "file_name.hpp"
+
+namespace frame {
+
+const char* unsafe_file_name(std::string_view name) { return unsafe_windows_name(name); }
+
+}  // namespace frame

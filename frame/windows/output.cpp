@@ -1,0 +1,348 @@
+// Outputs on Windows. Folders are held open and files made relative to them (NtCreateFile
+// with a root folder, the system's openat), so a folder that could not be entered can
+// never send files into another one. Names are used as given: no link at a name is ever
+// followed (FILE_OPEN_REPARSE_POINT), and a file is made only where nothing is
+// (FILE_CREATE); whatever sat at its name is removed first, unless it is the input.
+#include <cerrno>
+#include <iterator>
+#include <vector>
+
+#include "errors.hpp"
+#include "system.hpp"
+
+namespace frame {
+namespace {
+
+using windows::Handle;
+
+constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr ACCESS_MASK folder_access =
+    FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// Opens or creates `name` inside `folder`; returns the system's status.
+NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
+                 ULONG options, HANDLE& opened) {
+    if (name.size() > 32767) return STATUS_NAME_TOO_LONG;
+    UNICODE_STRING object{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                          static_cast<USHORT>(name.size() * sizeof(wchar_t)), const_cast<wchar_t*>(name.data())};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &object, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    opened = nullptr;
+    return ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                          share_all, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+}
+
+DWORD attributes_of(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileInformationByHandle(file, &information) ? information.dwFileAttributes : 0;
+}
+
+bool is_folder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Removes what `existing` (opened with DELETE, not through a link) is; a read-only file
+// loses that attribute first, as a POSIX folder's owner may remove a read-only file.
+bool remove(HANDLE existing, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
+        ::SetFileInformationByHandle(existing, FileBasicInfo, &basic, sizeof basic);
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return ::SetFileInformationByHandle(existing, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// Makes `name` in `folder` a new, empty file of its own.
+Handle create_fresh(HANDLE folder, const std::wstring& name, const FileIdentity& input, int& error) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        HANDLE created = nullptr;
+        NTSTATUS status = open_in(folder, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_CREATE,
+                                  FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, created);
+        if (NT_SUCCESS(status)) return Handle(created);
+        if (status != STATUS_OBJECT_NAME_COLLISION) {
+            error = windows::error_from_status(status);
+            return Handle();
+        }
+        HANDLE found = nullptr;
+        status = open_in(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT, found);
+        if (status == STATUS_OBJECT_NAME_NOT_FOUND) continue;  // gone meanwhile
+        if (!NT_SUCCESS(status)) {
+            error = windows::error_from_status(status);
+            return Handle();
+        }
+        const Handle existing(found);
+        const DWORD attributes = attributes_of(existing.get());
+        if (is_folder(attributes)) {
+            error = EISDIR;
+            return Handle();
+        }
+        if (input.same_as(windows::identity_of(existing.get()))) {
+            error = error_output_is_input;
+            return Handle();
+        }
+        if (!remove(existing.get(), attributes)) {
+            error = windows::last_error();
+            return Handle();
+        }
+    }
+    error = EEXIST;
+    return Handle();
+}
+
+// Whether what sits at `name` in `folder` is a link (a reparse point), not following it.
+bool is_link(HANDLE folder, const std::wstring& name) {
+    HANDLE found = nullptr;
+    if (!NT_SUCCESS(open_in(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found))) {
+        return false;
+    }
+    const Handle link(found);
+    return attributes_of(link.get()) & FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
+// Creates the folder `name` in `parent`, or enters the one that is there; a link at the
+// name is never entered.
+Handle make_and_enter(HANDLE parent, const std::wstring& name, int& error) {
+    HANDLE opened = nullptr;
+    const NTSTATUS status = open_in(parent, name, folder_access, FILE_OPEN_IF,
+                                    FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+    if (NT_SUCCESS(status)) {
+        Handle folder(opened);
+        if (!(attributes_of(folder.get()) & FILE_ATTRIBUTE_REPARSE_POINT)) return folder;
+        error = error_folder_is_link;  // a link to a folder, or a junction, opened as itself
+        return Handle();
+    }
+    // A link to a file fails as "not a directory": it is a link all the same.
+    error = is_link(parent, name) ? error_folder_is_link : windows::error_from_status(status);
+    return Handle();
+}
+
+// The folder at a path the user gave, created if missing; a link there is the user's own
+// and is followed.
+Handle make_and_enter_path(const std::string& path, int& error) {
+    std::wstring wide;
+    if (!windows::wide_path(path, wide, error)) return Handle();
+    if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        error = windows::last_error();
+        return Handle();
+    }
+    Handle folder(::CreateFileW(wide.c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) {
+        error = windows::last_error();
+        return Handle();
+    }
+    if (!(attributes_of(folder.get()) & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = ENOTDIR;
+        return Handle();
+    }
+    return folder;
+}
+
+class DiskFile final : public OutputFile {
+public:
+    explicit DiskFile(Handle file) : file_(std::move(file)) {}
+
+    int write(const char* bytes, std::size_t count) override {
+        const int error = windows::write_at(file_.get(), written_, bytes, count);
+        if (!error) written_ += count;
+        return error;
+    }
+
+    FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
+        const FillResult result = windows::copy_bytes(input, offset, length, file_.get(), written_);
+        if (!result.write_error) written_ += length;
+        return result;
+    }
+
+    int write_at(std::uint64_t position, const char* bytes, std::size_t count) {
+        return windows::write_at(file_.get(), position, bytes, count);
+    }
+    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset, std::uint64_t length) {
+        return windows::copy_bytes(input, offset, length, file_.get(), position);
+    }
+    int resize(std::uint64_t size) {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+        return ::SetFileInformationByHandle(file_.get(), FileEndOfFileInfo, &end, sizeof end) ? 0 : windows::last_error();
+    }
+
+    int close() override { return file_.close(); }
+
+private:
+    Handle file_;
+    std::uint64_t written_ = 0;
+};
+
+bool is_kept(const std::vector<FileIdentity>& kept, const FileIdentity& file) {
+    for (const FileIdentity& one : kept) {
+        if (one.same_as(file)) return true;
+    }
+    return false;
+}
+
+// The identity of what is at `path`, through a link there (`follow`) or of the link itself.
+FileIdentity identity_at(const std::wstring& path, bool follow) {
+    const Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+    return file ? windows::identity_of(file.get()) : FileIdentity{};
+}
+
+// The temporary name of the staged file being written, removed when Ctrl+C or a closed
+// console ends the run (the destructor removes it otherwise). The file is open with
+// FILE_SHARE_DELETE, so that it can be removed while open.
+wchar_t staged_temporary[32768];
+volatile LONG staged_pending = 0;
+
+BOOL WINAPI remove_staged(DWORD) {
+    if (staged_pending) ::DeleteFileW(staged_temporary);
+    return FALSE;  // and the run ends as it would have
+}
+
+void watch_staged(const std::wstring& temporary) {
+    if (temporary.size() >= std::size(staged_temporary)) return;
+    temporary.copy(staged_temporary, temporary.size());
+    staged_temporary[temporary.size()] = L'\0';
+    staged_pending = 1;
+    static const bool watching = ::SetConsoleCtrlHandler(remove_staged, TRUE);
+    (void)watching;
+}
+
+// Written as ".<name>.<6 letters>" in the folder of its path, then renamed.
+class DiskStagedFile final : public StagedFile {
+public:
+    DiskStagedFile(Handle file, std::wstring temporary, std::wstring path, std::vector<FileIdentity> kept)
+        : file_(std::move(file)), temporary_(std::move(temporary)), path_(std::move(path)), kept_(std::move(kept)) {}
+    ~DiskStagedFile() override {
+        staged_pending = 0;
+        if (committed_) return;
+        file_.close();
+        ::DeleteFileW(temporary_.c_str());
+    }
+
+    int write(const char* bytes, std::size_t count) override { return file_.write(bytes, count); }
+    FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
+        return file_.copy(input, offset, length);
+    }
+    int close() override { return file_.close(); }
+    int write_at(std::uint64_t position, const char* bytes, std::size_t count) override {
+        return file_.write_at(position, bytes, count);
+    }
+    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
+                       std::uint64_t length) override {
+        return file_.copy_at(position, input, offset, length);
+    }
+    int resize(std::uint64_t size) override { return file_.resize(size); }
+
+    int commit() override {
+        if (const int error = file_.close()) return error;
+        if (is_kept(kept_, identity_at(path_, true)) || is_kept(kept_, identity_at(path_, false))) {
+            return error_output_is_input;
+        }
+        // Renaming over a link replaces the link itself.
+        if (!::MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return windows::last_error();
+        staged_pending = 0;
+        committed_ = true;
+        return 0;
+    }
+
+private:
+    DiskFile file_;
+    std::wstring temporary_, path_;
+    std::vector<FileIdentity> kept_;
+    bool committed_ = false;
+};
+
+class DiskFolder final : public OutputFolder {
+public:
+    DiskFolder(std::string path, Handle folder, const FileIdentity& input)
+        : OutputFolder(std::move(path)), folder_(std::move(folder)), input_(input) {}
+
+    std::unique_ptr<OutputFolder> folder(const std::string& name, int& error) override {
+        std::wstring wide;
+        if (!windows::wide_path(name, wide, error)) return nullptr;
+        Handle inner = make_and_enter(folder_.get(), wide, error);
+        if (!inner) return nullptr;
+        return std::make_unique<DiskFolder>(path_of(name), std::move(inner), input_);
+    }
+
+    std::unique_ptr<OutputFile> file(const std::string& name, int& error) override {
+        std::wstring wide;
+        if (!windows::wide_path(name, wide, error)) return nullptr;
+        Handle created = create_fresh(folder_.get(), wide, input_, error);
+        if (!created) return nullptr;
+        return std::make_unique<DiskFile>(std::move(created));
+    }
+
+private:
+    Handle folder_;
+    FileIdentity input_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, const Input& input,
+                                                 int& error) {
+    Handle folder = make_and_enter_path(path, error);
+    if (!folder) return nullptr;
+    return std::make_unique<DiskFolder>(path, std::move(folder), input.identity());
+}
+
+std::unique_ptr<OutputFile> create_output_file(const std::string& path, const Input& input,
+                                               int& error) {
+    // The folder part is the user's own path, followed; the file is made in it as any other.
+    std::string parent = ".", leaf = path;
+    const std::size_t cut = path.find_last_of("/\\");
+    if (cut != std::string::npos) {
+        parent = path.substr(0, cut + 1);  // with its separator, so that "C:\\" stays the root
+        leaf = path.substr(cut + 1);
+    } else if (path.size() > 2 && path[1] == ':') {
+        parent = path.substr(0, 2);  // "C:x.txt": in the working folder of drive C
+        leaf = path.substr(2);
+    }
+    std::wstring wide_parent, wide_leaf;
+    if (!windows::wide_path(parent, wide_parent, error) || !windows::wide_path(leaf, wide_leaf, error)) {
+        return nullptr;
+    }
+    Handle folder(::CreateFileW(wide_parent.c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) {
+        error = windows::last_error();
+        return nullptr;
+    }
+    Handle created = create_fresh(folder.get(), wide_leaf, input.identity(), error);
+    if (!created) return nullptr;
+    return std::make_unique<DiskFile>(std::move(created));
+}
+
+std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vector<FileIdentity> kept,
+                                               int& error) {
+    std::wstring wide;
+    if (!windows::wide_path(path, wide, error)) return nullptr;
+    const std::size_t cut = wide.find_last_of(L"/\\");
+    const std::wstring folder = cut == std::wstring::npos ? L"" : wide.substr(0, cut + 1);
+    static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::uint64_t seed = ::GetTickCount64() ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring temporary = folder + L"." + wide.substr(folder.size()) + L".";
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            temporary += letters[(seed >> 33) % 36];
+        }
+        Handle file(::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
+        if (!file) {
+            error = windows::last_error();
+            return nullptr;
+        }
+        watch_staged(temporary);
+        return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), std::move(wide), std::move(kept));
+    }
+    error = EEXIST;
+    return nullptr;
+}
+
+}  // namespace frame

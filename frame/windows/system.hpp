@@ -1,0 +1,90 @@
+// What the Windows files of the platform layer share: the system headers, handles, text
+// conversions, error values and the input file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The NT status values come from ntstatus.h, not from windows.h.
+#define WIN32_NO_STATUS
+#include <windows.h>
+#undef WIN32_NO_STATUS
+#include <ntstatus.h>
+#include <winternl.h>
+
+#include "input.hpp"
+#include "output.hpp"
+
+namespace frame::windows {
+
+// An open handle, closed when it goes.
+class Handle {
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    ~Handle() { close(); }
+    Handle(Handle&& other) noexcept : handle_(other.release()) {}
+    Handle& operator=(Handle&&) = delete;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE release() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+    // Closes now; returns 0 or the error of a failed close.
+    int close();
+
+private:
+    HANDLE handle_;
+};
+
+// Error values on Windows: the system's codes that mean what an errno value means become
+// that errno value, so that messages read the same on every system ("No such file or
+// directory"); every other code is kept, as windows_error_base + code, and shown in the
+// system's own words.
+constexpr int windows_error_base = 1 << 20;
+int error_from_code(DWORD code);
+int error_from_status(NTSTATUS status);
+inline int last_error() { return error_from_code(::GetLastError()); }
+
+// A path or name of the frame's (UTF-8: the user's from the UTF-16 command line, or an
+// input's, which the Windows name rule lets through only as UTF-8), for the system's wide
+// calls. Fails with EILSEQ on bytes that are not UTF-8.
+bool wide_path(std::string_view path, std::wstring& wide, int& error);
+// UTF-16 from the system, as UTF-8 for the frame.
+std::string utf8(std::wstring_view text);
+
+// Which file `file` is: volume serial number and file index.
+FileIdentity identity_of(HANDLE file);
+
+// The input as a file.
+class FileInput final : public Input {
+public:
+    FileInput(Handle file, std::uint64_t size, FileIdentity identity)
+        : file_(std::move(file)), size_(size), identity_(identity) {}
+
+    std::uint64_t size() const override { return size_; }
+    int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+    FileIdentity identity() const override { return identity_; }
+
+private:
+    Handle file_;
+    std::uint64_t size_;
+    FileIdentity identity_;
+};
+
+// Writes all `count` bytes at byte `position` of `file`; returns 0 or the error.
+int write_at(HANDLE file, std::uint64_t position, const char* bytes, std::size_t count);
+
+// Writes `length` bytes of `input` from `offset` into `output` at byte `at`. What lies past
+// the input's end (or after a failed read) is not written: past the file's end it reads as
+// zeros, the file extended over it.
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, HANDLE output,
+                      std::uint64_t at);
+
+}  // namespace frame::windows

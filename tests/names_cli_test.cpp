@@ -1,0 +1,105 @@
+// Names through the real programs on each system: input paths in any script, and names
+// from an input made into file names by the system's rule (on Windows: devices, reserved
+// characters, trailing dots and spaces, and names that are not UTF-8 refused).
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "process.hpp"
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using fixtures::pattern;
+
+// Paths with letters from outside any single ANSI code page reach the tools whole.
+TEST(NamesCli, InputPathsInAnyScriptWork) {
+    support::TempDir dir;
+    const std::string folder = "donn\xc3\xa9""es \xce\xa9";  // "données Ω" in UTF-8
+    ASSERT_TRUE(support::make_dir(dir / folder));
+    const std::string file = pattern("a", 2048);
+    const std::string archive = fixtures::make_dat({{1, 1, {{"a", 1, 1, file}}}});
+    const std::string script = fixtures::make_bin({{"hello"}});
+    ASSERT_TRUE(fixtures::write_file(dir / (folder + "/\xe6\x97\xa5\xe6\x9c\xac.dat"), archive));  // "日本"
+    ASSERT_TRUE(fixtures::write_file(dir / (folder + "/sc\xc3\xa8ne.bin"), script));               // "scène"
+
+    const support::Run korbex = support::run_program(KORBEX, {folder + "/\xe6\x97\xa5\xe6\x9c\xac.dat"}, {dir.path()});
+    const support::Run bindump = support::run_program(BINDUMP, {folder + "/sc\xc3\xa8ne.bin"}, {dir.path()});
+
+    EXPECT_EQ(korbex.status, 0) << korbex.err;
+    EXPECT_EQ(korbex.out, "Table 1\\a  [1\\1]\n");
+    EXPECT_EQ(bindump.status, 0) << bindump.err;
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()),
+                                   (Tree{{folder, "<dir>"},
+                                         {folder + "/\xe6\x97\xa5\xe6\x9c\xac.dat", archive},
+                                         {folder + "/\xe6\x97\xa5\xe6\x9c\xac", "<dir>"},
+                                         {folder + "/\xe6\x97\xa5\xe6\x9c\xac/Table 1", "<dir>"},
+                                         {folder + "/\xe6\x97\xa5\xe6\x9c\xac/Table 1/a", file},
+                                         {folder + "/sc\xc3\xa8ne.bin", script},
+                                         {folder + "/sc\xc3\xa8ne.txt", fixtures::dump_of({{"hello"}})}})));
+}
+
+// A name from the archive, and why Windows refuses it (null: written on every system).
+struct NameCase {
+    const char* name;
+    const char* refused_on_windows;
+};
+
+TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
+    const NameCase cases[] = {
+        {"NUL", "is a device name on Windows"},
+        {"con.txt", "is a device name on Windows"},
+        {"Com1.log", "is a device name on Windows"},
+        {"a:b", "holds one of <>:\"|?*, which Windows refuses"},
+        {"what?", "holds one of <>:\"|?*, which Windows refuses"},
+        {"x.", "ends in a dot or a space, which Windows drops"},
+        {"y ", "ends in a dot or a space, which Windows drops"},
+        {"tab\there", "holds a control byte, which Windows refuses"},
+        {"caf\xe9", "is not valid UTF-8, which names must be on Windows"},
+        {"caf\xc3\xa9", nullptr},
+        {"NULL.txt", nullptr},
+    };
+    support::TempDir dir;
+    std::vector<fixtures::DatFile> files;
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) files.push_back({cases[i].name, 1 + i, 1, pattern(cases[i].name, 2048)});
+    const std::string archive = fixtures::make_dat({{1, 1, files}});
+    ASSERT_TRUE(fixtures::write_file(dir / "n.dat", archive));
+
+    const support::Run run = support::run_program(KORBEX, {"n.dat"}, {dir.path()});
+
+    std::string out, err;
+    Tree tree{{"n.dat", archive}, {"n", "<dir>"}, {"n/Table 1", "<dir>"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = cases[i].name, number = std::to_string(i + 1);
+        if (support::windows_file_names && cases[i].refused_on_windows) {
+            const std::string shown = name == "tab\there" ? "\"tab\\x09here\"" : name == "caf\xe9" ? "\"caf\\xe9\"" : "\"" + name + "\"";
+            err += "korbex: \"n.dat\": Table 1, entry " + number + ": unsafe name " + shown + " (" +
+                   cases[i].refused_on_windows + "), skipped\n";
+            continue;
+        }
+        out += "Table 1\\" + name + "  [" + number + "\\" + std::to_string(std::size(cases)) + "]\n";
+        tree["n/Table 1/" + name] = pattern(name, 2048);
+    }
+    EXPECT_EQ(run.status, err.empty() ? 0 : 1);
+    EXPECT_EQ(run.out, out);  // the progress lines keep the name's bytes
+    EXPECT_EQ(run.err, err);
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), tree));
+}
+
+// Names that differ only in case are one file on Windows, where the later replaces the
+// earlier as a file of the same name does everywhere.
+TEST(NamesCli, NamesDifferingInCase) {
+    support::TempDir dir;
+    const std::string upper = pattern("upper", 2048), lower = pattern("lower", 2048);
+    const std::string archive = fixtures::make_dat({{1, 1, {{"Case.BIN", 1, 1, upper}, {"case.bin", 2, 1, lower}}}});
+    ASSERT_TRUE(fixtures::write_file(dir / "c.dat", archive));
+
+    const support::Run run = support::run_program(KORBEX, {"c.dat"}, {dir.path()});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Table 1\\Case.BIN  [1\\2]\nTable 1\\case.bin  [2\\2]\n");
+    Tree tree{{"c.dat", archive}, {"c", "<dir>"}, {"c/Table 1", "<dir>"}, {"c/Table 1/case.bin", lower}};
+    if (!support::windows_file_names) tree["c/Table 1/Case.BIN"] = upper;
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), tree));
+}
+
+}  // namespace

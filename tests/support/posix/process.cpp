@@ -1,0 +1,174 @@
+// Test support on POSIX systems: child processes by fork and exec, read through poll.
+#include "process.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+namespace support {
+
+const bool windows_file_names = false;
+
+// TOOLS_NO_PRELOAD: null, or why no library can be preloaded into the tools (set by the
+// build: a static program loads nothing).
+const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+
+// What runs the tools when they are built for another machine (the build's emulator, as
+// words separated by spaces), or nothing: without the kernel's binfmt hook, a program
+// running under qemu cannot start another foreign program by itself.
+std::vector<std::string> launcher() {
+    std::vector<std::string> words;
+    std::istringstream text(TOOLS_TEST_LAUNCHER);
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+}
+
+// Peak resident memory in KiB: ru_maxrss counts bytes on macOS, KiB elsewhere.
+long peak_kib(const rusage& usage) {
+#ifdef __APPLE__
+    return usage.ru_maxrss / 1024;
+#else
+    return usage.ru_maxrss;
+#endif
+}
+
+}  // namespace
+
+Run run_program(const std::string& program, const std::vector<std::string>& arguments,
+                const RunOptions& options) {
+    std::vector<std::string> command = launcher();
+    command.push_back(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int out_pipe[2], err_pipe[2];
+    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
+    // A pipe with no reader from the start, so that every write to it fails.
+    int closed_pipe[2] = {-1, -1};
+    if (options.stdout_closed && ::pipe(closed_pipe) != 0) return {};
+    if (options.stdout_closed) ::close(closed_pipe[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The tool starts with the signals as a user's shell leaves them.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
+        ::dup2(out_pipe[1], 1);
+        if (!options.stdout_file.empty()) {
+            const int file = ::open(options.stdout_file.c_str(), O_WRONLY);
+            if (file < 0 || ::dup2(file, 1) < 0) ::_exit(125);
+        }
+        if (options.stdout_closed) ::dup2(closed_pipe[1], 1);
+        ::dup2(err_pipe[1], 2);
+        ::close(out_pipe[0]);
+        ::close(err_pipe[0]);
+        if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
+        if (options.file_size_limit) {
+            const auto bytes = static_cast<rlim_t>(options.file_size_limit);
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+        if (options.as_nobody && running_as_root() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(124);
+        ::execvp(argv[0], argv.data());  // the launcher is found on PATH
+        ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    if (options.stdout_closed) ::close(closed_pipe[1]);
+    Run run;
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    int open_pipes = 2;
+    while (open_pipes > 0) {
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[65536];
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+    int status = 0;
+    rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    run.max_rss_kib = peak_kib(usage);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/quorvane-test-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    path_ = templ;
+}
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+bool run_then_terminate(const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        std::raise(SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+}
+
+bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }
+
+bool make_symlink(const std::string& target, const std::string& path) {
+    return ::symlink(target.c_str(), path.c_str()) == 0;
+}
+
+std::uint64_t link_count(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_nlink) : 0;
+}
+
+bool mount_small_disk(const std::string& path, std::string& why_not) {
+    if (!running_as_root()) {
+        why_not = "mounting a small file system needs root";
+        return false;
+    }
+#ifdef __linux__
+    if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1024k") == 0) return true;
+    why_not = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+#else
+    why_not = "mounting a tmpfs is done on Linux only";
+#endif
+    return false;
+}
+
+void unmount(const std::string& path) {
+#ifdef __linux__
+    ::umount2(path.c_str(), MNT_DETACH);
+#else
+    (void)path;
+#endif
+}
+
+}  // namespace support
