@@ -147,3 +147,18 @@ TEST(MessagesCli, TheInputPathIsQuoted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FIFO given as the input is refused at once, never waited on.
+TEST(MessagesCli, FifoInputIsRefusedWithoutWaiting) {
+    SKIP_UNLESS_SUPPORTED(fifo);
+    support::TempDir dir;
+    ASSERT_TRUE(support::make_fifo(dir / "pipe.dat"));
+    const support::Run run = support::run_program(KORBEX, {"pipe.dat"}, {dir.path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "korbex: \"pipe.dat\": Illegal seek\n");
+    EXPECT_EQ(support::list_tree(dir.path()), std::vector<std::string>{"pipe.dat"});
+}
+
+}  // namespace

@@ -37,7 +37,9 @@ int FileInput::read_at(std::uint64_t position, void* destination, std::size_t co
 }  // namespace posix
 
 std::unique_ptr<Input> open_input(const std::string& path, int& error) {
-    posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO named as the input must not hang the run in open; it is then
+    // refused as a file that cannot be positioned. Reads of files and devices ignore it.
+    posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
     if (!file || ::fstat(file.get(), &status) != 0) {
         error = errno;
