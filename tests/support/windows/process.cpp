@@ -42,6 +42,9 @@ const Unsupported unsupported{
 
 namespace {
 
+// Far longer than any tool of the suite takes under Wine on a loaded machine.
+constexpr DWORD run_time_limit_ms = 300 * 1000;
+
 std::wstring wide(const std::string& utf8) {
     if (utf8.empty()) return {};
     const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -143,8 +146,17 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     PROCESS_INFORMATION process{};
     const std::wstring directory = wide(options.directory);
     const std::wstring application = wide(program);
-    const BOOL started = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+    // Under Wine, with many programs starting at once on a loaded machine, a start now and
+    // then fails for a moment: the tool never ran, so it is tried again before the run is
+    // given up as not started.
+    BOOL started = FALSE;
+    DWORD start_error = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) ::Sleep(200 * attempt);
+        started = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+        if (!started) start_error = ::GetLastError();
+    }
     for (const auto& [name, value] : saved) ::SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
     ::CloseHandle(out_write);
     ::CloseHandle(err_write);
@@ -153,15 +165,23 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     if (out_file) ::CloseHandle(out_file);
     Run run;
     std::thread out = drain(out_read, run.out), err = drain(err_read, run.err);
+    // A tool that hangs fails its test instead of stalling the suite: it is ended, and its
+    // output so far is kept.
+    const bool hung = started && ::WaitForSingleObject(process.hProcess, run_time_limit_ms) == WAIT_TIMEOUT;
+    if (hung) {
+        ::TerminateProcess(process.hProcess, 124);
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+    }
     out.join();
     err.join();
     take_line_ends(run.out, "standard output");
     take_line_ends(run.err, "standard error");
     if (!started) {
         run.status = 127;
+        run.err += "cannot start " + program + ": Windows error " + std::to_string(start_error) + "\n";
         return run;
     }
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    if (hung) ADD_FAILURE() << program << " still ran after " << run_time_limit_ms / 1000 << " s, and was ended";
     DWORD status = 0;
     ::GetExitCodeProcess(process.hProcess, &status);
     run.status = static_cast<int>(status);
