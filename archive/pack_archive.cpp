@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <system_error>
 #include <thread>
 #include <memory>
@@ -20,47 +21,61 @@
 namespace archive {
 namespace {
 
-// A file of the folder, as found and then compared with its entry's extraction.
+// A file of the folder, as found and then compared with its entry's extraction. Its folder
+// is an index into the folders' paths: a path of its own would double korpack's memory on
+// archives of many files.
 struct FolderFile {
-    FolderFile(std::string path_, std::size_t entry_ = none, std::string why_ = "")
-        : path(std::move(path_)), entry(entry_), why(std::move(why_)) {}
+    FolderFile(std::uint32_t folder_, std::string name_, std::string why_ = "")
+        : folder(folder_), name(std::move(name_)), why(std::move(why_)) {}
 
-    std::string path;
-    std::size_t entry = none;  // none: not compared, and `why` says why
-    std::string why;           // a warning, shown in the folder's order
-    std::unique_ptr<frame::Input> data;  // kept open when changed, for the copy
+    std::uint32_t folder;
+    std::string name;
+    std::size_t entry = ArchiveEntries::none;  // none: not compared, and `why` says why
+    std::string why;                           // a warning, shown in the folder's order
+    std::unique_ptr<frame::Input> data;        // kept open when changed, for the copy
     bool changed = false;
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
 };
 
+// A deque: grown by parts, it never holds the old and the new copy of every file at once.
+using FolderFiles = std::deque<FolderFile>;
+
+// The paths of the folder korbex made (first) and of its table folders.
+using FolderPaths = std::vector<std::string>;
+
+std::string path_of(const FolderPaths& folders, const FolderFile& file) {
+    return folders[file.folder] + "/" + file.name;
+}
+
 // Finds the files of a table folder and the entries they stand for.
-void list_table_folder(const ArchiveEntries& entries, const std::string& root, const std::string& folder,
-                       std::vector<FolderFile>& files, std::vector<frame::FileIdentity>& kept) {
-    const std::string path = root + "/" + folder;
+void list_table_folder(const ArchiveEntries& entries, const std::string& folder, FolderPaths& folders,
+                       FolderFiles& files, std::vector<frame::FileIdentity>& kept) {
+    const auto index = static_cast<std::uint32_t>(folders.size());
+    folders.push_back(folders.front() + "/" + folder);
     int error = 0;
-    const std::vector<frame::FolderEntry> listing = frame::list_folder(path, error);
+    const std::vector<frame::FolderEntry> listing = frame::list_folder(folders.back(), error);
     if (error) {
-        files.push_back({path, FolderFile::none, "cannot read: " + frame::error_text(error) + "; its files are not packed"});
+        files.push_back({0, folder, "cannot read: " + frame::error_text(error) + "; its files are not packed"});
         return;
     }
     for (const frame::FolderEntry& file : listing) {
         kept.push_back(file.identity);
-        FolderFile found{path + "/" + file.name};
-        const auto entry = entries.by_path.find(folder + "/" + file.name);
-        if (entry == entries.by_path.end()) {
+        FolderFile found{index, file.name};
+        const std::size_t entry = entries.find(folder, file.name);
+        if (entry == ArchiveEntries::none) {
             found.why = "no entry of the archive has this name; not added";
         } else if (file.kind != frame::FolderEntry::file) {
             found.why = "not a regular file; not packed";
         } else {
-            found.entry = entry->second;
+            found.entry = entry;
         }
         files.push_back(std::move(found));
     }
 }
 
-void compare(const frame::Input& archive, const ArchiveEntries& entries, FolderFile& file) {
+void compare(const frame::Input& archive, const ArchiveEntries& entries, const FolderPaths& folders,
+             FolderFile& file) {
     int error = 0;
-    file.data = frame::open_input(file.path, error);
+    file.data = frame::open_input(path_of(folders, file), error);
     if (!file.data) {
         file.why = "cannot open: " + frame::error_text(error) + "; not packed";
         return;
@@ -72,11 +87,12 @@ void compare(const frame::Input& archive, const ArchiveEntries& entries, FolderF
 
 // Compares every file found with its entry's extraction, on the extractors' workers: the
 // reading of both is most of korpack's time.
-void compare_all(const frame::Input& archive, const ArchiveEntries& entries, std::vector<FolderFile>& files) {
+void compare_all(const frame::Input& archive, const ArchiveEntries& entries, const FolderPaths& folders,
+                 FolderFiles& files) {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i; (i = next++) < files.size();) {
-            if (files[i].entry != FolderFile::none) compare(archive, entries, files[i]);
+            if (files[i].entry != ArchiveEntries::none) compare(archive, entries, folders, files[i]);
         }
     };
     std::vector<std::thread> workers;
@@ -109,7 +125,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     if (entries.read_error) {
         return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(entries.read_error));
     }
-    const std::vector<frame::FolderEntry> folders = frame::list_folder(*root, error);
+    const std::vector<frame::FolderEntry> listing = frame::list_folder(*root, error);
     if (error) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(error));
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
@@ -119,13 +135,14 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     }
 
     std::vector<frame::FileIdentity> kept = {input->identity()};
-    std::vector<FolderFile> files;
-    for (const frame::FolderEntry& folder : folders) {
+    FolderPaths folders = {*root};
+    FolderFiles files;
+    for (const frame::FolderEntry& folder : listing) {
         kept.push_back(folder.identity);
         if (folder.kind == frame::FolderEntry::folder && entries.folders.count(folder.name)) {
-            list_table_folder(entries, *root, folder.name, files, kept);
+            list_table_folder(entries, folder.name, folders, files, kept);
         } else {
-            files.push_back({*root + "/" + folder.name, FolderFile::none,
+            files.push_back({0, folder.name,
                              folder.kind == frame::FolderEntry::folder ? "no table of the archive has this folder; not added"
                                                                        : "not a table folder; not added"});
         }
@@ -141,10 +158,10 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     } catch (const std::system_error&) {
         base = frame::write_base(*input, *staged);
     }
-    compare_all(*input, entries, files);
+    compare_all(*input, entries, folders, files);
     std::vector<ChangedFile> changed;
     for (const FolderFile& file : files) {
-        if (!file.why.empty()) diagnostics.warn(frame::quoted(file.path), file.why);
+        if (!file.why.empty()) diagnostics.warn(frame::quoted(path_of(folders, file)), file.why);
         if (file.changed) changed.push_back({file.entry, file.data.get()});
     }
     std::sort(changed.begin(), changed.end(), [](const ChangedFile& a, const ChangedFile& b) { return a.entry < b.entry; });
@@ -175,7 +192,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     for (const PlacedFile& placed : plan.placed) {
         const PackEntry& entry = entries.entries[placed.entry];
         moved += placed.moved;
-        frame::print(stdout, entry.folder + "\\" + entry.name + "  " +
+        frame::print(stdout, entry.folder() + "\\" + entry.name + "  " +
                                  (placed.moved ? "moved to sector " + std::to_string(entry.base_sector + placed.start) + ", "
                                                : std::string("in place, ")) +
                                  sectors_text(placed.sectors) + "\n");

@@ -27,7 +27,7 @@ public:
         entries_.occupied.add({record, record + record_size});
         tables_ = table.number;
         note(table.fault);
-        entries_.folders.insert(table_folder_name(table.id));
+        entries_.folders.emplace(table_folder_name(table.id), table.id);
         return true;
     }
 
@@ -43,19 +43,8 @@ public:
         entries_.occupied.add({entry.data_at, data_end});
         entries_.data_end = std::max(entries_.data_end, data_end);
         if (frame::unsafe_file_name(entry.name)) return true;
-        PackEntry packed{table_folder_name(table.id), entry.name, entry.number, entry_at,
-                         table.entries_at / frame::sector_size, entry.data_at, entry.sectors};
-        const auto [found, added] = entries_.by_path.emplace(packed.path(), entries_.entries.size());
-        if (added) {
-            entries_.entries.push_back(std::move(packed));
-            return true;
-        }
-        // The later namesake takes the file; the earlier one keeps its data.
-        PackEntry& earlier = entries_.entries[found->second];
-        if (entries_.namesakes++ == 0) {
-            entries_.first_namesake = earlier.folder + ", entry " + std::to_string(earlier.number);
-        }
-        earlier = std::move(packed);
+        entries_.entries.push_back({table.id, entry.name, entry.number, entry_at,
+                                    table.entries_at / frame::sector_size, entry.data_at, entry.sectors});
         return true;
     }
 
@@ -75,23 +64,84 @@ private:
 
 std::uint64_t sectors_for(std::uint64_t bytes) { return (bytes + frame::sector_size - 1) / frame::sector_size; }
 
+bool name_before(const PackEntry& a, const PackEntry& b) {
+    return a.table_id != b.table_id ? a.table_id < b.table_id : a.name < b.name;
+}
+
+// Entry indices sorted on table id and name; those of one folder and name stay in walk
+// order.
+std::vector<std::uint32_t> sorted_by_name(const std::vector<PackEntry>& entries) {
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return name_before(entries[a], entries[b]); });
+    return order;
+}
+
+// Of the entries of one folder and name the last in walk order takes the file, in the
+// place of the first; the others keep their data and are dropped from the table.
+void keep_last_namesakes(ArchiveEntries& entries) {
+    std::vector<PackEntry>& all = entries.entries;
+    const std::vector<std::uint32_t> order = sorted_by_name(all);
+    std::vector<bool> dropped(all.size(), false);
+    std::size_t first_repeat = all.size();  // the earliest second entry of a name, in walk order
+    for (std::size_t group = 0, end; group < order.size(); group = end) {
+        for (end = group + 1; end < order.size() && !name_before(all[order[group]], all[order[end]]); ++end) {
+            dropped[order[end]] = true;
+        }
+        if (end - group == 1) continue;
+        entries.namesakes += end - group - 1;
+        PackEntry& first = all[order[group]];
+        if (order[group + 1] < first_repeat) {
+            first_repeat = order[group + 1];
+            entries.first_namesake = first.folder() + ", entry " + std::to_string(first.number);
+        }
+        first = std::move(all[order[end - 1]]);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (dropped[i]) continue;
+        if (kept != i) all[kept] = std::move(all[i]);
+        ++kept;
+    }
+    all.resize(kept);
+}
+
 }  // namespace
 
 ArchiveEntries read_entries(frame::ByteReader& reader) {
     ArchiveEntries entries;
     EntryCollector collector(entries);
     walk_archive(reader, collector);
+    keep_last_namesakes(entries);
+    entries.by_name = sorted_by_name(entries.entries);
     const std::uint64_t terminator = collector.tables() * record_size;
     entries.occupied.add({terminator, terminator + 4});
     entries.occupied.seal();
     return entries;
 }
 
+std::string PackEntry::folder() const { return table_folder_name(table_id); }
+
+std::size_t ArchiveEntries::find(const std::string& folder, std::string_view name) const {
+    const auto table = folders.find(folder);
+    if (table == folders.end()) return none;
+    const auto found = std::lower_bound(by_name.begin(), by_name.end(), name, [&](std::uint32_t index, std::string_view wanted) {
+        const PackEntry& entry = entries[index];
+        return entry.table_id != table->second ? entry.table_id < table->second : entry.name < wanted;
+    });
+    if (found == by_name.end() || entries[*found].table_id != table->second || entries[*found].name != name) return none;
+    return *found;
+}
+
 bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
                              int& read_error) {
     const std::uint64_t length = std::uint64_t{entry.sectors} * frame::sector_size;
     if (file.size() != length) return true;
-    constexpr std::size_t chunk = frame::CopyBuffer::size;
+    // A part of each buffer: with files compared on several threads at once, whole
+    // buffers would take several MiB, and larger reads would gain little.
+    constexpr std::size_t chunk = 256 * 1024;
+    static_assert(chunk <= frame::CopyBuffer::size, "a chunk fits the buffer");
     // Buffers of their own: files are compared on several threads at once.
     const frame::CopyBuffer extracted, held;
     for (std::uint64_t done = 0; done < length;) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "byte_reader.hpp"
@@ -16,7 +16,7 @@ namespace archive {
 
 // An entry whose data a folder file may replace.
 struct PackEntry {
-    std::string folder;  // "Table <id>"
+    std::uint32_t table_id;
     std::string name;
     std::uint32_t number;  // from 1 within its table
     std::uint64_t entry_at;
@@ -24,21 +24,30 @@ struct PackEntry {
     std::uint64_t data_at;
     std::uint32_t sectors;
 
-    std::string path() const { return folder + "/" + name; }
+    std::string folder() const;  // "Table <id>"
+    std::string path() const { return folder() + "/" + name; }
 };
 
 struct ArchiveEntries {
-    // The entries korbex extracts, the last of each folder and name only, in walk order.
+    // The entries korbex extracts, the last of each folder and name only, each where the
+    // first of its folder and name is in walk order.
     std::vector<PackEntry> entries;
-    std::unordered_map<std::string, std::size_t> by_path;  // folder/name -> index
     // Earlier namesakes, which keep their data: how many, and the first in walk order.
     std::size_t namesakes = 0;
     std::string first_namesake;  // "Table <id>, entry <n>"
-    std::unordered_set<std::string> folders;  // every table folder
+    std::unordered_map<std::string, std::uint32_t> folders;  // every table folder, and its table id
     // Every byte the walk reads and every complete entry's data. Sealed.
     frame::OccupiedRanges occupied;
     std::uint64_t data_end = 0;  // one past the end of the last complete entry's data
     int read_error = 0;          // the first read of the walk that failed
+
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    // The entry that the file `name` of the table folder `folder` stands for, or none.
+    std::size_t find(const std::string& folder, std::string_view name) const;
+
+    // Entry indices sorted on table id and name, for find: a few bytes an entry, where a
+    // map of paths would take a hundred.
+    std::vector<std::uint32_t> by_name;
 };
 
 // Walks the archive as korbex does. Entries korbex skips (unsafe names, cut off) are not

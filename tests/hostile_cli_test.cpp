@@ -139,4 +139,34 @@ TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
     EXPECT_LE(huge_bin.max_rss_kib, sound_bin.max_rss_kib + 512);
 }
 
+// korpack compares each file with its entry on several threads at once: large files cost
+// each of them no more than a small part of its buffers.
+TEST(MemoryCli, KorpackPeakMemoryDoesNotFollowTheFileSizes) {
+    constexpr std::uint32_t big_file_sectors = 2048;  // 4 MiB
+    std::vector<fixtures::DatFile> big_files;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const std::string name = "big" + std::to_string(i);
+        big_files.push_back({name, 1 + i * big_file_sectors, big_file_sectors, pattern(name, big_file_sectors * 2048)});
+    }
+    const struct {
+        const char* name;
+        std::string archive;
+    } archives[] = {
+        {"small", fixtures::make_dat({{1, 1, {{"f", 1, 1, pattern("f", 2048)}}}})},
+        {"big", fixtures::make_dat({{1, 1, big_files}})},
+    };
+    long peak[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        support::TempDir dir;
+        ASSERT_TRUE(fixtures::write_file(dir / "game.dat", archives[i].archive));
+        ASSERT_EQ(support::run_program(KORBEX, {"game.dat"}, {dir.path()}).status, 0);
+        const support::Run run = support::run_program(KORPACK, {"game.dat"}, {dir.path()});
+        EXPECT_EQ(run.status, 0) << archives[i].name << ": " << run.err;
+        EXPECT_EQ(support::read_file(dir / "game.new.dat"), archives[i].archive) << archives[i].name;
+        peak[i] = run.max_rss_kib;
+    }
+    if (peak[0] < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
+    EXPECT_LE(peak[1], peak[0] + 3 * 1024);
+}
+
 }  // namespace

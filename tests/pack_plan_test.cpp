@@ -26,10 +26,10 @@ TEST(PackPlanTest, LastNamesakeTakesTheFileAndSkippedEntriesAreKept) {
     });
     const archive::ArchiveEntries entries = entries_of(bytes);
     ASSERT_EQ(entries.entries.size(), 3u);
-    const archive::PackEntry& a = entries.entries[entries.by_path.at("Table 5/a")];
+    const archive::PackEntry& a = entries.entries[entries.find("Table 5", "a")];
     EXPECT_EQ(a.data_at, 11u * 2048);  // the second table's
-    EXPECT_EQ(entries.entries[entries.by_path.at("Table 7/a")].data_at, 21u * 2048);
-    EXPECT_EQ(entries.by_path.count("Table 5/../x"), 0u);
+    EXPECT_EQ(entries.entries[entries.find("Table 7", "a")].data_at, 21u * 2048);
+    EXPECT_EQ(entries.find("Table 5", "../x"), archive::ArchiveEntries::none);
     EXPECT_EQ(entries.namesakes, 1u);
     EXPECT_EQ(entries.first_namesake, "Table 5, entry 1");
     EXPECT_EQ(entries.folders.size(), 2u);
@@ -58,7 +58,9 @@ TEST_P(PackPlanCase, PlacesTheFileAndKeepsEveryOtherByte) {
     const PackCase& c = GetParam();
     const std::string archive = fixtures::make_dat(tables);
     const archive::ArchiveEntries entries = entries_of(archive);
-    const std::size_t changed = entries.by_path.at(c.file);
+    const std::string path = c.file;
+    const std::size_t changed = entries.find(path.substr(0, path.find('/')), path.substr(path.find('/') + 1));
+    ASSERT_NE(changed, archive::ArchiveEntries::none);
     frame::MemoryInput input(archive), file(c.contents);
 
     const archive::PackPlan plan = archive::plan_pack(entries, archive.size(), {{changed, &file}});
@@ -113,7 +115,7 @@ TEST(PackPlanTest, MovedFilesFollowEachOtherPastTheEnd) {
     const std::string big = pattern("big", 5000), bigger = pattern("bigger", 7000);
     frame::MemoryInput first(big), second(bigger);
     const archive::PackPlan plan = archive::plan_pack(
-        entries, archive.size(), {{entries.by_path.at("Table 3/small"), &first}, {entries.by_path.at("Table 3/one"), &second}});
+        entries, archive.size(), {{entries.find("Table 3", "small"), &first}, {entries.find("Table 3", "one"), &second}});
     ASSERT_EQ(plan.placed.size(), 2u);
     // The archive ends with sector 6 (7 sectors); starts count from the table's base sector 1.
     EXPECT_EQ(plan.placed[0].start, 6u);
@@ -130,7 +132,7 @@ TEST(PackPlanTest, EntriesOfTwoTablesAreNeitherRewrittenNorMoved) {
     const std::string smaller = "b", larger = pattern("larger", 5000);
     for (const std::string* bytes : {&smaller, &larger}) {
         frame::MemoryInput file(*bytes);
-        const archive::PackPlan plan = archive::plan_pack(entries, archive.size(), {{entries.by_path.at("Table 1/a"), &file}});
+        const archive::PackPlan plan = archive::plan_pack(entries, archive.size(), {{entries.find("Table 1", "a"), &file}});
         EXPECT_TRUE(plan.placed.empty());
         ASSERT_EQ(plan.unplaced.size(), 1u);
         EXPECT_STREQ(plan.unplaced[0].why, "its entry's size and start are shared with other bytes");
@@ -141,7 +143,7 @@ TEST(PackPlanTest, EntriesOfTwoTablesAreNeitherRewrittenNorMoved) {
 TEST(PackPlanTest, DiffersFromExtractionByBytesAndLength) {
     const std::string archive = fixtures::make_dat(tables);
     const archive::ArchiveEntries entries = entries_of(archive);
-    const archive::PackEntry& one = entries.entries[entries.by_path.at("Table 3/one")];
+    const archive::PackEntry& one = entries.entries[entries.find("Table 3", "one")];
     frame::MemoryInput input(archive);
     const std::string same = archive.substr(one.data_at, 2048);
     std::string flipped = same;

@@ -36,13 +36,15 @@ std::vector<std::string> launcher() {
     return words;
 }
 
-// Peak resident memory in KiB: ru_maxrss counts bytes on macOS, KiB elsewhere.
-long peak_kib(const rusage& usage) {
-#ifdef __APPLE__
-    return usage.ru_maxrss / 1024;
-#else
-    return usage.ru_maxrss;
-#endif
+// Reads what a pipe holds until its end.
+std::string read_all(int pipe) {
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipe, buffer, sizeof buffer)) != 0;) {
+        if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR) break;
+    }
+    return text;
 }
 
 }  // namespace
@@ -50,6 +52,15 @@ long peak_kib(const rusage& usage) {
 Run run_program(const std::string& program, const std::vector<std::string>& arguments,
                 const RunOptions& options) {
     std::vector<std::string> command = launcher();
+    // The tool's own peak memory comes from a small program between this one and the
+    // tool (TOOLS_PEAK_MEMORY_RUN, where the build has it). Under an emulator there is no
+    // such measure: its memory would be the emulator's.
+    int report_pipe[2] = {-1, -1};
+    const bool measured = command.empty() && *TOOLS_PEAK_MEMORY_RUN != '\0';
+    if (measured) {
+        if (::pipe(report_pipe) != 0) return {};
+        command = {TOOLS_PEAK_MEMORY_RUN, std::to_string(report_pipe[1])};
+    }
     command.push_back(program);
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -76,6 +87,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
         ::dup2(err_pipe[1], 2);
         ::close(out_pipe[0]);
         ::close(err_pipe[0]);
+        if (measured) ::close(report_pipe[0]);
         if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
         if (options.file_size_limit) {
             const auto bytes = static_cast<rlim_t>(options.file_size_limit);
@@ -90,6 +102,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
     if (options.stdout_closed) ::close(closed_pipe[1]);
+    if (measured) ::close(report_pipe[1]);
     Run run;
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
@@ -110,9 +123,13 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
         }
     }
     int status = 0;
-    rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    run.max_rss_kib = peak_kib(usage);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (measured) {
+        const std::string peak = read_all(report_pipe[0]);
+        ::close(report_pipe[0]);
+        if (!peak.empty()) run.max_rss_kib = std::strtol(peak.c_str(), nullptr, 10);
+    }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }
