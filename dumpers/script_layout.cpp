@@ -1,6 +1,8 @@
 // The script walk recorded instead of dumped.
 #include "script_layout.hpp"
 
+#include <algorithm>
+
 namespace dumpers {
 namespace {
 
@@ -17,19 +19,29 @@ public:
     }
 
     void strings(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) override {
-        positions_.clear();
-        read_string_positions(reader, table, faults,
-                              [this](std::size_t, std::uint32_t position) { positions_.push_back(position); });
-        for (std::size_t i = 0; i < positions_.size(); ++i) {
-            std::uint64_t length = 0;
-            const int fault = reader.read_string(positions_[i], [&length](std::string_view piece) {
-                length += piece.size();
+        keys_.clear();
+        read_string_positions(reader, table, faults, [this](std::size_t index, std::uint32_t position) {
+            keys_.push_back(string_key(position, index));
+        });
+        // Measured in position order, so that strings stored out of table order (as those an
+        // inserter moved are) cost no window read each; recorded and reported in table order.
+        by_position_ = keys_;
+        std::sort(by_position_.begin(), by_position_.end());
+        measured_.resize(keys_.size());
+        for (const std::uint64_t key : by_position_) {
+            Measured& string = measured_[index_of(key)];
+            string.length = 0;
+            string.fault = reader.read_string(position_of(key), [&string](std::string_view piece) {
+                string.length += piece.size();
                 return true;
             });
-            faults.note_string(i, fault);
+        }
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            faults.note_string(i, measured_[i].fault);
             const std::uint64_t entry = table.entry(i);
-            const ScriptString string{section_, ++layout_.section_sizes.back(), positions_[i], length,
-                                      fault == 0, table.base, entry + table.offset_at};
+            const ScriptString string{section_, ++layout_.section_sizes.back(), position_of(keys_[i]),
+                                      measured_[i].length, measured_[i].fault == 0, table.base,
+                                      entry + table.offset_at};
             layout_.strings.push_back(string);
             layout_.occupied.add({entry, entry + table.entry_size});
             layout_.occupied.add(string.space());
@@ -41,7 +53,14 @@ public:
 private:
     ScriptLayout& layout_;
     std::uint64_t section_ = 0;
-    std::vector<std::uint32_t> positions_;  // of the block in hand, kept from block to block
+    // Of the block in hand, kept from block to block: its strings' keys in table order and
+    // in position order, and what was found of each.
+    struct Measured {
+        std::uint64_t length;
+        int fault;
+    };
+    std::vector<std::uint64_t> keys_, by_position_;
+    std::vector<Measured> measured_;
 };
 
 }  // namespace

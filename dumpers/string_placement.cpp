@@ -34,6 +34,21 @@ bool holds_separator(frame::ByteReader& reader, const ScriptString& string) {
     return bytes.find(between_strings) != std::string::npos;
 }
 
+// Whether each string of the dump is the original's, compared in position order: strings
+// stored out of table order (as those an inserter moved are) would otherwise cost a window
+// read each.
+std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayout& layout,
+                                    const std::vector<std::string_view>& edited) {
+    std::vector<std::uint32_t> by_position(layout.strings.size());
+    for (std::size_t i = 0; i < by_position.size(); ++i) by_position[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(by_position.begin(), by_position.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return layout.strings[a].position < layout.strings[b].position;
+    });
+    std::vector<bool> unchanged(layout.strings.size());
+    for (const std::uint32_t i : by_position) unchanged[i] = same_string(reader, layout.strings[i], edited[i]);
+    return unchanged;
+}
+
 }  // namespace
 
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
@@ -47,10 +62,11 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         placement.fault = DumpFault{line, string.section, string.number, std::move(why)};
         return placement;
     };
+    const std::vector<bool> unchanged = unchanged_strings(reader, layout, edited);
     for (std::size_t i = 0; i < layout.strings.size(); ++i) {
         const ScriptString& string = layout.strings[i];
         const std::string_view text = edited[i];
-        if (same_string(reader, string, text)) continue;
+        if (unchanged[i]) continue;
         if (text.find(between_strings) != std::string_view::npos && !holds_separator(reader, string)) {
             return refuse(string, text, "holds \"<end>\", a blank line and \"<start>\", as if a string had been added");
         }

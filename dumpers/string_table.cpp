@@ -11,20 +11,10 @@
 namespace dumpers {
 namespace {
 
-// A string's sort key holds its position above its table index, so that sorted keys give
-// the strings in position order, and those at one position in table order.
-constexpr int index_bits = 15;
-static_assert(std::uint32_t{INT16_MAX} < 1u << index_bits, "a table index fits below the position");
+constexpr int index_bits = string_index_bits;
 // Above the position, once the runs are planned: the run a string is copied in (at most
 // one run per string, so 15 bits).
 constexpr int run_bits = index_bits + 32;
-
-std::uint64_t sort_key(std::uint32_t position, std::size_t index) {
-    return std::uint64_t{position} << index_bits | index;
-}
-// The position alone: a run above it is dropped.
-std::uint32_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> index_bits); }
-std::size_t index_of(std::uint64_t key) { return static_cast<std::size_t>(key & ((1u << index_bits) - 1)); }
 
 // When strings are met out of order in memory of some MiB, how many strings ahead of the
 // one in hand the memory of another is asked for (frame::prefetch): enough for the waits
@@ -244,7 +234,7 @@ std::uint64_t* StringTableDump::arena() {
 void StringTableDump::dump(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) {
     keys_.clear();
     read_string_positions(reader, table, faults,
-                          [this](std::size_t index, std::uint32_t position) { keys_.push_back(sort_key(position, index)); });
+                          [this](std::size_t index, std::uint32_t position) { keys_.push_back(string_key(position, index)); });
     if (!std::is_sorted(keys_.begin(), keys_.end())) {
         if (!dump_through_one_window(reader, keys_, arena(), dump_, faults)) {
             ScatteredStrings(keys_, slots_, arena()).dump(reader, dump_, faults);

@@ -64,6 +64,19 @@ void read_string_positions(frame::ByteReader& reader, const StringTable& table, 
     }
 }
 
+// A string's sort key holds its position above its table index, so that sorted keys give
+// the strings in position order, and those at one position in table order.
+constexpr int string_index_bits = 15;
+static_assert(std::uint32_t{INT16_MAX} < 1u << string_index_bits, "a table index fits below the position");
+inline std::uint64_t string_key(std::uint32_t position, std::size_t index) {
+    return std::uint64_t{position} << string_index_bits | index;
+}
+// The position alone: whatever the caller keeps above it is dropped.
+inline std::uint32_t position_of(std::uint64_t key) { return static_cast<std::uint32_t>(key >> string_index_bits); }
+inline std::size_t index_of(std::uint64_t key) {
+    return static_cast<std::size_t>(key & ((1u << string_index_bits) - 1));
+}
+
 // How much of a block's strings stored out of table order is held at a time: with the
 // rest of a run, it keeps the peak memory under 8 MiB.
 constexpr std::size_t string_arena_size = 3584 * 1024;

@@ -141,6 +141,32 @@ TEST_P(StringPlacementTest, RefusesWhatLooksLikeAnAddedString) {
     EXPECT_FALSE(insert(GetParam(), holding, {{"A<end>\n\n<start>B"}}).placement.fault);
 }
 
+// The script's strings are measured and compared in position order: stored out of table
+// order (as moved strings are), they cost about the reads of the same strings in order,
+// not a window read each (3,000 here).
+TEST_P(StringPlacementTest, ShuffledScriptCostsTheReadsOfOneInOrder) {
+    Block block;
+    for (int i = 0; i < 3000; ++i) block.push_back("string " + std::to_string(i) + std::string(40, 'x'));
+    Block edited = block;
+    edited[1234] = "changed";
+    const auto reads = [&](fixtures::StringOrder order) {
+        const std::string script = GetParam().format == &dumpers::bin_format
+                                       ? fixtures::make_bin({block}, fixtures::BlockLayout::reversed, order)
+                                       : fixtures::make_ctd({block}, fixtures::BlockLayout::reversed, order);
+        recording::CountingInput input(script);
+        frame::Diagnostics diagnostics("test", recording::null_stream());
+        const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *GetParam().format, diagnostics);
+        const std::string text = fixtures::dump_of({edited});
+        const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes);
+        EXPECT_FALSE(read.fault);
+        const dumpers::Placement placement = dumpers::place_strings(input, layout, text, read.strings);
+        EXPECT_EQ(placement.changed.size(), 1u);
+        return input.reads;
+    };
+    const std::uint64_t in_order = reads(fixtures::StringOrder::table);
+    EXPECT_LE(reads(fixtures::StringOrder::shuffled), 2 * in_order + 2) << in_order;
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, StringPlacementTest, testing::Values(bin, ctd),
                          [](const auto& test) { return std::string(test.param.name); });
 
