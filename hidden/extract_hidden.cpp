@@ -8,11 +8,9 @@
 
 namespace hidden {
 
-int extract_hidden_files(const frame::Input& input, const std::string& input_name,
-                         frame::OutputFolder& folder, std::FILE* progress,
-                         frame::Diagnostics& diagnostics, unsigned workers) {
-    frame::ByteReader reader(input);
-    const HiddenTable table = read_hidden_table(reader);
+void extract_hidden_table(const HiddenTable& table, const frame::Input& input, const std::string& input_name,
+                          frame::OutputFolder& folder, std::FILE* progress, frame::Diagnostics& diagnostics,
+                          unsigned workers) {
     frame::Extraction extraction(input, progress, diagnostics, workers);
     // The folder outlives the extraction: shared without being owned.
     const std::shared_ptr<frame::OutputFolder> shared(std::shared_ptr<void>(), &folder);
@@ -23,6 +21,14 @@ int extract_hidden_files(const frame::Input& input, const std::string& input_nam
         if (!going_on) break;
     }
     extraction.finish();
+}
+
+int extract_hidden_files(const frame::Input& input, const std::string& input_name,
+                         frame::OutputFolder& folder, std::FILE* progress,
+                         frame::Diagnostics& diagnostics, unsigned workers) {
+    frame::ByteReader reader(input);
+    const HiddenTable table = read_hidden_table(reader);
+    extract_hidden_table(table, input, input_name, folder, progress, diagnostics, workers);
     return table.fault;
 }
 
@@ -34,12 +40,15 @@ int run_vimlorn(const std::string& input_path, frame::Diagnostics& diagnostics) 
         return diagnostics.fail(frame::quoted(input_path), "too short to hold the hidden file table (" +
                                                                std::to_string(table_end) + " bytes needed)");
     }
+    // The table first: an image whose table cannot be read leaves no ISO folder behind.
+    frame::ByteReader reader(*input);
+    const HiddenTable table = read_hidden_table(reader);
+    if (table.fault) {
+        return diagnostics.fail(frame::quoted(input_path) + ": hidden file table", frame::read_fault_text(table.fault));
+    }
     const std::unique_ptr<frame::OutputFolder> folder = frame::open_output_folder("ISO", *input, error);
     if (!folder) return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(error));
-    if (const int fault = extract_hidden_files(*input, input_path, *folder, stdout, diagnostics,
-                                               frame::extraction_workers())) {
-        return diagnostics.fail(frame::quoted(input_path) + ": hidden file table", frame::read_fault_text(fault));
-    }
+    extract_hidden_table(table, *input, input_path, *folder, stdout, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }
 

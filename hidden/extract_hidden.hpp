@@ -5,15 +5,21 @@
 #include <string>
 
 #include "diagnostics.hpp"
+#include "hidden_table.hpp"
 #include "input.hpp"
 #include "output.hpp"
 
 namespace hidden {
 
-// Writes each of the 144 files into `folder`, printing "Extracting <name>" for each to
-// `progress`. Writes nothing when the table cannot be read whole: returns its fault then.
-// With more than one worker, files are written by that many threads, with everything
-// shown as a serial run shows it.
+// Writes each file of `table` (read whole) into `folder`, printing "Extracting <name>" for
+// each to `progress`. With more than one worker, files are written by that many threads,
+// with everything shown as a serial run shows it.
+void extract_hidden_table(const HiddenTable& table, const frame::Input& input, const std::string& input_name,
+                          frame::OutputFolder& folder, std::FILE* progress, frame::Diagnostics& diagnostics,
+                          unsigned workers = 1);
+
+// Reads the table of `input` and extracts it as above; writes nothing when the table
+// cannot be read whole, and returns its fault then.
 int extract_hidden_files(const frame::Input& input, const std::string& input_name,
                          frame::OutputFolder& folder, std::FILE* progress,
                          frame::Diagnostics& diagnostics, unsigned workers = 1);

@@ -42,6 +42,21 @@ TEST(ReadFaultCli, ExtractorReportsTheEntryAndGoesOn) {
     EXPECT_EQ(copied.substr(4096), std::string(4096, '\0'));
 }
 
+// An image whose hidden file table cannot be read is turned away before anything is made.
+TEST(ReadFaultCli, UnreadableHiddenTableLeavesNoFolder) {
+    SKIP_UNLESS_SUPPORTED(preloading);
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "disc.iso",
+                                     fixtures::flatten(fixtures::image_patches(fixtures::numbered_hidden_files()))));
+    const std::uint64_t table_at = 1189888;  // the table's last entry
+    const support::Run run =
+        support::run_program(VIMLORN, {"disc.iso"}, failing_reads(dir.path(), table_at + 143 * 32, table_at + 144 * 32));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vimlorn: \"disc.iso\": hidden file table: cannot read: Input/output error\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "ISO"));
+}
+
 TEST(ReadFaultCli, DumperReportsTheStringAndGoesOn) {
     SKIP_UNLESS_SUPPORTED(preloading);
     support::TempDir dir;
