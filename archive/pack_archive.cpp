@@ -175,18 +175,12 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     const frame::RebuildResult written = base.read_error || base.write_error
                                              ? frame::RebuildResult{base.read_error, base.write_error, nullptr}
                                              : frame::write_pieces(plan.output, *staged);
-    if (written.read_error) {
-        std::string source = frame::quoted(input_path);
-        for (const ChangedFile& failed : changed) {
-            if (failed.data == written.source) source = frame::quoted(*root + "/" + entries.entries[failed.entry].path());
-        }
-        return diagnostics.fail(frame::quoted(output), "not written: " + source + ": " +
-                                                         frame::read_fault_text(written.read_error));
+    // A failed read names the changed file it was of, or else the archive.
+    std::string source = input_path;
+    for (const ChangedFile& file : changed) {
+        if (written.read_error && file.data == written.source) source = *root + "/" + entries.entries[file.entry].path();
     }
-    if (written.write_error || (error = staged->commit()) != 0) {
-        return diagnostics.fail(frame::quoted(output),
-                                "cannot write: " + frame::error_text(written.write_error ? written.write_error : error));
-    }
+    if (const int failed = frame::commit_rebuilt(written, *staged, output, source, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedFile& placed : plan.placed) {

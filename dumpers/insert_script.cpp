@@ -72,14 +72,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
         frame::create_staged_file(output, {input->identity(), dump_identity}, error);
     if (!file) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
     const frame::RebuildResult written = frame::write_rebuilt(*input, placement.output, *file);
-    if (written.read_error) {
-        return diagnostics.fail(frame::quoted(output), "not written: " + frame::quoted(input_path) + ": " +
-                                                         frame::read_fault_text(written.read_error));
-    }
-    if (written.write_error || (error = file->commit()) != 0) {
-        return diagnostics.fail(frame::quoted(output),
-                                "cannot write: " + frame::error_text(written.write_error ? written.write_error : error));
-    }
+    if (const int failed = frame::commit_rebuilt(written, *file, output, input_path, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedString& placed : placement.changed) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "errors.hpp"
+
 namespace frame {
 namespace {
 
@@ -49,6 +51,17 @@ RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, Sta
     const FillResult base = write_base(input, file);
     if (base.read_error || base.write_error) return {base.read_error, base.write_error, nullptr};
     return write_pieces(output, file);
+}
+
+int commit_rebuilt(const RebuildResult& written, StagedFile& file, const std::string& output,
+                   const std::string& source_name, Diagnostics& diagnostics) {
+    if (written.read_error) {
+        return diagnostics.fail(quoted(output), "not written: " + quoted(source_name) + ": " +
+                                                    read_fault_text(written.read_error));
+    }
+    int error = written.write_error;
+    if (error || (error = file.commit()) != 0) return diagnostics.fail(quoted(output), "cannot write: " + error_text(error));
+    return 0;
 }
 
 }  // namespace frame

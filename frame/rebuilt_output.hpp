@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics.hpp"
 #include "input.hpp"
 #include "output.hpp"
 
@@ -41,5 +42,11 @@ FillResult write_base(const Input& input, StagedFile& file);
 RebuildResult write_pieces(const RebuiltOutput& output, StagedFile& file);
 // Both steps.
 RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, StagedFile& file);
+
+// Puts `file` in place as `output` when it was written whole, or says why not: a failed
+// read of `source_name` (the input, or the file the failing piece came from), or a failed
+// write or commit. Returns 0, or the run's failing status.
+int commit_rebuilt(const RebuildResult& written, StagedFile& file, const std::string& output,
+                   const std::string& source_name, Diagnostics& diagnostics);
 
 }  // namespace frame
