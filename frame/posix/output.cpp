@@ -12,6 +12,7 @@
 #include "descriptor.hpp"
 #include "errors.hpp"
 #include "sectors.hpp"
+#include "staged_file_forwarding.hpp"
 
 namespace frame {
 namespace {
@@ -141,29 +142,15 @@ void watch_staged(const std::string& temporary) {
 }
 
 // Written as ".<name>.XXXXXX" in the folder of its path, then renamed.
-class DiskStagedFile final : public StagedFile {
+class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
     DiskStagedFile(Descriptor file, std::string temporary, std::string path, std::vector<FileIdentity> kept)
-        : file_(std::move(file)), temporary_(std::move(temporary)), path_(std::move(path)),
+        : StagedFileForwarding(DiskFile(std::move(file))), temporary_(std::move(temporary)), path_(std::move(path)),
           kept_(std::move(kept)) {}
     ~DiskStagedFile() override {
         staged_pending = 0;
         if (!committed_) ::unlink(temporary_.c_str());
     }
-
-    int write(const char* bytes, std::size_t count) override { return file_.write(bytes, count); }
-    FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
-        return file_.copy(input, offset, length);
-    }
-    int close() override { return file_.close(); }
-    int write_at(std::uint64_t position, const char* bytes, std::size_t count) override {
-        return file_.write_at(position, bytes, count);
-    }
-    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
-                       std::uint64_t length) override {
-        return file_.copy_at(position, input, offset, length);
-    }
-    int resize(std::uint64_t size) override { return file_.resize(size); }
 
     int commit() override {
         if (const int error = file_.close()) return error;
@@ -179,7 +166,6 @@ public:
     }
 
 private:
-    DiskFile file_;
     std::string temporary_, path_;
     std::vector<FileIdentity> kept_;
     bool committed_ = false;

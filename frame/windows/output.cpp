@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "staged_file_forwarding.hpp"
 #include "system.hpp"
 
 namespace frame {
@@ -211,30 +212,17 @@ void watch_staged(const std::wstring& temporary) {
 }
 
 // Written as ".<name>.<6 letters>" in the folder of its path, then renamed.
-class DiskStagedFile final : public StagedFile {
+class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
     DiskStagedFile(Handle file, std::wstring temporary, std::wstring path, std::vector<FileIdentity> kept)
-        : file_(std::move(file)), temporary_(std::move(temporary)), path_(std::move(path)), kept_(std::move(kept)) {}
+        : StagedFileForwarding(DiskFile(std::move(file))), temporary_(std::move(temporary)), path_(std::move(path)),
+          kept_(std::move(kept)) {}
     ~DiskStagedFile() override {
         staged_pending = 0;
         if (committed_) return;
         file_.close();
         ::DeleteFileW(temporary_.c_str());
     }
-
-    int write(const char* bytes, std::size_t count) override { return file_.write(bytes, count); }
-    FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
-        return file_.copy(input, offset, length);
-    }
-    int close() override { return file_.close(); }
-    int write_at(std::uint64_t position, const char* bytes, std::size_t count) override {
-        return file_.write_at(position, bytes, count);
-    }
-    FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
-                       std::uint64_t length) override {
-        return file_.copy_at(position, input, offset, length);
-    }
-    int resize(std::uint64_t size) override { return file_.resize(size); }
 
     int commit() override {
         if (const int error = file_.close()) return error;
@@ -249,7 +237,6 @@ public:
     }
 
 private:
-    DiskFile file_;
     std::wstring temporary_, path_;
     std::vector<FileIdentity> kept_;
     bool committed_ = false;
