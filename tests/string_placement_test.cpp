@@ -7,6 +7,7 @@
 #include "fixtures.hpp"
 #include "rebuilt_output.hpp"
 #include "recording.hpp"
+#include "script_text.hpp"
 #include "string_placement.hpp"
 
 namespace {
@@ -34,15 +35,6 @@ const Format ctd{"ctd", &dumpers::ctd_format, fixtures::make_ctd,
                  [](std::size_t n) { return std::uint64_t{16 + 4 * n}; }};
 
 void PrintTo(const Format& f, std::ostream* out) { *out << f.name; }
-
-std::string dump(const dumpers::ScriptFormat& format, const std::string& script) {
-    frame::MemoryInput input(script);
-    frame::StringSink sink;
-    dumpers::TextDump text(sink);
-    frame::Diagnostics diagnostics("test", recording::null_stream());
-    dumpers::dump_blocks(input, "s", format, text, diagnostics);
-    return sink.text;
-}
 
 struct Inserted {
     dumpers::Placement placement;
@@ -100,7 +92,7 @@ TEST_P(StringPlacementTest, PlacesEachChangeAndDumpsBackExactly) {
         const Inserted inserted = insert(GetParam(), script, edited);
         ASSERT_FALSE(inserted.placement.fault) << inserted.placement.fault->why;
         EXPECT_EQ(inserted.moves, c.moves);
-        EXPECT_EQ(dump(*GetParam().format, inserted.script), fixtures::dump_of(edited));
+        EXPECT_EQ(support::script_text(*GetParam().format, inserted.script), fixtures::dump_of(edited));
         // Nothing but the string's own bytes, its offset and the appended string changes.
         const std::uint64_t string_at = 96 + GetParam().first_string(2);  // block 1 lies at 96
         std::size_t differing = 0;
@@ -119,12 +111,12 @@ TEST_P(StringPlacementTest, PlacesEachChangeAndDumpsBackExactly) {
 TEST_P(StringPlacementTest, StringsSharingBytesMove) {
     std::string script = GetParam().make({{"hello", "unused tail"}}, fixtures::BlockLayout::reversed);
     fixtures::put_u32le(script, GetParam().offset_at(2, 1), GetParam().first_offset(2) + 2);  // "llo"
-    ASSERT_EQ(dump(*GetParam().format, script), fixtures::dump_of({{"hello", "llo"}}));
+    ASSERT_EQ(support::script_text(*GetParam().format, script), fixtures::dump_of({{"hello", "llo"}}));
     for (const std::vector<Block>& edited : {std::vector<Block>{{"HELLO", "llo"}}, std::vector<Block>{{"hello", "LL"}}}) {
         const Inserted inserted = insert(GetParam(), script, edited);
         ASSERT_FALSE(inserted.placement.fault);
         EXPECT_EQ(inserted.moves, "m");
-        EXPECT_EQ(dump(*GetParam().format, inserted.script), fixtures::dump_of(edited));
+        EXPECT_EQ(support::script_text(*GetParam().format, inserted.script), fixtures::dump_of(edited));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ctd_script.hpp"
 #include "fixtures.hpp"
 #include "recording.hpp"
+#include "script_text.hpp"
 #include "text_dump.hpp"
 
 namespace {
@@ -34,15 +35,6 @@ TEST(TextDumpTest, WritesSectionsAndVerbatimStrings) {
               "\n\n\n");
 }
 
-std::string dump_with(const dumpers::ScriptFormat& format, const std::string& bytes) {
-    frame::MemoryInput input(bytes);
-    frame::StringSink sink;
-    dumpers::TextDump dump(sink);
-    frame::Diagnostics diagnostics("dumper", recording::null_stream());
-    dumpers::dump_blocks(input, "s", format, dump, diagnostics);
-    return sink.text;
-}
-
 // Cut short or bent out of shape: every section is still closed, nothing past the end is
 // taken for data.
 TEST(ScriptWalkTest, DamagedBlocksStillCloseTheirSections) {
@@ -51,22 +43,22 @@ TEST(ScriptWalkTest, DamagedBlocksStillCloseTheirSections) {
     fixtures::put_u16le(negative, 64 + 6, 0x8000);
     // Cut in the second entry's offset: only the first string.
     const std::string cut_entry = bin.substr(0, 64 + 16 + 8 + 6);
-    EXPECT_EQ(dump_with(dumpers::bin_format, negative), "[FILE 1]\n\n\n\n\n");
-    EXPECT_EQ(dump_with(dumpers::bin_format, cut_entry), "[FILE 1]\n\n<start><end>\n\n\n\n\n");
-    EXPECT_EQ(dump_with(dumpers::bin_format, bin.substr(0, 64 + 7)), "[FILE 1]\n\n\n\n\n");
+    EXPECT_EQ(support::script_text(dumpers::bin_format, negative), "[FILE 1]\n\n\n\n\n");
+    EXPECT_EQ(support::script_text(dumpers::bin_format, cut_entry), "[FILE 1]\n\n<start><end>\n\n\n\n\n");
+    EXPECT_EQ(support::script_text(dumpers::bin_format, bin.substr(0, 64 + 7)), "[FILE 1]\n\n\n\n\n");
 
     const std::string ctd = fixtures::make_ctd({{"one", "two"}});  // block at 64
-    EXPECT_EQ(dump_with(dumpers::ctd_format, ctd), fixtures::dump_of({{"one", "two"}}));
+    EXPECT_EQ(support::script_text(dumpers::ctd_format, ctd), fixtures::dump_of({{"one", "two"}}));
     // Header cut in the text base: no strings.
-    EXPECT_EQ(dump_with(dumpers::ctd_format, ctd.substr(0, 64 + 14)), "[FILE 1]\n\n\n\n\n");
+    EXPECT_EQ(support::script_text(dumpers::ctd_format, ctd.substr(0, 64 + 14)), "[FILE 1]\n\n\n\n\n");
     // Table cut after its first offset: the first string is past the end too.
-    EXPECT_EQ(dump_with(dumpers::ctd_format, ctd.substr(0, 64 + 16 + 5)),
+    EXPECT_EQ(support::script_text(dumpers::ctd_format, ctd.substr(0, 64 + 16 + 5)),
               "[FILE 1]\n\n<start><end>\n\n\n\n\n");
     // A count of 32767 over a tiny table reads no further than the input: the text
     // "one\0two\0" read as two more offsets points past the end.
     std::string huge = ctd;
     fixtures::put_u16le(huge, 64 + 4, 32767);
-    EXPECT_EQ(dump_with(dumpers::ctd_format, huge),
+    EXPECT_EQ(support::script_text(dumpers::ctd_format, huge),
               "[FILE 1]\n\n<start>one<end>\n\n<start>two<end>\n\n<start><end>\n\n<start><end>\n\n\n\n\n");
 }
 
@@ -92,14 +84,14 @@ TEST(ScriptWalkTest, OffsetsWrapAsThirtyTwoBitSums) {
     std::string bin = fixtures::make_bin({{"one"}});  // block at 64, one string entry at 80
     fixtures::put_bytes(bin, 40, std::string("back", 5));
     fixtures::put_u32le(bin, 64 + 20, 0xFFFFFFE8);  // 64 - 24
-    EXPECT_EQ(dump_with(dumpers::bin_format, bin), fixtures::dump_of({{"back"}}));
+    EXPECT_EQ(support::script_text(dumpers::bin_format, bin), fixtures::dump_of({{"back"}}));
 
     std::string ctd = fixtures::make_ctd({{"one"}});  // block at 64
     fixtures::put_bytes(ctd, 40, std::string("back", 5));
     fixtures::put_u32le(ctd, 48, 8);                 // the table, at 64 - 16, holds offset 8
     fixtures::put_u32le(ctd, 64 + 8, 0xFFFFFFF0);   // table at 64 - 16
     fixtures::put_u32le(ctd, 64 + 12, 0xFFFFFFE0);  // text base at 64 - 32; 32 + 8 = 40
-    EXPECT_EQ(dump_with(dumpers::ctd_format, ctd), fixtures::dump_of({{"back"}}));
+    EXPECT_EQ(support::script_text(dumpers::ctd_format, ctd), fixtures::dump_of({{"back"}}));
 }
 
 // A sink whose every write fails, as on a full disk.
