@@ -1,7 +1,7 @@
 // Benchmark of the tools against the standard tools that do the same job, on
 // synthetic workloads made here: each tool's output is checked, then each tool and its
 // peers are timed in alternation after a warm-up, and medians, ratios and peak memory are
-// printed. Usage: bench FOLDER [--small] [--runs N]
+// printed. Usage: bench FOLDER [--small] [--runs N] [--keep]
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -166,12 +166,16 @@ double median(std::vector<double> values) {
 }
 
 // Times the tool (first) and its peers in alternation, after one warm-up run of each.
+// Before each run, outside the timed span, the output of the last one is removed and the
+// file system is synced: a run then does not pay for writing back what earlier runs left
+// dirty, which otherwise made later runs of the same command differ by up to twice.
 void compare(const std::string& title, const std::vector<Command>& commands, int runs) {
     std::vector<std::vector<double>> seconds(commands.size());
     std::vector<long> rss(commands.size(), 0);
     for (int round = -1; round < runs; ++round) {
         for (std::size_t i = 0; i < commands.size(); ++i) {
             if (!commands[i].clean.empty()) fs::remove_all(commands[i].clean);
+            ::sync();
             const Timing t = run(commands[i].argv, commands[i].directory, commands[i].out);
             require(t.status == 0, commands[i].name + " failed");
             if (round < 0) continue;  // warm-up
@@ -289,6 +293,9 @@ int main(int argc, char** argv) {
     std::printf("outputs checked: korbex tree, both dumps and the hidden files are exact\n");
 
     const std::string tree = work + "/archive";
+    // The scripts and the image take well under a second a run, and a machine's noise moves
+    // such runs by tens of percent: they get four times the rounds.
+    const int quick_runs = 4 * runs + 1;
     // The serial path of the same build, chosen for measuring it alone.
     const auto serial = [](const std::string& program, const std::string& input) {
         return std::vector<std::string>{"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
@@ -344,7 +351,7 @@ int main(int argc, char** argv) {
                 {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
                  {"strings -a -n 1", {"strings", "-a", "-n", "1", script}, work, work + "/strings.txt",
                   work + "/strings.txt"}},
-                runs);
+                quick_runs);
     }
 
     // The same strings stored in table order and shuffled within their blocks.
@@ -368,7 +375,7 @@ int main(int argc, char** argv) {
                   ordered.substr(0, ordered.size() - 4) + ".txt"},
                  {"strings -a -n 1 (shuffled)", {"strings", "-a", "-n", "1", shuffled}, work,
                   work + "/strings.txt", work + "/strings.txt"}},
-                runs);
+                quick_runs);
     }
 
     const std::string iso = work + "/ISO";
@@ -377,7 +384,7 @@ int main(int argc, char** argv) {
             {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
              {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
              {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
-            runs);
+            quick_runs);
     if (!keep) fs::remove_all(folder);
     return 0;
 }
