@@ -9,8 +9,10 @@ namespace frame {
 // A small input needs no more window than its own size.
 ByteReader::ByteReader(const Input& input)
     : input_(input), size_(input.size()),
-      own_window_(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, input.size()))),
-      window_(own_window_.data()), window_capacity_(own_window_.size()) {}
+      window_capacity_(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, input.size()))) {
+    own_window_ = make_page_buffer(window_capacity_);
+    window_ = own_window_[0].bytes;
+}
 
 ByteReader::ByteReader(const Input& input, unsigned char* window, std::size_t window_bytes)
     : input_(input), size_(input.size()), window_(window),

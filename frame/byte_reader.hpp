@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "errors.hpp"
 #include "input.hpp"
+#include "page_buffer.hpp"
 #include "prefetch.hpp"
 
 namespace frame {
@@ -112,7 +112,7 @@ private:
     std::uint64_t position_ = 0;
     bool ended_ = false;
     int read_error_ = 0;
-    std::vector<unsigned char> own_window_;  // unless the caller gave one
+    PageBuffer own_window_;  // unless the caller gave one
     unsigned char* window_;
     std::size_t window_capacity_;
     std::uint64_t window_start_ = 0;

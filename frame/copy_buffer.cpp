@@ -8,7 +8,7 @@ namespace frame {
 namespace {
 
 std::mutex kept_mutex;
-std::vector<std::unique_ptr<char[]>> kept;
+std::vector<PageBuffer> kept;
 
 }  // namespace
 
@@ -16,16 +16,16 @@ CopyBuffer::CopyBuffer() {
     {
         const std::lock_guard<std::mutex> lock(kept_mutex);
         if (!kept.empty()) {
-            bytes_ = std::move(kept.back());
+            pages_ = std::move(kept.back());
             kept.pop_back();
         }
     }
-    if (!bytes_) bytes_.reset(new char[size]);
+    if (!pages_) pages_ = make_page_buffer(size);
 }
 
 CopyBuffer::~CopyBuffer() {
     const std::lock_guard<std::mutex> lock(kept_mutex);
-    kept.push_back(std::move(bytes_));
+    kept.push_back(std::move(pages_));
 }
 
 }  // namespace frame

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include "page_buffer.hpp"
 
 namespace frame {
 
@@ -18,10 +18,10 @@ public:
     CopyBuffer(const CopyBuffer&) = delete;
     CopyBuffer& operator=(const CopyBuffer&) = delete;
 
-    char* get() const { return bytes_.get(); }
+    char* get() const { return reinterpret_cast<char*>(pages_[0].bytes); }
 
 private:
-    std::unique_ptr<char[]> bytes_;
+    PageBuffer pages_;
 };
 
 }  // namespace frame
