@@ -169,4 +169,27 @@ TEST(MemoryCli, KorpackPeakMemoryDoesNotFollowTheFileSizes) {
     EXPECT_LE(peak[1], peak[0] + 3 * 1024);
 }
 
+// Started with standard output and error shut (`tool >&- 2>&-`), a tool's next files would
+// take their numbers: its messages must not land in the dump or the new archive.
+TEST(ShutStreamsCli, MessagesNeverLandInTheOutputs) {
+    SKIP_UNLESS_SUPPORTED(shut_streams);
+    support::TempDir dir;
+    support::RunOptions shut(dir.path());
+    shut.standard_streams_shut = true;
+
+    std::string script = fixtures::make_bin({{"hello", "tail"}});
+    script.pop_back();  // the last string runs to the end of the input: a warning
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", script));
+    EXPECT_EQ(support::run_program(BINDUMP, {"s.bin"}, shut).status, 1);
+    EXPECT_EQ(support::read_file(dir / "s.txt"), fixtures::dump_of({{"hello", "tail"}}));
+
+    // Two entries of one name: korpack warns that the first keeps its data.
+    const std::string archive =
+        fixtures::make_dat({{1, 1, {{"a", 1, 1, pattern("first", 2048)}, {"a", 2, 1, pattern("second", 2048)}}}});
+    ASSERT_TRUE(fixtures::write_file(dir / "g.dat", archive));
+    ASSERT_EQ(support::run_program(KORBEX, {"g.dat"}, {dir.path()}).status, 0);
+    EXPECT_EQ(support::run_program(KORPACK, {"g.dat"}, shut).status, 0);
+    EXPECT_EQ(support::read_file(dir / "g.new.dat"), archive);
+}
+
 }  // namespace

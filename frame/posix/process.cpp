@@ -1,12 +1,20 @@
 // Process-wide set-up on POSIX.
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "process_setup.hpp"
 
 namespace frame {
 
 void set_up_process() {
+    // A program started with standard input, output or error closed would get that number
+    // for the next file it opens, and its messages would be written into an output: each
+    // one closed is opened on the null device, which takes the lowest free number.
+    for (int stream = 0; stream <= 2; ++stream) {
+        if (::fcntl(stream, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
+    }
     // A closed pipe or a file-size limit must fail the write (EPIPE, EFBIG), to be reported
     // like any other, not end the run with whatever was buffered lost.
     std::signal(SIGPIPE, SIG_IGN);

@@ -28,6 +28,9 @@ struct RunOptions {
     // whose reading end is closed before the tool starts.
     std::string stdout_file;
     bool stdout_closed = false;
+    // Standard output and error not open at all, as from `tool >&- 2>&-`: nothing is read
+    // back from them.
+    bool standard_streams_shut = false;
     std::vector<std::pair<std::string, std::string>> environment;  // set for the tool
     bool as_nobody = false;  // when run as root, the tool runs as the user nobody
 };
@@ -51,6 +54,7 @@ struct Unsupported {
     const char* symbolic_link;    // make_symlink
     const char* permission_bits;  // POSIX permission bits on files and folders
     const char* forked_work;      // run_then_terminate
+    const char* shut_streams;     // RunOptions::standard_streams_shut
 };
 extern const Unsupported unsupported;
 

@@ -22,7 +22,7 @@ const bool windows_file_names = false;
 
 // TOOLS_NO_PRELOAD: null, or why no library can be preloaded into the tools (set by the
 // build: a static program loads nothing).
-const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr};
+const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -85,6 +85,10 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
         }
         if (options.stdout_closed) ::dup2(closed_pipe[1], 1);
         ::dup2(err_pipe[1], 2);
+        if (options.standard_streams_shut) {
+            ::close(1);
+            ::close(2);
+        }
         ::close(out_pipe[0]);
         ::close(err_pipe[0]);
         if (measured) ::close(report_pipe[0]);

@@ -38,6 +38,7 @@ const Unsupported unsupported{
     symbolic_links_missing(),
     "Windows has no POSIX permission bits",
     "Windows cannot run a copy of a process (fork)",
+    "a Windows program's standard handles are not numbers that its next file could take",
 };
 
 namespace {
