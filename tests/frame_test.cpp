@@ -1,5 +1,6 @@
 // The frame: the little-endian reader, output names, the name rule and the sector copy.
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "base_name.hpp"
@@ -304,6 +305,18 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
         cut->write("part", 4);
     }));
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
+
+    // A signal the run was started ignoring (as a shell starts a background job) neither
+    // ends it nor removes its work.
+    EXPECT_TRUE(support::run_then_terminate([&dir] {
+        std::signal(SIGINT, SIG_IGN);
+        int child_error = 0;
+        const std::unique_ptr<frame::StagedFile> kept = frame::create_staged_file(dir / "kept", {}, child_error);
+        kept->write("whole", 5);
+        std::raise(SIGINT);
+        kept->commit();
+    }));
+    EXPECT_EQ(support::read_file(dir / "kept"), "whole");
 }
 
 }  // namespace

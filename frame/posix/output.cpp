@@ -138,7 +138,13 @@ void watch_staged(const std::string& temporary) {
     if (temporary.size() >= sizeof staged_temporary) return;
     std::memcpy(staged_temporary, temporary.c_str(), temporary.size() + 1);
     staged_pending = 1;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, remove_staged_and_end);
+    // A signal the run was started ignoring (as under nohup, or for a background job)
+    // stays ignored: it must not end the run.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        std::signal(signal, remove_staged_and_end);
+    }
 }
 
 // Written as ".<name>.XXXXXX" in the folder of its path, then renamed.
