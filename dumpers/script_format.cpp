@@ -40,7 +40,7 @@ public:
         }
     }
 
-    int read_error() const { return read_error_; }
+    WalkFaults faults() const { return {read_error_, cut_reported_}; }
 
 private:
     std::string input_;
@@ -66,8 +66,8 @@ private:
 
 }  // namespace
 
-int walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
-                ScriptVisitor& visitor, frame::Diagnostics& diagnostics) {
+WalkFaults walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                       ScriptVisitor& visitor, frame::Diagnostics& diagnostics) {
     // The records keep a window of their own; each block's header, table and strings
     // share another.
     frame::ByteReader records(input), block_reader(input);
@@ -86,7 +86,7 @@ int walk_blocks(const frame::Input& input, const std::string& input_name, const 
         visitor.end_block();
         report.block(std::uint64_t{i} + 1, faults);
     }
-    return report.read_error();
+    return report.faults();
 }
 
 void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,

@@ -48,14 +48,20 @@ struct ScriptFormat {
 std::uint32_t block_count(std::uint32_t first_word);
 constexpr std::uint64_t block_record_size = 32;
 
+// What a walk found wrong: the first read that failed (not counting what was cut off), or
+// 0; and whether anything it reads was cut off by the end of the input.
+struct WalkFaults {
+    int read_error = 0;
+    bool cut_off = false;
+};
+
 // One block per block record, numbered from 1 in record order. The walk ends at the first
 // record whose first word cannot be read, or when the visitor stops. Every block begun is
 // ended. Records, headers, tables and strings that cannot be read are reported as faults
 // of `input_name`, and so is the first one found cut off by the end of the input (all that
-// lies after it is cut off too). Returns the first read that failed (not counting what
-// was cut off), or 0.
-int walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
-                ScriptVisitor& visitor, frame::Diagnostics& diagnostics);
+// lies after it is cut off too).
+WalkFaults walk_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+                       ScriptVisitor& visitor, frame::Diagnostics& diagnostics);
 
 // The walk written as a text dump: a section per block, each string verbatim, in table
 // order whatever order the strings are stored in (StringTableDump).

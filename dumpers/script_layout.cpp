@@ -69,7 +69,9 @@ ScriptLayout read_layout(const frame::Input& input, const std::string& input_nam
                          frame::Diagnostics& diagnostics) {
     ScriptLayout layout;
     LayoutRecorder recorder(layout);
-    layout.read_error = walk_blocks(input, input_name, format, recorder, diagnostics);
+    const WalkFaults faults = walk_blocks(input, input_name, format, recorder, diagnostics);
+    layout.read_error = faults.read_error;
+    layout.cut_off = faults.cut_off;
     layout.occupied.seal();
     return layout;
 }

@@ -31,6 +31,9 @@ struct ScriptLayout {
     // their 0 bytes. Sealed.
     frame::OccupiedRanges occupied;
     int read_error = 0;  // the first read that failed; then the layout is not whole
+    // Something the walk reads runs to the end of the input and is cut off there: bytes put
+    // after the end would become part of it.
+    bool cut_off = false;
 };
 
 // Walks `input` as the dumper of `format` does (the caller has accepted it), reporting

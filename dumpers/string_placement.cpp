@@ -79,6 +79,10 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
             placement.changed.push_back({&string, false, string.position});
             continue;
         }
+        if (layout.cut_off) {
+            return refuse(string, text, "does not fit in place, and the script is cut off by the end of the input, so "
+                                        "what is put after its end would become part of what was cut off");
+        }
         // Its own table entry holds the field; anything else there would change with it.
         if (layout.occupied.count_overlapping({string.field_at, string.field_at + 4}) != 1) {
             return refuse(string, text, "does not fit in place, and its offset is shared with other bytes, so it cannot be moved");

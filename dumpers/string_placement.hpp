@@ -32,7 +32,8 @@ struct Placement {
 //   in place when it and its 0 fit in the old string's bytes and 0 and no other byte the
 //   walk reads lies there: the rest of the old space becomes zeros;
 //   otherwise after the end of the input, 0-terminated, its offset field rewritten to
-//   reach it (refused when the field is shared, or no 32-bit offset reaches that far).
+//   reach it (refused when the field is shared, when no 32-bit offset reaches that far, or
+//   when the script is cut off by its end: what follows would continue what was cut off).
 // A changed string that holds "<end>", a blank line and "<start>" where the script's
 // string did not is refused as one that looks like an added string. `dump` is the text
 // the strings lie in, for line numbers.

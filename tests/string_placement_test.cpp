@@ -133,6 +133,30 @@ TEST_P(StringPlacementTest, RefusesWhatLooksLikeAnAddedString) {
     EXPECT_FALSE(insert(GetParam(), holding, {{"A<end>\n\n<start>B"}}).placement.fault);
 }
 
+// A script cut off by its end: a string moved after the end would become the tail of the
+// last string (its 0 byte cut off) or the missing entries of a cut string table. Such a
+// move is refused; a change in place is still made.
+TEST_P(StringPlacementTest, RefusesToMoveAfterWhatIsCutOff) {
+    std::string unterminated = GetParam().make({{"short", "tail"}}, fixtures::BlockLayout::in_order);
+    unterminated.pop_back();
+    std::string cut_table = GetParam().make({{"a", "b", "c"}}, fixtures::BlockLayout::in_order);
+    cut_table.resize(GetParam().offset_at(3, 1));  // from the second entry's offset on
+    const struct {
+        std::string script;
+        std::vector<Block> moving;
+    } cases[] = {{unterminated, {{"a much longer first string", "tail"}}}, {cut_table, {{"a longer one"}}}};
+    for (const auto& c : cases) {
+        const Inserted inserted = insert(GetParam(), c.script, c.moving);
+        ASSERT_TRUE(inserted.placement.fault);
+        EXPECT_NE(inserted.placement.fault->why.find("cut off by the end of the input"), std::string::npos);
+        EXPECT_TRUE(inserted.placement.output.pieces.empty());
+    }
+    const Inserted in_place = insert(GetParam(), unterminated, {{"SHORT", "tail"}});
+    ASSERT_FALSE(in_place.placement.fault);
+    EXPECT_EQ(in_place.moves, "p");
+    EXPECT_EQ(support::script_text(*GetParam().format, in_place.script), fixtures::dump_of({{"SHORT", "tail"}}));
+}
+
 // The script's strings are measured and compared in position order: stored out of table
 // order (as moved strings are), they cost about the reads of the same strings in order,
 // not a window read each (3,000 here).
