@@ -27,6 +27,9 @@ public:
         entries_.occupied.add({record, record + record_size});
         tables_ = table.number;
         note(table.fault);
+        // The first byte the walk reads of its file table: the first entry's, or the
+        // terminating entry's when it has none.
+        if (!table.fault) entries_.occupied.add({table.entries_at, table.entries_at + 1});
         entries_.folders.emplace(table_folder_name(table.id), table.id);
         return true;
     }
@@ -55,6 +58,7 @@ public:
 private:
     // What was cut off is kept as it is; a read that failed leaves the plan unsure.
     void note(int fault) {
+        if (fault == frame::error_cut_off) entries_.cut_off = true;
         if (fault != 0 && fault != frame::error_cut_off && entries_.read_error == 0) entries_.read_error = fault;
     }
 
@@ -180,21 +184,27 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
         const std::uint64_t sectors = sectors_for(file.data->size());
         const std::uint64_t old_end = entry.data_at + std::uint64_t{entry.sectors} * frame::sector_size;
         const std::size_t own_data = entry.sectors > 0 ? 1 : 0;
-        const bool fits = sectors <= entry.sectors &&
+        const std::uint64_t size_at = entry.entry_at + size_field_at;
+        // Fields that other bytes the walk reads share would change those too.
+        const bool size_alone = entries.occupied.count_overlapping({size_at, size_at + 4}) == 1;
+        const bool fields_alone = entries.occupied.count_overlapping({size_at, size_at + 8}) == 1;
+        // Past the end of an archive cut off there, new bytes would continue what was cut.
+        const bool grows_cut_off = entries.cut_off && entry.data_at + file.data->size() > input_size;
+        const bool fits = sectors <= entry.sectors && (sectors == entry.sectors || size_alone) && !grows_cut_off &&
                           entries.occupied.count_overlapping({entry.data_at, old_end}) == own_data;
         if (fits) {
             data(entry.data_at, *file.data, sectors);
             zeros(entry.data_at + file.data->size(), old_end);
             const auto size = static_cast<std::uint32_t>(sectors);  // no more than its old size
-            pieces.push_back({entry.entry_at + size_field_at, 4, nullptr, frame::u32le_bytes(size)});
+            if (sectors != entry.sectors) pieces.push_back({size_at, 4, nullptr, frame::u32le_bytes(size)});
             plan.placed.push_back({file.entry, false, (entry.data_at / frame::sector_size) - entry.base_sector,
                                    static_cast<std::uint32_t>(sectors)});
             continue;
         }
         const std::uint64_t start = next_sector - entry.base_sector;
-        const bool fields_alone =
-            entries.occupied.count_overlapping({entry.entry_at + size_field_at, entry.entry_at + size_field_at + 8}) == 1;
         const char* why = !fields_alone            ? "its entry's size and start are shared with other bytes"
+                          : entries.cut_off         ? "the archive is cut off by its end, and what is put after "
+                                                      "the end would become part of what was cut off"
                           : sectors > 0xFFFFFFFFu   ? "it is too large for a 32-bit size in sectors"
                           : start > 0xFFFFFFFFu     ? "the end of the archive lies too far for a 32-bit start"
                                                     : nullptr;
@@ -203,7 +213,7 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
             continue;
         }
         data(next_sector * frame::sector_size, *file.data, sectors);
-        pieces.push_back({entry.entry_at + size_field_at, 8, nullptr,
+        pieces.push_back({size_at, 8, nullptr,
                           frame::u32le_bytes(static_cast<std::uint32_t>(sectors)) +
                               frame::u32le_bytes(static_cast<std::uint32_t>(start))});
         plan.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});

@@ -40,6 +40,9 @@ struct ArchiveEntries {
     frame::OccupiedRanges occupied;
     std::uint64_t data_end = 0;  // one past the end of the last complete entry's data
     int read_error = 0;          // the first read of the walk that failed
+    // A record, entry or table the walk reads runs to the end of the input and is cut off
+    // there: bytes put after the end would become part of it.
+    bool cut_off = false;
 
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
     // The entry that the file `name` of the table folder `folder` stands for, or none.

@@ -140,6 +140,50 @@ TEST(PackPlanTest, EntriesOfTwoTablesAreNeitherRewrittenNorMoved) {
     }
 }
 
+// Bytes the walk reads that a change would otherwise write over or run into: the first
+// byte of an empty table's file table inside a file's data, a size field inside another
+// entry's data, and a file table cut off by the end of the archive.
+TEST(PackPlanTest, NeverChangesWhatTheWalkReadsElsewhere) {
+    const std::string zero_first = std::string(1, '\0') + pattern("a", 100);
+    std::string cut_table = fixtures::make_dat({{1, 1, {{"a", 2, 1, pattern("a", 2048)}, {"b", 3, 1, "b"}}}});
+    cut_table.resize(2048 + 48 + 20);  // in the second entry
+    const struct {
+        const char* name;
+        std::string archive;
+        const char* name_in_table_1;
+        std::string contents;
+        const char* unplaced;  // why it is not placed; null when it is moved
+    } cases[] = {
+        // Table 2 has no entries; its terminating byte is the first byte of a's data.
+        {"empty_table", fixtures::make_dat({{1, 1, {{"a", 1, 1, zero_first}}}, {2, 2, {}}}), "a", pattern("x", 100),
+         nullptr},
+        // raw is the file table's own sector: b's size field lies in its data.
+        {"size_field_in_data", fixtures::make_dat({{1, 1, {{"raw", 0, 1, ""}, {"b", 1, 2, pattern("b", 4096)}}}}), "b",
+         pattern("x", 100), "its entry's size and start are shared with other bytes"},
+        {"cut_off_table", cut_table, "a", pattern("x", 100),
+         "the archive is cut off by its end, and what is put after the end would become part of what was cut off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const archive::ArchiveEntries entries = entries_of(c.archive);
+        const std::size_t changed = entries.find("Table 1", c.name_in_table_1);
+        ASSERT_NE(changed, archive::ArchiveEntries::none);
+        frame::MemoryInput input(c.archive), file(c.contents);
+        const archive::PackPlan plan = archive::plan_pack(entries, c.archive.size(), {{changed, &file}});
+        if (c.unplaced) {
+            ASSERT_EQ(plan.unplaced.size(), 1u);
+            EXPECT_STREQ(plan.unplaced[0].why, c.unplaced);
+            EXPECT_TRUE(plan.output.pieces.empty());
+            continue;
+        }
+        ASSERT_EQ(plan.placed.size(), 1u);
+        EXPECT_TRUE(plan.placed[0].moved);
+        recording::MemoryFile out;
+        ASSERT_EQ(frame::write_rebuilt(input, plan.output, out).read_error, 0);
+        EXPECT_EQ(entries_of(out.bytes).entries.size(), entries.entries.size());
+    }
+}
+
 TEST(PackPlanTest, DiffersFromExtractionByBytesAndLength) {
     const std::string archive = fixtures::make_dat(tables);
     const archive::ArchiveEntries entries = entries_of(archive);
