@@ -1,6 +1,7 @@
 // The tool entry.
 #include "tool_entry.hpp"
 
+#include <new>
 #include <vector>
 
 #include "console.hpp"
@@ -42,7 +43,14 @@ int run(Tool tool, int argc, char** argv, Work work) {
     Diagnostics diagnostics(tool_name(tool));
     const Arguments arguments = program_arguments(argc, argv);
     const std::size_t path = input_argument(tool, arguments);
-    const int status = path == 0 ? exit_ok : work(arguments, path, diagnostics);
+    int status = exit_ok;
+    try {
+        if (path != 0) status = work(arguments, path, diagnostics);
+    } catch (const std::bad_alloc&) {
+        // Left to run out, the program would end with no word; unwound, a staged output is
+        // removed on the way.
+        status = diagnostics.fail(quoted(arguments[path]), "out of memory; the run stopped there");
+    }
     if (const int error = flush_standard_output()) {
         diagnostics.warn("standard output", "cannot write: " + error_text(error));
     }

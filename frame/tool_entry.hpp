@@ -16,7 +16,8 @@ using ToolWork = int (*)(const std::string& input_path, Diagnostics& diagnostics
 // Without an argument, prints the banner and touches no file; "--help" and "--version"
 // print what they say; "--" before a path lets it start with "--". Otherwise runs `work`
 // on the first argument; further arguments are ignored. A failed write to standard output
-// is reported once, at the end, with status 1.
+// is reported once, at the end, with status 1; memory that runs out ends the run with a
+// message and status 2.
 int run_tool(Tool tool, int argc, char** argv, ToolWork work);
 
 // The work of a tool that writes one file: the path of its output may follow the input's.

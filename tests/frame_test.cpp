@@ -1,6 +1,7 @@
 // The frame: the little-endian reader, output names, the name rule and the sector copy.
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <gtest/gtest.h>
 
 #include "base_name.hpp"
@@ -12,6 +13,7 @@
 #include "output.hpp"
 #include "process.hpp"
 #include "recording.hpp"
+#include "tool_entry.hpp"
 
 namespace {
 
@@ -317,6 +319,21 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
         kept->commit();
     }));
     EXPECT_EQ(support::read_file(dir / "kept"), "whole");
+}
+
+// Memory that runs out ends the run with the tool's message and status 2, where the
+// program would otherwise end with no word.
+TEST(ToolEntryTest, MemoryRunningOutIsReported) {
+    char name[] = "korpack", input[] = "x.dat";
+    char* argv[] = {name, input, nullptr};
+    testing::internal::CaptureStderr();
+    const int status = frame::run_tool(frame::Tool::korpack, 2, argv, +[](const std::string&, frame::Diagnostics&) -> int {
+        throw std::bad_alloc();
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.rfind("korpack: ", 0), 0u) << err;
+    EXPECT_NE(err.find("out of memory; the run stopped there"), std::string::npos) << err;
 }
 
 }  // namespace
