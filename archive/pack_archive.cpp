@@ -125,6 +125,10 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     if (entries.read_error) {
         return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(entries.read_error));
     }
+    if (entries.too_many) {
+        return diagnostics.fail(frame::quoted(input_path), "its tables name more entries than it has room for (table "
+                                                           "records share their file tables); nothing written");
+    }
     const std::vector<frame::FolderEntry> listing = frame::list_folder(*root, error);
     if (error) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(error));
     if (entries.namesakes > 0) {

@@ -20,7 +20,7 @@ constexpr std::uint64_t size_field_at = 36;  // then the start field
 
 class EntryCollector final : public ArchiveVisitor {
 public:
-    explicit EntryCollector(ArchiveEntries& entries) : entries_(entries) {}
+    EntryCollector(ArchiveEntries& entries, std::uint64_t most_entries) : entries_(entries), most_entries_(most_entries) {}
 
     bool table(const TableRecord& table) override {
         const std::uint64_t record = (table.number - 1) * record_size;
@@ -46,6 +46,10 @@ public:
         entries_.occupied.add({entry.data_at, data_end});
         entries_.data_end = std::max(entries_.data_end, data_end);
         if (frame::unsafe_file_name(entry.name)) return true;
+        if (entries_.entries.size() >= most_entries_) {
+            entries_.too_many = true;
+            return false;
+        }
         entries_.entries.push_back({table.id, entry.name, entry.number, entry_at,
                                     table.entries_at / frame::sector_size, entry.data_at, entry.sectors});
         return true;
@@ -63,6 +67,7 @@ private:
     }
 
     ArchiveEntries& entries_;
+    const std::uint64_t most_entries_;
     std::uint64_t tables_ = 0;
 };
 
@@ -115,7 +120,7 @@ void keep_last_namesakes(ArchiveEntries& entries) {
 
 ArchiveEntries read_entries(frame::ByteReader& reader) {
     ArchiveEntries entries;
-    EntryCollector collector(entries);
+    EntryCollector collector(entries, reader.size() / entry_size);
     walk_archive(reader, collector);
     keep_last_namesakes(entries);
     entries.by_name = sorted_by_name(entries.entries);

@@ -43,6 +43,9 @@ struct ArchiveEntries {
     // A record, entry or table the walk reads runs to the end of the input and is cut off
     // there: bytes put after the end would become part of it.
     bool cut_off = false;
+    // The tables name more entries than the archive has room for entries of its own (table
+    // records share file tables): the walk stopped there, and nothing is to be packed.
+    bool too_many = false;
 
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
     // The entry that the file `name` of the table folder `folder` stands for, or none.
@@ -54,7 +57,9 @@ struct ArchiveEntries {
 };
 
 // Walks the archive as korbex does. Entries korbex skips (unsafe names, cut off) are not
-// packed; their records and data are kept as they are.
+// packed; their records and data are kept as they are. Keeps at most as many entries as the
+// archive holds 48-byte entries, so that tables sharing one file table many times over
+// cannot make its memory grow past the input's own measure (too_many).
 ArchiveEntries read_entries(frame::ByteReader& reader);
 
 // Whether `file` holds other bytes than korbex extracts for `entry`: its sectors × 2048

@@ -55,6 +55,10 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
     if (layout.read_error) {
         return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(layout.read_error) + "; nothing written");
     }
+    if (layout.too_many) {
+        return diagnostics.fail(frame::quoted(input_path), "its block records name more strings than it has room for "
+                                                           "(records share their blocks); nothing written");
+    }
     frame::FileIdentity dump_identity;
     std::string text = read_whole(dump_path, dump_identity, error);
     if (error) return diagnostics.fail(frame::quoted(dump_path), frame::read_fault_text(error));

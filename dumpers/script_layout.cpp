@@ -8,7 +8,7 @@ namespace {
 
 class LayoutRecorder final : public ScriptVisitor {
 public:
-    explicit LayoutRecorder(ScriptLayout& layout) : layout_(layout) {}
+    LayoutRecorder(ScriptLayout& layout, std::uint64_t most_strings) : layout_(layout), most_strings_(most_strings) {}
 
     void begin_block(std::uint64_t number, std::uint32_t block, std::uint64_t header_size) override {
         section_ = number;
@@ -23,6 +23,10 @@ public:
         read_string_positions(reader, table, faults, [this](std::size_t index, std::uint32_t position) {
             keys_.push_back(string_key(position, index));
         });
+        if (layout_.strings.size() + keys_.size() > most_strings_) {
+            layout_.too_many = true;
+            return;
+        }
         // Measured in position order, so that strings stored out of table order (as those an
         // inserter moved are) cost no window read each; recorded and reported in table order.
         by_position_ = keys_;
@@ -49,9 +53,11 @@ public:
     }
 
     void end_block() override {}
+    bool stopped() const override { return layout_.too_many; }
 
 private:
     ScriptLayout& layout_;
+    const std::uint64_t most_strings_;
     std::uint64_t section_ = 0;
     // Of the block in hand, kept from block to block: its strings' keys in table order and
     // in position order, and what was found of each.
@@ -68,7 +74,7 @@ private:
 ScriptLayout read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
                          frame::Diagnostics& diagnostics) {
     ScriptLayout layout;
-    LayoutRecorder recorder(layout);
+    LayoutRecorder recorder(layout, input.size() / 4);
     const WalkFaults faults = walk_blocks(input, input_name, format, recorder, diagnostics);
     layout.read_error = faults.read_error;
     layout.cut_off = faults.cut_off;

@@ -34,10 +34,15 @@ struct ScriptLayout {
     // Something the walk reads runs to the end of the input and is cut off there: bytes put
     // after the end would become part of it.
     bool cut_off = false;
+    // The block records name more strings than the script has room for table entries
+    // (records share their blocks): the walk stopped there, and nothing is to be written.
+    bool too_many = false;
 };
 
 // Walks `input` as the dumper of `format` does (the caller has accepted it), reporting
-// what cannot be read as the dumper does.
+// what cannot be read as the dumper does. Keeps at most as many strings as the input holds
+// 4-byte table entries, so that records sharing one block many times over cannot make its
+// memory grow past the input's own measure (too_many).
 ScriptLayout read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
                          frame::Diagnostics& diagnostics);
 

@@ -184,6 +184,24 @@ TEST(PackPlanTest, NeverChangesWhatTheWalkReadsElsewhere) {
     }
 }
 
+// Table records that all name one file table: no more entries are kept than the archive
+// has room for entries of its own, however many records there are.
+TEST(PackPlanTest, TablesSharingOneFileTableAreTurnedAway) {
+    std::vector<fixtures::DatFile> files;
+    for (int f = 0; f < 10; ++f) files.push_back({"f" + std::to_string(f), 1, 0, ""});
+    for (const std::uint32_t records : {2u, 100u}) {
+        std::vector<fixtures::DatTable> shared;
+        for (std::uint32_t id = 1; id <= records; ++id) shared.push_back({id, 2, files});
+        const std::string bytes = fixtures::make_dat(shared);
+        const archive::ArchiveEntries entries = entries_of(bytes);
+        EXPECT_EQ(entries.too_many, records == 100) << records;
+        EXPECT_LE(entries.entries.size(), bytes.size() / 48);
+        if (records == 2) {
+            EXPECT_EQ(entries.entries.size(), 20u);
+        }
+    }
+}
+
 TEST(PackPlanTest, DiffersFromExtractionByBytesAndLength) {
     const std::string archive = fixtures::make_dat(tables);
     const archive::ArchiveEntries entries = entries_of(archive);

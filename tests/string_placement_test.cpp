@@ -5,6 +5,7 @@
 #include "bin_script.hpp"
 #include "ctd_script.hpp"
 #include "fixtures.hpp"
+#include "little_endian.hpp"
 #include "rebuilt_output.hpp"
 #include "recording.hpp"
 #include "script_text.hpp"
@@ -155,6 +156,34 @@ TEST_P(StringPlacementTest, RefusesToMoveAfterWhatIsCutOff) {
     ASSERT_FALSE(in_place.placement.fault);
     EXPECT_EQ(in_place.moves, "p");
     EXPECT_EQ(support::script_text(*GetParam().format, in_place.script), fixtures::dump_of({{"SHORT", "tail"}}));
+}
+
+// Block records that all name one block: the layout keeps no more strings than the script
+// has room for table entries, however many records there are.
+TEST_P(StringPlacementTest, RecordsSharingOneBlockAreTurnedAway) {
+    Block block;
+    for (int i = 0; i < 1000; ++i) block.push_back("s");
+    const std::string one = GetParam().make({block}, fixtures::BlockLayout::in_order);
+    const auto sharing = [&one](std::uint32_t records) {
+        // `records` records, each naming the block, which follows them and the 32 bytes
+        // after the records as one record had them.
+        std::string script;
+        for (std::uint32_t r = 0; r < records; ++r) {
+            script += frame::u32le_bytes(32 * records + 32) + one.substr(4, 28);
+        }
+        return script + one.substr(32);
+    };
+    for (const std::uint32_t records : {1u, 100u}) {
+        const std::string script = sharing(records);
+        frame::MemoryInput input(script);
+        frame::Diagnostics diagnostics("test", recording::null_stream());
+        const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *GetParam().format, diagnostics);
+        EXPECT_EQ(layout.too_many, records == 100) << records;
+        EXPECT_LE(layout.strings.size(), script.size() / 4);
+        if (records == 1) {
+            EXPECT_EQ(layout.strings.size(), 1000u);
+        }
+    }
 }
 
 // The script's strings are measured and compared in position order: stored out of table
