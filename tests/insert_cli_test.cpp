@@ -245,4 +245,25 @@ TEST_P(InsertPaths, NeverReplacesWhatItReads) {
 INSTANTIATE_TEST_SUITE_P(Tools, InsertPaths, testing::Values(bininsert, ctdinsert),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The way back stages its output under a name longer than the output's: for an output
+// name of the longest length a name may have, that name is cut, not refused.
+TEST(LongestNamesCli, TheWayBackWritesOutputsOfTheLongestName) {
+    SKIP_UNLESS_SUPPORTED(longest_names);
+    support::TempDir dir;
+    const std::string base(247, 'n');  // base + ".new.dat" is 255 bytes
+    const std::string archive = fixtures::make_dat({{1, 1, {{"a", 1, 1, fixtures::pattern("a", 2048)}}}});
+    ASSERT_TRUE(fixtures::write_file(dir / (base + ".dat"), archive));
+    ASSERT_EQ(support::run_program(KORBEX, {base + ".dat"}, {dir.path()}).status, 0);
+    const support::Run packed = support::run_program(KORPACK, {base + ".dat"}, {dir.path()});
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(support::read_file(dir / (base + ".new.dat")), archive);
+
+    const std::string hello = fixtures::make_bin({{"hello"}});
+    ASSERT_TRUE(fixtures::write_file(dir / (base + ".bin"), hello));
+    ASSERT_EQ(support::run_program(BINDUMP, {base + ".bin"}, {dir.path()}).status, 0);
+    const support::Run inserted = support::run_program(BININSERT, {base + ".bin"}, {dir.path()});
+    EXPECT_EQ(inserted.status, 0) << inserted.err;
+    EXPECT_EQ(support::read_file(dir / (base + ".new.bin")), hello);
+}
+
 }  // namespace

@@ -147,7 +147,7 @@ void watch_staged(const std::string& temporary) {
     }
 }
 
-// Written as ".<name>.XXXXXX" in the folder of its path, then renamed.
+// Written as ".<name>.XXXXXX" in the folder of its path (the name cut to fit), then renamed.
 class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
     DiskStagedFile(Descriptor file, std::string temporary, std::string path, std::vector<FileIdentity> kept)
@@ -219,7 +219,10 @@ std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vec
                                                int& error) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string temporary = folder + "." + path.substr(folder.size()) + ".XXXXXX";
+    // The output's name, cut where the staged name would pass the longest a name may be.
+    const std::string name = path.substr(folder.size());
+    constexpr std::size_t longest_name = 255, added = 8;  // "." before, ".XXXXXX" after
+    std::string temporary = folder + "." + name.substr(0, longest_name - added) + ".XXXXXX";
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!file) {
         error = errno;

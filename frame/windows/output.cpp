@@ -311,9 +311,11 @@ std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vec
     const std::size_t cut = wide.find_last_of(L"/\\");
     const std::wstring folder = cut == std::wstring::npos ? L"" : wide.substr(0, cut + 1);
     static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    // The output's name, cut where the staged name would pass the longest a name may be.
+    constexpr std::size_t longest_name = 255, added = 8;  // "." before, "." and 6 letters after
     std::uint64_t seed = ::GetTickCount64() ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring temporary = folder + L"." + wide.substr(folder.size()) + L".";
+        std::wstring temporary = folder + L"." + wide.substr(folder.size(), longest_name - added) + L".";
         for (int i = 0; i < 6; ++i) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             temporary += letters[(seed >> 33) % 36];

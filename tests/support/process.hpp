@@ -55,6 +55,7 @@ struct Unsupported {
     const char* permission_bits;  // POSIX permission bits on files and folders
     const char* forked_work;      // run_then_terminate
     const char* shut_streams;     // RunOptions::standard_streams_shut
+    const char* longest_names;    // names of 255 bytes in a test's folder
 };
 extern const Unsupported unsupported;
 

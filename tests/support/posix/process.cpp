@@ -22,7 +22,7 @@ const bool windows_file_names = false;
 
 // TOOLS_NO_PRELOAD: null, or why no library can be preloaded into the tools (set by the
 // build: a static program loads nothing).
-const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 

@@ -39,6 +39,7 @@ const Unsupported unsupported{
     "Windows has no POSIX permission bits",
     "Windows cannot run a copy of a process (fork)",
     "a Windows program's standard handles are not numbers that its next file could take",
+    "the tools take no Windows path longer than 260 characters",
 };
 
 namespace {
