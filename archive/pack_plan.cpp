@@ -154,6 +154,12 @@ bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry
     // Buffers of their own: files are compared on several threads at once.
     const frame::CopyBuffer extracted, held;
     for (std::uint64_t done = 0; done < length;) {
+        if (entry.data_at + done >= archive.size()) {
+            // From here the extraction is zeros; so are the file's holes (korbex leaves such
+            // a tail as one), which are passed over unread.
+            done = std::max(done, file.data_from(done));
+            if (done >= length) break;
+        }
         const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length - done));
         const std::uint64_t at = entry.data_at + done;
         const std::uint64_t present = at < archive.size() ? std::min<std::uint64_t>(now, archive.size() - at) : 0;

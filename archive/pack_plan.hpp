@@ -63,8 +63,8 @@ struct ArchiveEntries {
 ArchiveEntries read_entries(frame::ByteReader& reader);
 
 // Whether `file` holds other bytes than korbex extracts for `entry`: its sectors × 2048
-// bytes of the archive, zeros past the archive's end. `read_error` is set (and the answer
-// is meaningless) when either could not be read.
+// bytes of the archive, zeros past the archive's end, where the file's holes are not read.
+// `read_error` is set (and the answer is meaningless) when either could not be read.
 bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
                              int& read_error);
 

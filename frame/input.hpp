@@ -34,6 +34,11 @@ public:
     virtual int read_at(std::uint64_t position, void* destination, std::size_t count) const = 0;
 
     virtual FileIdentity identity() const { return {}; }
+
+    // Where the input may next hold data at or after `position` (inside size()): holes,
+    // which read as zeros, are passed over; size() when only holes follow. An input that
+    // cannot tell gives `position`.
+    virtual std::uint64_t data_from(std::uint64_t position) const { return position; }
 };
 
 // A file opened for reading only: no tool writes to its input, so a read-only game file

@@ -225,4 +225,50 @@ TEST(PackPlanTest, DiffersFromExtractionByBytesAndLength) {
     EXPECT_FALSE(archive::differs_from_extraction(cut_input, one, file, error));
 }
 
+// A file as korbex leaves an entry whose size field reaches far past the archive's end:
+// its first bytes, then a hole. Reads of it are counted.
+class HoledFile final : public frame::Input {
+public:
+    HoledFile(std::string head, std::uint64_t size, std::uint64_t late_data)
+        : head_(std::move(head)), size_(size), late_data_(late_data) {}
+    std::uint64_t size() const override { return size_; }
+    int read_at(std::uint64_t position, void* destination, std::size_t count) const override {
+        read_ += count;
+        auto* bytes = static_cast<char*>(destination);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t at = position + i;
+            bytes[i] = at < head_.size() ? head_[at] : at == late_data_ ? 'x' : '\0';
+        }
+        return 0;
+    }
+    std::uint64_t data_from(std::uint64_t position) const override {
+        if (position < head_.size()) return position;
+        return position <= late_data_ && late_data_ < size_ ? late_data_ / 4096 * 4096 : size_;
+    }
+    mutable std::uint64_t read_ = 0;
+
+private:
+    std::string head_;
+    std::uint64_t size_, late_data_;
+};
+
+// Its holes are not read: a size field cannot make the comparison's time follow it.
+TEST(PackPlanTest, HolesPastTheArchivesEndAreNotRead) {
+    const std::uint32_t sectors = 0x100000;  // 2 GiB
+    const std::string archive = fixtures::make_dat({{1, 1, {{"huge", 1, sectors, pattern("head", 2048)}}}});
+    const archive::ArchiveEntries entries = entries_of(archive);
+    const archive::PackEntry& huge = entries.entries[entries.find("Table 1", "huge")];
+    frame::MemoryInput input(archive);
+    const std::uint64_t length = std::uint64_t{sectors} * 2048;
+    const std::string head = archive.substr(huge.data_at);
+    int error = 0;
+    const HoledFile untouched(head, length, length);
+    EXPECT_FALSE(archive::differs_from_extraction(input, huge, untouched, error));
+    EXPECT_LT(untouched.read_, 1u << 20);
+    // A byte of data deep in the hole is found and compared.
+    const HoledFile changed(head, length, length / 2 + 7);
+    EXPECT_TRUE(archive::differs_from_extraction(input, huge, changed, error));
+    EXPECT_LT(changed.read_, 1u << 20);
+}
+
 }  // namespace

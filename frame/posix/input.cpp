@@ -1,4 +1,5 @@
 // Opening the input read-only, and positional reads from it.
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,16 @@ int Descriptor::close() {
     if (descriptor_ < 0) return 0;
     const int result = ::close(release());
     return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+std::uint64_t FileInput::data_from(std::uint64_t position) const {
+#ifdef SEEK_DATA
+    // The descriptor's own position moves; every read gives its own.
+    const off_t data = ::lseek(file_.get(), static_cast<off_t>(position), SEEK_DATA);
+    if (data >= 0) return std::min<std::uint64_t>(static_cast<std::uint64_t>(data), size_);
+    if (errno == ENXIO) return size_;
+#endif
+    return position;  // no word from the file system: read it all
 }
 
 int FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
