@@ -35,6 +35,11 @@ public:
     }
 
     bool file(const TableRecord& table, const FileEntry& entry) override {
+        // Every entry met counts, kept or skipped: each adds to the ranges read.
+        if (++entries_met_ > most_entries_) {
+            entries_.too_many = true;
+            return false;
+        }
         const std::uint64_t entry_at = table.entries_at + (entry.number - 1) * entry_size;
         entries_.occupied.add({entry_at, entry_at + entry_size});
         if (entry.number == entry.count) {  // the terminating entry's first byte
@@ -46,10 +51,6 @@ public:
         entries_.occupied.add({entry.data_at, data_end});
         entries_.data_end = std::max(entries_.data_end, data_end);
         if (frame::unsafe_file_name(entry.name)) return true;
-        if (entries_.entries.size() >= most_entries_) {
-            entries_.too_many = true;
-            return false;
-        }
         entries_.entries.push_back({table.id, entry.name, entry.number, entry_at,
                                     table.entries_at / frame::sector_size, entry.data_at, entry.sectors});
         return true;
@@ -68,6 +69,7 @@ private:
 
     ArchiveEntries& entries_;
     const std::uint64_t most_entries_;
+    std::uint64_t entries_met_ = 0;
     std::uint64_t tables_ = 0;
 };
 

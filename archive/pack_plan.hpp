@@ -57,9 +57,9 @@ struct ArchiveEntries {
 };
 
 // Walks the archive as korbex does. Entries korbex skips (unsafe names, cut off) are not
-// packed; their records and data are kept as they are. Keeps at most as many entries as the
-// archive holds 48-byte entries, so that tables sharing one file table many times over
-// cannot make its memory grow past the input's own measure (too_many).
+// packed; their records and data are kept as they are. Meets at most as many entries as the
+// archive holds 48-byte entries, kept or skipped, so that tables sharing one file table many
+// times over cannot make its memory grow past the input's own measure (too_many).
 ArchiveEntries read_entries(frame::ByteReader& reader);
 
 // Whether `file` holds other bytes than korbex extracts for `entry`: its sectors × 2048

@@ -184,11 +184,17 @@ TEST(PackPlanTest, NeverChangesWhatTheWalkReadsElsewhere) {
     }
 }
 
-// Table records that all name one file table: no more entries are kept than the archive
-// has room for entries of its own, however many records there are.
+// Table records that all name one file table: no more entries are met than the archive
+// has room for entries of its own, however many records there are, and whether or not
+// the entries are kept (unsafe names are skipped, but their bytes are still recorded).
 TEST(PackPlanTest, TablesSharingOneFileTableAreTurnedAway) {
     std::vector<fixtures::DatFile> files;
     for (int f = 0; f < 10; ++f) files.push_back({"f" + std::to_string(f), 1, 0, ""});
+    std::vector<fixtures::DatFile> unsafe = files;
+    for (fixtures::DatFile& file : unsafe) file.name = "../" + file.name;
+    std::vector<fixtures::DatTable> skipped;
+    for (std::uint32_t id = 1; id <= 100; ++id) skipped.push_back({id, 2, unsafe});
+    EXPECT_TRUE(entries_of(fixtures::make_dat(skipped)).too_many);
     for (const std::uint32_t records : {2u, 100u}) {
         std::vector<fixtures::DatTable> shared;
         for (std::uint32_t id = 1; id <= records; ++id) shared.push_back({id, 2, files});
