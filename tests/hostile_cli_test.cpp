@@ -134,26 +134,30 @@ TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
     EXPECT_EQ(huge_dat.status, 1);  // the data is missing, and said to be
     EXPECT_EQ(support::file_size(dir / "huge/Table 1/f"), 0x100000ull * 2048);
     EXPECT_EQ(huge_bin.status, 1);  // the string table is cut off
+    SKIP_UNLESS_SUPPORTED(peak_memory);
     if (sound_dat.max_rss_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
     EXPECT_LE(huge_dat.max_rss_kib, sound_dat.max_rss_kib + 512);
     EXPECT_LE(huge_bin.max_rss_kib, sound_bin.max_rss_kib + 512);
 }
 
 // korpack compares each file with its entry on several threads at once: large files cost
-// each of them no more than a small part of its buffers.
+// each of them no more than a small part of its buffers. Both archives hold as many files,
+// so that the runs differ in the sizes alone.
 TEST(MemoryCli, KorpackPeakMemoryDoesNotFollowTheFileSizes) {
-    constexpr std::uint32_t big_file_sectors = 2048;  // 4 MiB
-    std::vector<fixtures::DatFile> big_files;
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::string name = "big" + std::to_string(i);
-        big_files.push_back({name, 1 + i * big_file_sectors, big_file_sectors, pattern(name, big_file_sectors * 2048)});
-    }
+    const auto files_of = [](std::uint32_t sectors) {
+        std::vector<fixtures::DatFile> files;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const std::string name = "file" + std::to_string(i);
+            files.push_back({name, 1 + i * sectors, sectors, pattern(name, sectors * 2048)});
+        }
+        return files;
+    };
     const struct {
         const char* name;
         std::string archive;
     } archives[] = {
-        {"small", fixtures::make_dat({{1, 1, {{"f", 1, 1, pattern("f", 2048)}}}})},
-        {"big", fixtures::make_dat({{1, 1, big_files}})},
+        {"small", fixtures::make_dat({{1, 1, files_of(1)}})},
+        {"big", fixtures::make_dat({{1, 1, files_of(2048)}})},  // 4 MiB each
     };
     long peak[2] = {};
     for (int i = 0; i < 2; ++i) {
@@ -165,6 +169,7 @@ TEST(MemoryCli, KorpackPeakMemoryDoesNotFollowTheFileSizes) {
         EXPECT_EQ(support::read_file(dir / "game.new.dat"), archives[i].archive) << archives[i].name;
         peak[i] = run.max_rss_kib;
     }
+    SKIP_UNLESS_SUPPORTED(peak_memory);
     if (peak[0] < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
     EXPECT_LE(peak[1], peak[0] + 3 * 1024);
 }

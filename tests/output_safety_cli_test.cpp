@@ -171,9 +171,12 @@ TEST(OutputSafetyCli, WritableSearchableUnreadableFolderWorks) {
     fs::permissions(dir / "x.dat", fs::perms(0644));
     fs::permissions(dir / "x", fs::perms(0333));
 
+    std::string why_not;
+    const std::string korbex = support::program_nobody_can_run(KORBEX, dir.path(), why_not);
+    if (korbex.empty()) GTEST_SKIP() << why_not;
     support::RunOptions options{dir.path()};
     options.as_nobody = true;
-    const support::Run run = support::run_program(KORBEX, {"x.dat"}, options);
+    const support::Run run = support::run_program(korbex, {"x.dat"}, options);
     fs::permissions(dir / "x", fs::perms(0755));
 
     EXPECT_EQ(run.status, 0) << run.err;

@@ -56,6 +56,7 @@ struct Unsupported {
     const char* forked_work;      // run_then_terminate
     const char* shut_streams;     // RunOptions::standard_streams_shut
     const char* longest_names;    // names of 255 bytes in a test's folder
+    const char* peak_memory;      // Run::max_rss_kib measures the tool alone
 };
 extern const Unsupported unsupported;
 
@@ -94,6 +95,11 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
                                    const std::map<std::string, std::string>& expected);
 std::uint64_t file_size(const std::string& path);
 bool make_dir(const std::string& path);
+// The program as `as_nobody` can start it in `directory`: `program` itself, or a copy made
+// in `directory` when that user cannot reach the build's; empty, with `why_not` set, when
+// even the folder is out of that user's reach.
+std::string program_nobody_can_run(const std::string& program, const std::string& directory, std::string& why_not);
+
 // Runs `work` in a copy of this process (fork) that SIGTERM then ends, as a user's kill
 // would; returns whether the copy ended by that signal.
 bool run_then_terminate(const std::function<void()>& work);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
@@ -20,11 +21,16 @@ namespace support {
 
 const bool windows_file_names = false;
 
-// TOOLS_NO_PRELOAD: null, or why no library can be preloaded into the tools (set by the
-// build: a static program loads nothing).
-const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// Set by the build: TOOLS_NO_PRELOAD, null or why no library can be preloaded into the
+// tools (a static program loads nothing); TOOLS_NO_PEAK_MEMORY, null or why a tool's peak
+// memory is not its own (an emulator, the sanitizers).
+const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              TOOLS_NO_PEAK_MEMORY};
 
 namespace {
+
+// The user that RunOptions::as_nobody runs a tool as.
+constexpr uid_t nobody = 65534;
 
 // What runs the tools when they are built for another machine (the build's emulator, as
 // words separated by spaces), or nothing: without the kernel's binfmt hook, a program
@@ -54,9 +60,10 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     std::vector<std::string> command = launcher();
     // The tool's own peak memory comes from a small program between this one and the
     // tool (TOOLS_PEAK_MEMORY_RUN, where the build has it). Under an emulator there is no
-    // such measure: its memory would be the emulator's.
+    // such measure: its memory would be the emulator's. Nor for a run as nobody, who may
+    // not reach that program.
     int report_pipe[2] = {-1, -1};
-    const bool measured = command.empty() && *TOOLS_PEAK_MEMORY_RUN != '\0';
+    const bool measured = command.empty() && *TOOLS_PEAK_MEMORY_RUN != '\0' && !options.as_nobody;
     if (measured) {
         if (::pipe(report_pipe) != 0) return {};
         command = {TOOLS_PEAK_MEMORY_RUN, std::to_string(report_pipe[1])};
@@ -99,7 +106,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
-        if (options.as_nobody && running_as_root() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(124);
+        if (options.as_nobody && running_as_root() && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(124);
         ::execvp(argv[0], argv.data());  // the launcher is found on PATH
         ::_exit(127);
     }
@@ -146,6 +153,36 @@ TempDir::TempDir() {
 }
 
 bool running_as_root() { return ::geteuid() == 0; }
+
+namespace {
+
+// Whether the user nobody may start `program` (read it too, for an emulator that loads it)
+// and write in `directory`.
+bool nobody_can_run(const std::string& program, const std::string& directory) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+        const int program_access = launcher().empty() ? X_OK : X_OK | R_OK;
+        ::_exit(::access(program.c_str(), program_access) == 0 && ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::string program_nobody_can_run(const std::string& program, const std::string& directory, std::string& why_not) {
+    if (!running_as_root() || nobody_can_run(program, directory)) return program;
+    const std::string copy = directory + "/" + program.substr(program.rfind('/') + 1);
+    std::error_code error;
+    std::filesystem::copy_file(program, copy, error);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755), error);
+    if (!error && nobody_can_run(copy, directory)) return copy;
+    why_not = "the user nobody can reach neither " + program + " nor a copy of it in " + directory;
+    return {};
+}
 
 bool run_then_terminate(const std::function<void()>& work) {
     const pid_t child = ::fork();

@@ -40,6 +40,7 @@ const Unsupported unsupported{
     "Windows cannot run a copy of a process (fork)",
     "a Windows program's standard handles are not numbers that its next file could take",
     "the tools take no Windows path longer than 260 characters",
+    nullptr,  // Wine reports no peak memory, which Run::max_rss_kib tells
 };
 
 namespace {
@@ -210,6 +211,8 @@ TempDir::TempDir() {
 }
 
 bool running_as_root() { return false; }
+
+std::string program_nobody_can_run(const std::string& program, const std::string&, std::string&) { return program; }
 
 bool run_then_terminate(const std::function<void()>&) { return false; }
 
