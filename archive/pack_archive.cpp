@@ -22,8 +22,8 @@ namespace archive {
 namespace {
 
 // A file of the folder, as found and then compared with its entry's extraction. Its folder
-// is an index into the folders' paths: a path of its own would double korpack's memory on
-// archives of many files.
+// is an index into the table folders' names: a path of its own would double korpack's
+// memory on archives of many files.
 struct FolderFile {
     FolderFile(std::uint32_t folder_, std::string name_, std::string why_ = "")
         : folder(folder_), name(std::move(name_)), why(std::move(why_)) {}
@@ -32,31 +32,47 @@ struct FolderFile {
     std::string name;
     std::size_t entry = ArchiveEntries::none;  // none: not compared, and `why` says why
     std::string why;                           // a warning, shown in the folder's order
-    std::unique_ptr<frame::Input> data;        // kept open when changed, for the copy
     bool changed = false;
+    // Of the file as compared, so that the copy opens that same file again.
+    std::uint64_t size = 0;
+    frame::FileIdentity identity;
 };
 
 // A deque: grown by parts, it never holds the old and the new copy of every file at once.
 using FolderFiles = std::deque<FolderFile>;
 
-// The paths of the folder korbex made (first) and of its table folders.
-using FolderPaths = std::vector<std::string>;
+// The folder korbex made, held open, and the names of its table folders; files name their
+// folder by index, 0 being the top folder itself.
+struct PackFolder {
+    std::string path;
+    std::unique_ptr<frame::InputFolder> top;
+    std::vector<std::string> names = {""};
 
-std::string path_of(const FolderPaths& folders, const FolderFile& file) {
-    return folders[file.folder] + "/" + file.name;
+    std::string path_of(std::uint32_t folder) const { return folder ? path + "/" + names[folder] : path; }
+    std::string path_of(const FolderFile& file) const { return path_of(file.folder) + "/" + file.name; }
+};
+
+// Why a file of the folder is not packed, when it cannot be opened as a file of its own.
+std::string not_opened_text(int error) {
+    if (error == frame::error_file_is_link) return "is a symbolic link, not packed";
+    if (error == frame::error_not_regular_file) return "not a regular file; not packed";
+    return "cannot open: " + frame::error_text(error) + "; not packed";
 }
 
 // Finds the files of a table folder and the entries they stand for.
-void list_table_folder(const ArchiveEntries& entries, const std::string& folder, FolderPaths& folders,
+void list_table_folder(const ArchiveEntries& entries, const std::string& folder, PackFolder& pack,
                        FolderFiles& files, std::vector<frame::FileIdentity>& kept) {
-    const auto index = static_cast<std::uint32_t>(folders.size());
-    folders.push_back(folders.front() + "/" + folder);
     int error = 0;
-    const std::vector<frame::FolderEntry> listing = frame::list_folder(folders.back(), error);
+    const std::unique_ptr<frame::InputFolder> opened = pack.top->folder(folder, error);
+    const std::vector<frame::FolderEntry> listing = opened ? opened->list(error) : std::vector<frame::FolderEntry>{};
     if (error) {
-        files.push_back({0, folder, "cannot read: " + frame::error_text(error) + "; its files are not packed"});
+        const std::string why = error == frame::error_folder_is_link ? frame::error_text(error)
+                                                                     : "cannot read: " + frame::error_text(error);
+        files.push_back({0, folder, why + "; its files are not packed"});
         return;
     }
+    const auto index = static_cast<std::uint32_t>(pack.names.size());
+    pack.names.push_back(folder);
     for (const frame::FolderEntry& file : listing) {
         kept.push_back(file.identity);
         FolderFile found{index, file.name};
@@ -64,7 +80,8 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
         if (entry == ArchiveEntries::none) {
             found.why = "no entry of the archive has this name; not added";
         } else if (file.kind != frame::FolderEntry::file) {
-            found.why = "not a regular file; not packed";
+            found.why = not_opened_text(file.kind == frame::FolderEntry::link ? frame::error_file_is_link
+                                                                              : frame::error_not_regular_file);
         } else {
             found.entry = entry;
         }
@@ -72,27 +89,70 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
     }
 }
 
-void compare(const frame::Input& archive, const ArchiveEntries& entries, const FolderPaths& folders,
-             FolderFile& file) {
-    int error = 0;
-    file.data = frame::open_input(path_of(folders, file), error);
-    if (!file.data) {
-        file.why = "cannot open: " + frame::error_text(error) + "; not packed";
-        return;
+// A changed file of the folder, opened again for its copy into the new archive; refused
+// if another file took its place since it was compared.
+class FolderFileSource final : public frame::InputSource {
+public:
+    FolderFileSource(const PackFolder& pack, const FolderFile& file) : pack_(pack), file_(file) {}
+
+    std::uint64_t size() const override { return file_.size; }
+    std::unique_ptr<frame::Input> open(int& error) const override {
+        const std::unique_ptr<frame::InputFolder> folder = pack_.top->folder(pack_.names[file_.folder], error);
+        std::unique_ptr<frame::Input> file = folder ? folder->file(file_.name, error) : nullptr;
+        if (file && (!file->identity().same_as(file_.identity) || file->size() != file_.size)) {
+            error = frame::error_file_changed;
+            return nullptr;
+        }
+        return file;
     }
-    file.changed = differs_from_extraction(archive, entries.entries[file.entry], *file.data, error);
-    if (error) file.why = "cannot compare: " + frame::read_fault_text(error) + "; not packed";
-    if (error || !file.changed) file.data.reset();
-}
+
+private:
+    const PackFolder& pack_;
+    const FolderFile& file_;
+};
+
+// Compares files with their entries' extractions, keeping the folder of the last one open:
+// files come in their folders' order.
+class Comparer {
+public:
+    Comparer(const frame::Input& archive, const ArchiveEntries& entries, const PackFolder& pack)
+        : archive_(archive), entries_(entries), pack_(pack) {}
+
+    void compare(FolderFile& file) {
+        int error = 0;
+        if (!folder_ || folder_index_ != file.folder) {
+            folder_ = pack_.top->folder(pack_.names[file.folder], error);
+            folder_index_ = file.folder;
+        }
+        const std::unique_ptr<frame::Input> data = folder_ ? folder_->file(file.name, error) : nullptr;
+        if (!data) {
+            file.why = not_opened_text(error);
+            return;
+        }
+        file.changed = differs_from_extraction(archive_, entries_.entries[file.entry], *data, error) && !error;
+        if (error) file.why = "cannot compare: " + frame::read_fault_text(error) + "; not packed";
+        file.size = data->size();
+        file.identity = data->identity();
+    }
+
+private:
+    const frame::Input& archive_;
+    const ArchiveEntries& entries_;
+    const PackFolder& pack_;
+    std::unique_ptr<frame::InputFolder> folder_;
+    std::uint32_t folder_index_ = 0;
+};
 
 // Compares every file found with its entry's extraction, on the extractors' workers: the
-// reading of both is most of korpack's time.
-void compare_all(const frame::Input& archive, const ArchiveEntries& entries, const FolderPaths& folders,
+// reading of both is most of korpack's time. Each worker holds at most a folder and a file
+// open, however many files there are.
+void compare_all(const frame::Input& archive, const ArchiveEntries& entries, const PackFolder& pack,
                  FolderFiles& files) {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
+        Comparer comparer(archive, entries, pack);
         for (std::size_t i; (i = next++) < files.size();) {
-            if (files[i].entry != ArchiveEntries::none) compare(archive, entries, folders, files[i]);
+            if (files[i].entry != ArchiveEntries::none) comparer.compare(files[i]);
         }
     };
     std::vector<std::thread> workers;
@@ -129,7 +189,8 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
         return diagnostics.fail(frame::quoted(input_path), "its tables name more entries than it has room for (table "
                                                            "records share their file tables); nothing written");
     }
-    const std::vector<frame::FolderEntry> listing = frame::list_folder(*root, error);
+    PackFolder pack{*root, frame::open_input_folder(*root, error)};
+    const std::vector<frame::FolderEntry> listing = pack.top ? pack.top->list(error) : std::vector<frame::FolderEntry>{};
     if (error) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(error));
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
@@ -139,12 +200,12 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     }
 
     std::vector<frame::FileIdentity> kept = {input->identity()};
-    FolderPaths folders = {*root};
     FolderFiles files;
     for (const frame::FolderEntry& folder : listing) {
         kept.push_back(folder.identity);
-        if (folder.kind == frame::FolderEntry::folder && entries.folders.count(folder.name)) {
-            list_table_folder(entries, folder.name, folders, files, kept);
+        const bool table = entries.folders.count(folder.name) > 0;
+        if (table && (folder.kind == frame::FolderEntry::folder || folder.kind == frame::FolderEntry::link)) {
+            list_table_folder(entries, folder.name, pack, files, kept);
         } else {
             files.push_back({0, folder.name,
                              folder.kind == frame::FolderEntry::folder ? "no table of the archive has this folder; not added"
@@ -162,11 +223,12 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     } catch (const std::system_error&) {
         base = frame::write_base(*input, *staged);
     }
-    compare_all(*input, entries, folders, files);
+    compare_all(*input, entries, pack, files);
+    std::deque<FolderFileSource> sources;
     std::vector<ChangedFile> changed;
     for (const FolderFile& file : files) {
-        if (!file.why.empty()) diagnostics.warn(frame::quoted(path_of(folders, file)), file.why);
-        if (file.changed) changed.push_back({file.entry, file.data.get()});
+        if (!file.why.empty()) diagnostics.warn(frame::quoted(pack.path_of(file)), file.why);
+        if (file.changed) changed.push_back({file.entry, &sources.emplace_back(pack, file)});
     }
     std::sort(changed.begin(), changed.end(), [](const ChangedFile& a, const ChangedFile& b) { return a.entry < b.entry; });
 

@@ -148,7 +148,7 @@ std::size_t ArchiveEntries::find(const std::string& folder, std::string_view nam
 bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
                              int& read_error) {
     const std::uint64_t length = std::uint64_t{entry.sectors} * frame::sector_size;
-    if (file.size() != length) return true;
+    if (file.size() > length) return true;
     // A part of each buffer: with files compared on several threads at once, whole
     // buffers would take several MiB, and larger reads would gain little.
     constexpr std::size_t chunk = 256 * 1024;
@@ -158,16 +158,19 @@ bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry
     for (std::uint64_t done = 0; done < length;) {
         if (entry.data_at + done >= archive.size()) {
             // From here the extraction is zeros; so are the file's holes (korbex leaves such
-            // a tail as one), which are passed over unread.
+            // a tail as one), which are passed over unread, and all past its end.
+            if (done >= file.size()) break;
             done = std::max(done, file.data_from(done));
-            if (done >= length) break;
+            if (done >= file.size()) break;
         }
         const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length - done));
         const std::uint64_t at = entry.data_at + done;
         const std::uint64_t present = at < archive.size() ? std::min<std::uint64_t>(now, archive.size() - at) : 0;
+        const std::uint64_t held_now = done < file.size() ? std::min<std::uint64_t>(now, file.size() - done) : 0;
         std::memset(extracted.get() + present, 0, now - present);
+        std::memset(held.get() + held_now, 0, now - held_now);
         if ((read_error = present ? archive.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) != 0 ||
-            (read_error = file.read_at(done, held.get(), now)) != 0) {
+            (read_error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) != 0) {
             return true;
         }
         if (std::memcmp(extracted.get(), held.get(), now) != 0) return true;
@@ -188,7 +191,7 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
         end = std::min(end, input_size);
         if (begin < end) pieces.push_back({begin, end - begin, nullptr, {}});
     };
-    const auto data = [&](std::uint64_t at, const frame::Input& file, std::uint64_t sectors) {
+    const auto data = [&](std::uint64_t at, const frame::InputSource& file, std::uint64_t sectors) {
         if (file.size() > 0) pieces.push_back({at, file.size(), &file, {}});
         if (at + file.size() > input_size) output_end = std::max(output_end, at + sectors * frame::sector_size);
     };

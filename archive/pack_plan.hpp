@@ -64,6 +64,8 @@ ArchiveEntries read_entries(frame::ByteReader& reader);
 
 // Whether `file` holds other bytes than korbex extracts for `entry`: its sectors × 2048
 // bytes of the archive, zeros past the archive's end, where the file's holes are not read.
+// A shorter file stands for itself followed by zeros, as korpack packs it: a file packed
+// with a length that is not whole sectors is unchanged in the archive it went into.
 // `read_error` is set (and the answer is meaningless) when either could not be read.
 bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
                              int& read_error);
@@ -71,7 +73,7 @@ bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry
 // A folder file whose bytes differ from its entry's extraction.
 struct ChangedFile {
     std::size_t entry;  // into ArchiveEntries::entries
-    const frame::Input* data;
+    const frame::InputSource* data;
 };
 
 struct PlacedFile {

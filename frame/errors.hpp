@@ -13,6 +13,12 @@ constexpr int error_input_shrank = -2;
 constexpr int error_cut_off = -3;
 // A folder inside a tool's own output exists as a symbolic link: never entered.
 constexpr int error_folder_is_link = -4;
+// A file a tool reads from a folder is a symbolic link: never read through.
+constexpr int error_file_is_link = -5;
+// What sits at a file's name in a folder a tool reads is not a regular file.
+constexpr int error_not_regular_file = -6;
+// A file was replaced, or changed its size, between two reads of one run.
+constexpr int error_file_changed = -7;
 
 // The text of an error value, for messages.
 std::string error_text(int error);

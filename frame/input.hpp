@@ -39,6 +39,9 @@ public:
     // which read as zeros, are passed over; size() when only holes follow. An input that
     // cannot tell gives `position`.
     virtual std::uint64_t data_from(std::uint64_t position) const { return position; }
+    // Where the data at `position` ends: the next hole, or size(). An input that cannot
+    // tell gives size().
+    virtual std::uint64_t hole_from(std::uint64_t) const { return size(); }
 };
 
 // A file opened for reading only: no tool writes to its input, so a read-only game file
@@ -46,12 +49,25 @@ public:
 // the path cannot be opened as a seekable file.
 std::unique_ptr<Input> open_input(const std::string& path, int& error);
 
+// A file that is opened only while it is read, so that a run reading thousands of them
+// holds one open at a time.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Its size when it was first looked at.
+    virtual std::uint64_t size() const = 0;
+    // The file, of that size; or null with `error` set (error_file_changed when it is no
+    // longer the file that was looked at).
+    virtual std::unique_ptr<Input> open(int& error) const = 0;
+};
+
 // Bytes held in memory, for tests and fuzzers. The bytes must outlive the input.
-class MemoryInput final : public Input {
+class MemoryInput final : public Input, public InputSource {
 public:
     explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
     int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+    std::unique_ptr<Input> open(int&) const override { return std::make_unique<MemoryInput>(bytes_); }
 
 private:
     std::string_view bytes_;

@@ -28,7 +28,9 @@ RebuildResult write_pieces(const RebuiltOutput& output, StagedFile& file) {
     RebuildResult result;
     for (const Piece& piece : output.pieces) {
         if (piece.source) {
-            const FillResult copied = file.copy_at(piece.at, *piece.source, 0, piece.length);
+            int error = 0;
+            const std::unique_ptr<Input> source = piece.source->open(error);
+            const FillResult copied = source ? file.copy_at(piece.at, *source, 0, piece.length) : FillResult{error, 0};
             if (copied.read_error || copied.write_error) {
                 result.source = piece.source;
                 result.read_error = copied.read_error;

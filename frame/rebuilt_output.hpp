@@ -16,9 +16,9 @@ namespace frame {
 struct Piece {
     std::uint64_t at;  // in the output
     std::uint64_t length;
-    // The first `length` bytes of `source` when set; otherwise `bytes`, then zeros up to
-    // `length`.
-    const Input* source = nullptr;
+    // The first `length` bytes of `source` when set (opened for the copy, then closed);
+    // otherwise `bytes`, then zeros up to `length`.
+    const InputSource* source = nullptr;
     std::string bytes;
 };
 
@@ -32,7 +32,7 @@ struct RebuiltOutput {
 struct RebuildResult {
     int read_error = 0;
     int write_error = 0;
-    const Input* source = nullptr;
+    const InputSource* source = nullptr;
 };
 
 // Writing `output` into `file` (fresh, empty) is two steps: the input copied whole, which

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <sys/stat.h>
 
 #include "input.hpp"
 #include "output.hpp"
@@ -36,20 +38,28 @@ private:
 // The input as a file, so that copies can be made in the kernel.
 class FileInput final : public Input {
 public:
-    FileInput(Descriptor file, std::uint64_t size, FileIdentity identity)
-        : file_(std::move(file)), size_(size), identity_(identity) {}
+    // `sparse`: the file holds fewer blocks than its size needs, so it may have holes worth
+    // asking for; a file without is never asked, which costs a plain copy nothing.
+    FileInput(Descriptor file, std::uint64_t size, FileIdentity identity, bool sparse)
+        : file_(std::move(file)), size_(size), identity_(identity), sparse_(sparse) {}
 
     std::uint64_t size() const override { return size_; }
     int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
     FileIdentity identity() const override { return identity_; }
     std::uint64_t data_from(std::uint64_t position) const override;
+    std::uint64_t hole_from(std::uint64_t position) const override;
     int descriptor() const { return file_.get(); }
 
 private:
     Descriptor file_;
     std::uint64_t size_;
     FileIdentity identity_;
+    bool sparse_;
 };
+
+// The input over an open `file` whose status is `status`: refused (EISDIR, ESPIPE) unless
+// it is a file whose size is known.
+std::unique_ptr<Input> file_input(Descriptor file, const struct stat& status, int& error);
 
 // Writes all `count` bytes; returns 0 or the errno of the write that failed.
 int write_all(int descriptor, const char* bytes, std::size_t count);

@@ -23,12 +23,22 @@ int Descriptor::close() {
 
 std::uint64_t FileInput::data_from(std::uint64_t position) const {
 #ifdef SEEK_DATA
+    if (!sparse_) return position;
     // The descriptor's own position moves; every read gives its own.
     const off_t data = ::lseek(file_.get(), static_cast<off_t>(position), SEEK_DATA);
     if (data >= 0) return std::min<std::uint64_t>(static_cast<std::uint64_t>(data), size_);
     if (errno == ENXIO) return size_;
 #endif
     return position;  // no word from the file system: read it all
+}
+
+std::uint64_t FileInput::hole_from(std::uint64_t position) const {
+#ifdef SEEK_HOLE
+    if (!sparse_) return size_;
+    const off_t hole = ::lseek(file_.get(), static_cast<off_t>(position), SEEK_HOLE);
+    if (hole >= 0) return std::min<std::uint64_t>(std::max<std::uint64_t>(static_cast<std::uint64_t>(hole), position), size_);
+#endif
+    return size_;
 }
 
 int FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
@@ -45,17 +55,7 @@ int FileInput::read_at(std::uint64_t position, void* destination, std::size_t co
     return 0;
 }
 
-}  // namespace posix
-
-std::unique_ptr<Input> open_input(const std::string& path, int& error) {
-    // O_NONBLOCK: a FIFO named as the input must not hang the run in open; it is then
-    // refused as a file that cannot be positioned. Reads of files and devices ignore it.
-    posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat status {};
-    if (!file || ::fstat(file.get(), &status) != 0) {
-        error = errno;
-        return nullptr;
-    }
+std::unique_ptr<Input> file_input(Descriptor file, const struct stat& status, int& error) {
     if (S_ISDIR(status.st_mode)) {
         error = EISDIR;
         return nullptr;
@@ -68,8 +68,23 @@ std::unique_ptr<Input> open_input(const std::string& path, int& error) {
     }
     const FileIdentity identity{true, static_cast<std::uint64_t>(status.st_dev),
                                 static_cast<std::uint64_t>(status.st_ino)};
-    return std::make_unique<posix::FileInput>(std::move(file), static_cast<std::uint64_t>(end),
-                                              identity);
+    const bool sparse = S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_blocks) * 512 <
+                                                      static_cast<std::uint64_t>(status.st_size);
+    return std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(end), identity, sparse);
+}
+
+}  // namespace posix
+
+std::unique_ptr<Input> open_input(const std::string& path, int& error) {
+    // O_NONBLOCK: a FIFO named as the input must not hang the run in open; it is then
+    // refused as a file that cannot be positioned. Reads of files and devices ignore it.
+    posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!file || ::fstat(file.get(), &status) != 0) {
+        error = errno;
+        return nullptr;
+    }
+    return posix::file_input(std::move(file), status, error);
 }
 
 }  // namespace frame

@@ -82,13 +82,32 @@ FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t le
                       std::uint64_t at) {
     const std::uint64_t available =
         offset < input.size() ? std::min(length, input.size() - offset) : 0;
+    const std::uint64_t end = offset + available;
     FillResult result;
-    std::uint64_t done = kernel_copy(input, offset, available, output, at);
-    if (done < available) done += buffered_copy(input, offset + done, available - done, output, at + done, result);
-    if (result.write_error || done == length) return result;
-    // The rest (past the input's end, or after a failed read) is zeros: where it lies past
-    // the file's end, extending the file leaves them as a hole.
     struct stat status {};
+    // Past the output's end, the input's holes stay holes: only its data is copied, and what
+    // is not written reads as zeros. (Over bytes written already, holes must be written out.)
+    const bool has_holes = input.data_from(offset) != offset || input.hole_from(offset) < end;
+    const bool keep_holes = has_holes && ::fstat(output, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= at;
+    std::uint64_t done = 0;  // of `available`, copied or passed over as a hole
+    while (done < available && !result.read_error && !result.write_error) {
+        const std::uint64_t from = keep_holes ? std::min(input.data_from(offset + done), end) : offset + done;
+        if (from >= end) {
+            done = available;
+            break;
+        }
+        std::uint64_t to = keep_holes ? std::min(input.hole_from(from), end) : end;
+        if (to <= from) to = end;  // a file changing under the run: copy the rest plainly
+        std::uint64_t copied = kernel_copy(input, from, to - from, output, at + (from - offset));
+        if (copied < to - from) {
+            copied += buffered_copy(input, from + copied, to - from - copied, output, at + (from - offset) + copied,
+                                    result);
+        }
+        done = from + copied - offset;
+    }
+    if (result.write_error || (done == length && !keep_holes)) return result;
+    // The rest (past the input's end, after a failed read, or after a hole) is zeros: where
+    // it lies past the file's end, extending the file leaves them as a hole.
     if (::fstat(output, &status) != 0) {
         result.write_error = errno;
     } else if (static_cast<std::uint64_t>(status.st_size) < at + length &&

@@ -1,4 +1,5 @@
-// Opening the input read-only, and positional reads from it, on Windows.
+// Opening the input read-only, positional reads from it, and opening files inside a held
+// folder, on Windows.
 #include <algorithm>
 #include <cerrno>
 
@@ -13,11 +14,15 @@ int Handle::close() {
     return ::CloseHandle(release()) ? 0 : last_error();
 }
 
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {true, information.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
 FileIdentity identity_of(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(file, &information)) return {};
-    return {true, information.dwVolumeSerialNumber,
-            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    return identity_of(information);
 }
 
 int FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
@@ -40,19 +45,10 @@ int FileInput::read_at(std::uint64_t position, void* destination, std::size_t co
     return 0;
 }
 
-}  // namespace windows
-
-std::unique_ptr<Input> open_input(const std::string& path, int& error) {
-    std::wstring wide;
-    if (!windows::wide_path(path, wide, error)) return nullptr;
-    // Others may go on reading, writing or renaming it, as on POSIX; backup semantics
-    // open a folder too, so that it can be refused as one.
-    windows::Handle file(::CreateFileW(wide.c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+std::unique_ptr<Input> file_input(Handle file, int& error) {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!file || !::GetFileInformationByHandle(file.get(), &information)) {
-        error = windows::last_error();
+    if (!::GetFileInformationByHandle(file.get(), &information)) {
+        error = last_error();
         return nullptr;
     }
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -64,9 +60,46 @@ std::unique_ptr<Input> open_input(const std::string& path, int& error) {
         error = ESPIPE;
         return nullptr;
     }
-    const FileIdentity identity = windows::identity_of(file.get());
-    return std::make_unique<windows::FileInput>(std::move(file), static_cast<std::uint64_t>(size.QuadPart),
-                                                identity);
+    return std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(size.QuadPart), identity_of(information));
+}
+
+NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
+                 HANDLE& opened) {
+    if (name.size() > 32767) return STATUS_NAME_TOO_LONG;
+    UNICODE_STRING object{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                          static_cast<USHORT>(name.size() * sizeof(wchar_t)), const_cast<wchar_t*>(name.data())};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &object, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    opened = nullptr;
+    return ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                          share_all, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+}
+
+bool is_link(HANDLE folder, const std::wstring& name) {
+    HANDLE found = nullptr;
+    if (!NT_SUCCESS(open_in(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found))) {
+        return false;
+    }
+    const Handle link(found);
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileInformationByHandle(link.get(), &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace windows
+
+std::unique_ptr<Input> open_input(const std::string& path, int& error) {
+    std::wstring wide;
+    if (!windows::wide_path(path, wide, error)) return nullptr;
+    // Backup semantics open a folder too, so that it can be refused as one.
+    windows::Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, windows::share_all, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) {
+        error = windows::last_error();
+        return nullptr;
+    }
+    return windows::file_input(std::move(file), error);
 }
 
 }  // namespace frame

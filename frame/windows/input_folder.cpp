@@ -1,49 +1,133 @@
-// Folder listings on Windows.
+// Folders read on Windows: held open, everything in them opened relative to them
+// (NtCreateFile with a root folder) without following a link (FILE_OPEN_REPARSE_POINT),
+// so a link is seen as a link and never read through.
 #include <algorithm>
+#include <cerrno>
+#include <vector>
 
+#include "errors.hpp"
 #include "input_folder.hpp"
 #include "system.hpp"
 
 namespace frame {
+namespace {
 
-std::vector<FolderEntry> list_folder(const std::string& path, int& error) {
-    std::wstring folder;
-    if (!windows::wide_path(path, folder, error)) return {};
-    if (folder.empty()) folder = L".";
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) {
-        error = windows::last_error();
-        return {};
-    }
-    std::vector<FolderEntry> entries;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        FolderEntry listed{windows::utf8(name), FolderEntry::other, {}};
-        // Through a link, to what it leads to.
-        const windows::Handle entry(::CreateFileW((folder + L"\\" + name).c_str(), FILE_READ_ATTRIBUTES,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        BY_HANDLE_FILE_INFORMATION information{};
-        if (entry && ::GetFileInformationByHandle(entry.get(), &information)) {
-            const bool is_folder = information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-            const bool is_device = ::GetFileType(entry.get()) != FILE_TYPE_DISK;
-            listed.kind = is_folder ? FolderEntry::folder : is_device ? FolderEntry::other : FolderEntry::file;
-            listed.identity = windows::identity_of(entry.get());
+using windows::Handle;
+
+constexpr ACCESS_MASK folder_access = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+FolderEntry::Kind kind_of(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FolderEntry::link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FolderEntry::folder;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return FolderEntry::other;
+    return FolderEntry::file;
+}
+
+class DiskInputFolder final : public InputFolder {
+public:
+    DiskInputFolder(Handle folder, std::uint64_t volume) : folder_(std::move(folder)), volume_(volume) {}
+
+    std::vector<FolderEntry> list(int& error) const override {
+        // The folder's entries with their attributes and file ids, in one query per buffer
+        // rather than one per file: each query is a round trip under Wine.
+        std::vector<FolderEntry> entries;
+        std::vector<LONGLONG> buffer(64 * 1024 / sizeof(LONGLONG));
+        for (FILE_INFO_BY_HANDLE_CLASS query = FileIdBothDirectoryRestartInfo;; query = FileIdBothDirectoryInfo) {
+            if (!::GetFileInformationByHandleEx(folder_.get(), query, buffer.data(),
+                                                static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+                const DWORD code = ::GetLastError();
+                if (code == ERROR_NO_MORE_FILES) break;
+                error = windows::error_from_code(code);
+                return {};
+            }
+            const char* at = reinterpret_cast<const char*>(buffer.data());
+            for (;;) {
+                const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+                const std::wstring name(found->FileName, found->FileNameLength / sizeof(wchar_t));
+                if (name != L"." && name != L"..") {
+                    entries.push_back({windows::utf8(name), kind_of(found->FileAttributes),
+                                       {true, volume_, static_cast<std::uint64_t>(found->FileId.QuadPart)}});
+                }
+                if (found->NextEntryOffset == 0) break;
+                at += found->NextEntryOffset;
+            }
         }
-        entries.push_back(std::move(listed));
-    } while (::FindNextFileW(search, &found));
-    const DWORD end = ::GetLastError();
-    ::FindClose(search);
-    if (end != ERROR_NO_MORE_FILES) {
-        error = windows::error_from_code(end);
-        return {};
+        std::sort(entries.begin(), entries.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+        return entries;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    return entries;
+
+    std::unique_ptr<InputFolder> folder(const std::string& name, int& error) const override {
+        std::wstring wide;
+        if (!windows::wide_path(name, wide, error)) return nullptr;
+        HANDLE opened = nullptr;
+        const NTSTATUS status = windows::open_in(folder_.get(), wide, folder_access, FILE_OPEN,
+                                                 FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+        Handle folder(NT_SUCCESS(status) ? opened : INVALID_HANDLE_VALUE);
+        if (!folder) {
+            error = windows::is_link(folder_.get(), wide) ? error_folder_is_link : windows::error_from_status(status);
+            return nullptr;
+        }
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!::GetFileInformationByHandle(folder.get(), &information)) {
+            error = windows::last_error();
+            return nullptr;
+        }
+        if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            error = error_folder_is_link;  // a link to a folder, or a junction, opened as itself
+            return nullptr;
+        }
+        return std::make_unique<DiskInputFolder>(std::move(folder), volume_);
+    }
+
+    std::unique_ptr<Input> file(const std::string& name, int& error) const override {
+        std::wstring wide;
+        if (!windows::wide_path(name, wide, error)) return nullptr;
+        HANDLE opened = nullptr;
+        const NTSTATUS status = windows::open_in(folder_.get(), wide, GENERIC_READ, FILE_OPEN,
+                                                 FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+        Handle file(NT_SUCCESS(status) ? opened : INVALID_HANDLE_VALUE);
+        if (!file) {
+            error = status == STATUS_FILE_IS_A_DIRECTORY ? error_not_regular_file : windows::error_from_status(status);
+            return nullptr;
+        }
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!::GetFileInformationByHandle(file.get(), &information)) {
+            error = windows::last_error();
+            return nullptr;
+        }
+        if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            error = error_file_is_link;
+            return nullptr;
+        }
+        std::unique_ptr<Input> input = windows::file_input(std::move(file), error);
+        if (!input && error == ESPIPE) error = error_not_regular_file;
+        return input;
+    }
+
+private:
+    Handle folder_;
+    std::uint64_t volume_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFolder> open_input_folder(const std::string& path, int& error) {
+    std::wstring wide;
+    if (!windows::wide_path(path, wide, error)) return nullptr;
+    if (wide.empty()) wide = L".";
+    Handle folder(::CreateFileW(wide.c_str(), folder_access, windows::share_all, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!folder || !::GetFileInformationByHandle(folder.get(), &information)) {
+        error = windows::last_error();
+        return nullptr;
+    }
+    if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = ENOTDIR;
+        return nullptr;
+    }
+    return std::make_unique<DiskInputFolder>(std::move(folder), information.dwVolumeSerialNumber);
 }
 
 }  // namespace frame

@@ -15,24 +15,11 @@ namespace frame {
 namespace {
 
 using windows::Handle;
+using windows::open_in;
+using windows::share_all;
 
-constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr ACCESS_MASK folder_access =
     FILE_TRAVERSE | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-
-// Opens or creates `name` inside `folder`; returns the system's status.
-NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
-                 ULONG options, HANDLE& opened) {
-    if (name.size() > 32767) return STATUS_NAME_TOO_LONG;
-    UNICODE_STRING object{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
-                          static_cast<USHORT>(name.size() * sizeof(wchar_t)), const_cast<wchar_t*>(name.data())};
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &object, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK io{};
-    opened = nullptr;
-    return ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-                          share_all, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-}
 
 DWORD attributes_of(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information{};
@@ -93,16 +80,6 @@ Handle create_fresh(HANDLE folder, const std::wstring& name, const FileIdentity&
     return Handle();
 }
 
-// Whether what sits at `name` in `folder` is a link (a reparse point), not following it.
-bool is_link(HANDLE folder, const std::wstring& name) {
-    HANDLE found = nullptr;
-    if (!NT_SUCCESS(open_in(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found))) {
-        return false;
-    }
-    const Handle link(found);
-    return attributes_of(link.get()) & FILE_ATTRIBUTE_REPARSE_POINT;
-}
-
 // Creates the folder `name` in `parent`, or enters the one that is there; a link at the
 // name is never entered.
 Handle make_and_enter(HANDLE parent, const std::wstring& name, int& error) {
@@ -116,7 +93,7 @@ Handle make_and_enter(HANDLE parent, const std::wstring& name, int& error) {
         return Handle();
     }
     // A link to a file fails as "not a directory": it is a link all the same.
-    error = is_link(parent, name) ? error_folder_is_link : windows::error_from_status(status);
+    error = windows::is_link(parent, name) ? error_folder_is_link : windows::error_from_status(status);
     return Handle();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,21 @@ std::string utf8(std::wstring_view text);
 
 // Which file `file` is: volume serial number and file index.
 FileIdentity identity_of(HANDLE file);
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information);
+
+// Others may go on reading, writing or renaming what a tool opens, as on POSIX.
+constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens or creates `name` inside `folder` (NtCreateFile with a root folder, the system's
+// openat); returns the system's status.
+NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
+                 HANDLE& opened);
+
+// Whether what sits at `name` in `folder` is a link (a reparse point), not following it.
+bool is_link(HANDLE folder, const std::wstring& name);
+
+// The input over an open `file`: refused (EISDIR, ESPIPE) unless it is a file on a disk.
+std::unique_ptr<Input> file_input(Handle file, int& error);
 
 // The input as a file.
 class FileInput final : public Input {
