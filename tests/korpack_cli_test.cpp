@@ -1,6 +1,7 @@
 // korpack end to end, with korbex: an untouched folder packs to the same bytes, and
 // korbex on a packed archive gives back exactly the edited folder.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -138,6 +139,109 @@ INSTANTIATE_TEST_SUITE_P(
              {{"Table 1/title", ""}, {"Table 1/menu", sectors_of(larger, 2)}, {"Table 1/inner", sectors_of(wide, 1)}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// What sits at a file's or a table folder's place and is not what korbex makes there is
+// never read through: its entry keeps its data, and nothing outside the folder gets in.
+struct Intruder {
+    const char* name;
+    const char* needs;  // "link" or "fifo": what the system must offer
+    std::function<void(const support::TempDir&)> make;
+    std::string err;  // after the namesake note
+};
+
+void PrintTo(const Intruder& c, std::ostream* out) { *out << c.name; }
+
+class KorpackIntruder : public KorpackCli, public testing::WithParamInterface<Intruder> {};
+
+const std::string secret = pattern("a private key", 2048);
+
+TEST_P(KorpackIntruder, IsReportedAndItsEntryKeepsItsData) {
+    const Intruder& c = GetParam();
+    if (std::string(c.needs) == "link") SKIP_UNLESS_SUPPORTED(symbolic_link);
+    if (std::string(c.needs) == "fifo") SKIP_UNLESS_SUPPORTED(fifo);
+    ASSERT_TRUE(fixtures::write_file(dir_ / "secret", secret));
+    c.make(dir_);
+    const support::Run run = korpack({"game.dat"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n");
+    EXPECT_EQ(run.err,
+              "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
+              "file (the first: Table 5, entry 1)\n" + c.err);
+    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), game_archive());
+    EXPECT_EQ(support::read_file(dir_ / "secret"), secret);
+}
+
+void replace_with_link(const support::TempDir& dir, const std::string& target, const std::string& path) {
+    std::filesystem::remove(dir / path);
+    ASSERT_TRUE(support::make_symlink(target, dir / path));
+}
+
+// A folder outside the folder korbex made, holding a changed copy of Table 1.
+void make_table_elsewhere(const support::TempDir& dir) {
+    std::filesystem::rename(dir / "game/Table 1", dir / "elsewhere");
+    ASSERT_TRUE(fixtures::write_file(dir / "elsewhere/menu", secret));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KorpackIntruder,
+    testing::Values(
+        Intruder{"link_to_a_file_outside", "link",
+                 [](const auto& d) { replace_with_link(d, "../../secret", "game/Table 1/menu"); },
+                 "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
+        Intruder{"link_to_a_file_inside", "link",
+                 [](const auto& d) { replace_with_link(d, "title", "game/Table 1/menu"); },
+                 "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
+        Intruder{"dangling_link", "link",
+                 [](const auto& d) { replace_with_link(d, "../../nothing", "game/Table 1/menu"); },
+                 "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
+        Intruder{"link_to_a_folder", "link",
+                 [](const auto& d) { replace_with_link(d, "../../", "game/Table 1/menu"); },
+                 "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
+        Intruder{"fifo", "fifo",
+                 [](const auto& d) {
+                     std::filesystem::remove(d / "game/Table 1/menu");
+                     ASSERT_TRUE(support::make_fifo(d / "game/Table 1/menu"));
+                 },
+                 "korpack: \"game/Table 1/menu\": not a regular file; not packed\n"},
+        Intruder{"table_folder_link", "link",
+                 [](const auto& d) {
+                     make_table_elsewhere(d);
+                     ASSERT_TRUE(support::make_symlink("../elsewhere", d / "game/Table 1"));
+                 },
+                 "korpack: \"game/Table 1\": is a symbolic link, not entered; its files are not packed\n"},
+        Intruder{"table_folder_link_to_a_file", "link",
+                 [](const auto& d) {
+                     std::filesystem::remove_all(d / "game/Table 1");
+                     ASSERT_TRUE(support::make_symlink("../secret", d / "game/Table 1"));
+                 },
+                 "korpack: \"game/Table 1\": is a symbolic link, not entered; its files are not packed\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The folder itself may be a link of the user's own, as for korbex.
+TEST_F(KorpackCli, FolderThatIsALinkIsFollowed) {
+    SKIP_UNLESS_SUPPORTED(symbolic_link);
+    std::filesystem::rename(dir_ / "game", dir_ / "mine");
+    ASSERT_TRUE(support::make_symlink("mine", dir_ / "game"));
+    write(dir_, "Table 1/menu", pattern("m", 2048));
+    const support::Run run = korpack({"game.dat"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Table 1\\menu  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors\n");
+    EXPECT_EQ(unpacked(dir_ / "game.new.dat").at("Table 1/menu"), pattern("m", 2048));
+}
+
+// Packed and unpacked again, a file whose length is not whole sectors reads back padded
+// with zeros: the folder, untouched since, has nothing changed.
+TEST_F(KorpackCli, RepackingAPackedArchiveChangesNothing) {
+    write(dir_, "Table 1/title", small);
+    write(dir_, "Table 1/inner", "");
+    ASSERT_EQ(korpack({"game.dat"}).status, 0);
+    std::filesystem::rename(dir_ / "game.new.dat", dir_ / "game.dat");
+    const std::string packed = support::read_file(dir_ / "game.dat");
+    const support::Run run = korpack({"game.dat"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n");
+    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), packed);
+}
+
 // The output goes where it is told, never over the input or a file of the folder; a run
 // that cannot finish leaves nothing.
 TEST_F(KorpackCli, NeverReplacesWhatItReads) {
@@ -202,6 +306,58 @@ TEST(KorpackCliNothing, NothingCanBeDone) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"a.d", "game.dat"}));
     }
+}
+
+// Every file of a translation may change: the files are opened one at a time, so their
+// count is not bounded by the descriptors a process may hold.
+TEST(KorpackCliMany, MoreChangedFilesThanOpenDescriptors) {
+    SKIP_UNLESS_SUPPORTED(open_files_limit);
+    constexpr std::uint32_t count = 300, open_files = 64;
+    constexpr std::uint32_t first_data = 16;  // after the table's 301 entries of 48 bytes
+    std::vector<fixtures::DatFile> before, after;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        before.push_back({name, first_data + i, 1, pattern(name, 2048)});
+        after.push_back({name, first_data + i, 1, pattern("new " + name, 2048)});
+    }
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "game.dat", fixtures::make_dat({{1, 1, before}})));
+    ASSERT_EQ(support::run_program(KORBEX, {"game.dat"}, {dir.path()}).status, 0);
+    std::string lines;
+    for (const fixtures::DatFile& file : after) {
+        ASSERT_TRUE(fixtures::write_file(dir / ("game/Table 1/" + file.name), file.data));
+        lines += "Table 1\\" + file.name + "  in place, 1 sector\n";
+    }
+    support::RunOptions options{dir.path()};
+    options.open_files_limit = open_files;
+    const support::Run run = support::run_program(KORPACK, {"game.dat"}, options);
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 500);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, lines + "300 files changed: 300 in place, 0 moved; the archive grew by 0 sectors\n");
+    EXPECT_EQ(support::read_file(dir / "game.new.dat"), fixtures::make_dat({{1, 1, after}}));
+}
+
+// A file with holes (as from an archive unpacked with holes kept) is moved with its holes
+// left as holes, not written out as zeros.
+TEST_F(KorpackCli, HolesOfAMovedFileStayHoles) {
+    constexpr std::uint64_t hole = 32 * 1024 * 1024;
+    const std::string path = dir_ / "game/Table 1/menu";
+    ASSERT_TRUE(fixtures::write_file(path, "head"));
+    std::filesystem::resize_file(path, hole);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "tail";
+    if (support::allocated_size(path) >= hole / 2) GTEST_SKIP() << "this file system keeps no holes in a file";
+    const support::Run run = korpack({"game.dat"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Table 1\\menu  moved to sector 31, 16385 sectors\n"
+                       "1 file changed: 0 in place, 1 moved; the archive grew by 16385 sectors\n");
+    EXPECT_LT(support::allocated_size(dir_ / "game.new.dat"), 4 * 1024 * 1024u);
+    const std::string packed = support::read_file(dir_ / "game.new.dat");
+    ASSERT_EQ(packed.size(), 31 * 2048 + 16385 * 2048ull);
+    EXPECT_EQ(packed.substr(0, game_archive().size() - 2048).size(), game_archive().size() - 2048);
+    const std::string moved = packed.substr(31 * 2048);
+    EXPECT_EQ(moved.substr(0, 4), "head");
+    EXPECT_EQ(moved.substr(hole, 4), "tail");
+    EXPECT_EQ(moved.find_first_not_of('\0', 4), hole);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct RunOptions {
 
     std::string directory;          // working directory of the tool
     std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero
+    unsigned open_files_limit = 0;      // RLIMIT_NOFILE when nonzero
     // Standard output: captured by default; or this file (such as "/dev/full"); or a pipe
     // whose reading end is closed before the tool starts.
     std::string stdout_file;
@@ -57,6 +58,7 @@ struct Unsupported {
     const char* shut_streams;     // RunOptions::standard_streams_shut
     const char* longest_names;    // names of 255 bytes in a test's folder
     const char* peak_memory;      // Run::max_rss_kib measures the tool alone
+    const char* open_files_limit; // RunOptions::open_files_limit
 };
 extern const Unsupported unsupported;
 
@@ -94,6 +96,8 @@ std::vector<std::string> list_tree(const std::string& root);
 testing::AssertionResult same_tree(const std::map<std::string, std::string>& actual,
                                    const std::map<std::string, std::string>& expected);
 std::uint64_t file_size(const std::string& path);
+// The bytes of disk the file at `path` takes: less than its size where it has holes.
+std::uint64_t allocated_size(const std::string& path);
 bool make_dir(const std::string& path);
 // The program as `as_nobody` can start it in `directory`: `program` itself, or a copy made
 // in `directory` when that user cannot reach the build's; empty, with `why_not` set, when

@@ -25,7 +25,7 @@ const bool windows_file_names = false;
 // tools (a static program loads nothing); TOOLS_NO_PEAK_MEMORY, null or why a tool's peak
 // memory is not its own (an emulator, the sanitizers).
 const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              TOOLS_NO_PEAK_MEMORY};
+                              TOOLS_NO_PEAK_MEMORY, nullptr};
 
 namespace {
 
@@ -104,6 +104,10 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
             const auto bytes = static_cast<rlim_t>(options.file_size_limit);
             const rlimit limit{bytes, bytes};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.open_files_limit) {
+            const rlimit limit{options.open_files_limit, options.open_files_limit};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
         }
         for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
         if (options.as_nobody && running_as_root() && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(124);
@@ -194,6 +198,11 @@ bool run_then_terminate(const std::function<void()>& work) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+}
+
+std::uint64_t allocated_size(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_blocks) * 512 : 0;
 }
 
 bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }

@@ -41,6 +41,7 @@ const Unsupported unsupported{
     "a Windows program's standard handles are not numbers that its next file could take",
     "the tools take no Windows path longer than 260 characters",
     nullptr,  // Wine reports no peak memory, which Run::max_rss_kib tells
+    "Windows has no per-process limit of open files to lower",
 };
 
 namespace {
@@ -215,6 +216,12 @@ bool running_as_root() { return false; }
 std::string program_nobody_can_run(const std::string& program, const std::string&, std::string&) { return program; }
 
 bool run_then_terminate(const std::function<void()>&) { return false; }
+
+std::uint64_t allocated_size(const std::string& path) {
+    DWORD high = 0;
+    const DWORD low = ::GetCompressedFileSizeW(wide(path).c_str(), &high);
+    return low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR ? 0 : (std::uint64_t{high} << 32) | low;
+}
 
 bool make_fifo(const std::string&) { return false; }
 
