@@ -7,6 +7,9 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/samples)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
+# What the user's environment may set for installs and builds is not this check's.
+unset(ENV{DESTDIR})
+unset(ENV{CMAKE_TOOLCHAIN_FILE})
 function(step)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)

@@ -191,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SectorCopyTest, testing::Bool(),
                          [](const auto& test) { return test.param ? "File" : "Memory"; });
 
 TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
+    SKIP_UNLESS_SUPPORTED(huge_files);
     support::TempDir dir;
     const std::string bytes = "abc";
     frame::MemoryInput input(bytes);

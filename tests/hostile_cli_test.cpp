@@ -119,6 +119,7 @@ TEST(TruncationCli, CutScriptsAreDumpedOrTurnedAway) {
 // Size fields and counts that claim far more than the input holds cost no memory, and are
 // reported.
 TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
+    SKIP_UNLESS_SUPPORTED(huge_files);
     support::TempDir dir;
     ASSERT_TRUE(fixtures::write_file(dir / "sound.dat", fixtures::make_dat({{1, 1, {{"f", 1, 1, "f"}}}})));
     ASSERT_TRUE(fixtures::write_file(dir / "huge.dat", fixtures::make_dat({{1, 1, {{"f", 1, 0x100000, "f"}}}})));
@@ -142,7 +143,9 @@ TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
 
 // korpack compares each file with its entry on several threads at once: large files cost
 // each of them no more than a small part of its buffers. Both archives hold as many files,
-// so that the runs differ in the sizes alone.
+// and both runs have four workers, so that they differ in the sizes alone; the budget is
+// what four workers' buffers may take (with one worker of the small run doing it all), a
+// quarter of the files' bytes.
 TEST(MemoryCli, KorpackPeakMemoryDoesNotFollowTheFileSizes) {
     const auto files_of = [](std::uint32_t sectors) {
         std::vector<fixtures::DatFile> files;
@@ -164,14 +167,16 @@ TEST(MemoryCli, KorpackPeakMemoryDoesNotFollowTheFileSizes) {
         support::TempDir dir;
         ASSERT_TRUE(fixtures::write_file(dir / "game.dat", archives[i].archive));
         ASSERT_EQ(support::run_program(KORBEX, {"game.dat"}, {dir.path()}).status, 0);
-        const support::Run run = support::run_program(KORPACK, {"game.dat"}, {dir.path()});
+        support::RunOptions options{dir.path()};
+        options.environment = {{"TOOLS_EXTRACT_WORKERS", "4"}};
+        const support::Run run = support::run_program(KORPACK, {"game.dat"}, options);
         EXPECT_EQ(run.status, 0) << archives[i].name << ": " << run.err;
         EXPECT_EQ(support::read_file(dir / "game.new.dat"), archives[i].archive) << archives[i].name;
         peak[i] = run.max_rss_kib;
     }
     SKIP_UNLESS_SUPPORTED(peak_memory);
     if (peak[0] < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
-    EXPECT_LE(peak[1], peak[0] + 3 * 1024);
+    EXPECT_LE(peak[1], peak[0] + 4 * 1024);
 }
 
 // Started with standard output and error shut (`tool >&- 2>&-`), a tool's next files would

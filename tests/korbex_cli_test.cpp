@@ -70,7 +70,8 @@ TEST(KorbexCli, SkipsUnsafeNamesAndExtractsTheRest) {
     support::TempDir dir;
     ASSERT_TRUE(support::make_dir(dir / "work"));
     ASSERT_TRUE(support::make_dir(dir / "sentinel"));
-    const std::string absolute = dir / "sentinel/x";
+    // Absolute, but not the test folder's path, which may hold bytes that messages escape.
+    const std::string absolute = "/tmp/quorvane-sentinel/x";
     const std::string good = pattern("good", 2048);
     std::vector<fixtures::DatFile> files;
     for (const std::string& name : {std::string("../x"), std::string("a/../../x"), absolute,

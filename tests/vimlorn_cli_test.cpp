@@ -27,6 +27,7 @@ Expected expected_for(const std::vector<HiddenFile>& files) {
 }
 
 TEST(VimlornCli, ExtractsAll144FilesIntoTheWorkingDirectory) {
+    SKIP_UNLESS_SUPPORTED(huge_files);
     support::TempDir dir;
     ASSERT_TRUE(support::make_dir(dir / "disc"));
     ASSERT_TRUE(support::make_dir(dir / "run"));
@@ -59,7 +60,7 @@ TEST(VimlornCli, SkipsUnsafeNamesAndExtractsTheRest) {
     ASSERT_TRUE(support::make_dir(dir / "sentinel"));
     ASSERT_TRUE(fixtures::write_file(dir / "sentinel/x", "keep"));
     std::vector<HiddenFile> files = fixtures::numbered_hidden_files();
-    const std::vector<std::string> unsafe = {"../sentinel/x", "a/../../x", (dir / "sentinel/x").substr(0, 16),
+    const std::vector<std::string> unsafe = {"../sentinel/x", "a/../../x", "/tmp/sentinel/x",
                                              "..", ".", "", "a/b", "a\\b"};
     std::string err;
     for (std::size_t i = 0; i < unsafe.size(); ++i) {

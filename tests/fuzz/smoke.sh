@@ -9,5 +9,8 @@ shift 4
 export ASAN_OPTIONS="quarantine_size_mb=64:${ASAN_OPTIONS:-}"
 rm -rf "$work"
 mkdir -p "$work/corpus" "$work/findings"
-exec "$target" -max_total_time="$seconds" -rss_limit_mb=256 -timeout=5 -print_final_stats=1 \
+# A fixed seed, so that every machine makes the same inputs in the same order (a slower one
+# gets fewer of them); a generous limit for one input, which a loaded machine under the
+# sanitizers may need.
+exec "$target" -seed=1 -max_total_time="$seconds" -rss_limit_mb=256 -timeout=30 -print_final_stats=1 \
   -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$seeds"

@@ -59,6 +59,7 @@ struct Unsupported {
     const char* longest_names;    // names of 255 bytes in a test's folder
     const char* peak_memory;      // Run::max_rss_kib measures the tool alone
     const char* open_files_limit; // RunOptions::open_files_limit
+    const char* huge_files;       // files of several GiB (sparse) in a test's folder
 };
 extern const Unsupported unsupported;
 

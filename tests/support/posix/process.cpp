@@ -21,11 +21,40 @@ namespace support {
 
 const bool windows_file_names = false;
 
+namespace {
+
+std::string test_folder_base() {
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+}
+
+// Names of 255 bytes, the most most file systems take; some take fewer (encrypted home
+// folders, some network mounts).
+const char* longest_names_missing() {
+    const std::string probe = test_folder_base() + "/" + std::string(255 - 20, 'n') + std::to_string(::getpid());
+    const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (made < 0) return "the test folders' file system takes no names of 255 bytes";
+    ::close(made);
+    ::unlink(probe.c_str());
+    return nullptr;
+}
+
+// Tests that write files of GiB, with holes, cannot under a file-size limit.
+const char* huge_files_missing() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        return "a file-size limit is set (ulimit -f), under which files of GiB cannot be written";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // Set by the build: TOOLS_NO_PRELOAD, null or why no library can be preloaded into the
 // tools (a static program loads nothing); TOOLS_NO_PEAK_MEMORY, null or why a tool's peak
 // memory is not its own (an emulator, the sanitizers).
-const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              TOOLS_NO_PEAK_MEMORY, nullptr};
+const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              longest_names_missing(), TOOLS_NO_PEAK_MEMORY, nullptr, huge_files_missing()};
 
 namespace {
 
@@ -150,8 +179,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
 }
 
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/quorvane-test-XXXXXX";
+    std::string templ = test_folder_base() + "/quorvane-test-XXXXXX";
     if (::mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
     path_ = templ;
 }
@@ -191,6 +219,7 @@ std::string program_nobody_can_run(const std::string& program, const std::string
 bool run_then_terminate(const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);  // the tests may have been started with it ignored
         work();
         std::raise(SIGTERM);
         ::_exit(0);
@@ -222,6 +251,11 @@ bool mount_small_disk(const std::string& path, std::string& why_not) {
         return false;
     }
 #ifdef __linux__
+    // Tests fill it to a few KiB of its end, counted in pages of 4 KiB.
+    if (::sysconf(_SC_PAGESIZE) != 4096) {
+        why_not = "the small file system's room is counted for pages of 4 KiB, and this system's differ";
+        return false;
+    }
     if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1024k") == 0) return true;
     why_not = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
 #else

@@ -42,6 +42,7 @@ const Unsupported unsupported{
     "the tools take no Windows path longer than 260 characters",
     nullptr,  // Wine reports no peak memory, which Run::max_rss_kib tells
     "Windows has no per-process limit of open files to lower",
+    nullptr,
 };
 
 namespace {
