@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
                      fixtures::make_dat({})}) &&
         write_seeds(root + "/bin", {fixtures::make_bin(script), fixtures::make_bin({})}) &&
         write_seeds(root + "/ctd", {fixtures::make_ctd(script), fixtures::make_ctd({})}) &&
+        // korpack's plan: an archive, then 8 bytes that choose the edits.
+        write_seeds(root + "/pack",
+                    {fixtures::make_dat({{1, 1, {{"a", 1, 1, "a"}, {"b", 2, 2, "b"}, {"c", 4, 1, "c"}}}}) + "\x01\x02\x03\x04\x05\x06\x07\x08",
+                     fixtures::make_dat({{3, 1, {{"small", 1, 2, pattern("s", 4096)}, {"wide", 3, 2, "w"}, {"inner", 4, 1, ""}}},
+                                         {3, 10, {{"small", 1, 1, "later"}}}}) + std::string(8, '\xFF')}) &&
         write_seeds(root + "/hidden", {table, table.substr(0, 100)}) &&
         write_seeds(root + "/dump", {fixtures::dump_of(fixtures::dump_fuzz_script()),
                                      fixtures::dump_of({{"ONE", "two\nlines, longer", "x"}, {}, {"", "four"}, {"y"}}),
