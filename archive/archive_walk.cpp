@@ -6,11 +6,6 @@
 namespace archive {
 namespace {
 
-constexpr std::uint64_t record_size = 32;
-constexpr std::uint64_t entry_size = 48;
-constexpr std::size_t name_width = 24;
-constexpr std::uint64_t unread_after_name = 12;
-
 // How many records a table ends with, and why it ends there when not at its closing
 // record.
 struct Count {
@@ -45,7 +40,7 @@ FileEntry read_entry(frame::ByteReader& reader, const TableRecord& table, std::u
                      std::uint32_t count) {
     reader.seek(table.entries_at + std::uint64_t{index} * entry_size);
     FileEntry entry{index + 1, count, reader.name(name_width), 0, 0, 0};
-    reader.skip(unread_after_name);
+    reader.skip(size_field_at - name_width);
     entry.sectors = reader.u32le();
     const std::uint32_t start = reader.u32le();
     entry.fault = reader.fault();

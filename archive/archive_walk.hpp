@@ -15,6 +15,13 @@
 
 namespace archive {
 
+// The layout's sizes and field positions, in bytes.
+constexpr std::uint64_t record_size = 32;          // a table directory record
+constexpr std::uint64_t entry_size = 48;           // a file table entry
+constexpr std::size_t name_width = 24;             // the entry's name field, first
+constexpr std::uint64_t size_field_at = 24 + 12;   // then the size in sectors,
+constexpr std::uint64_t start_field_at = 24 + 16;  // and the start sector
+
 struct TableRecord {
     std::uint32_t id;
     std::uint32_t number;       // from 1, in directory order

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <system_error>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "input_folder.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
+#include "worker_threads.hpp"
 
 namespace archive {
 namespace {
@@ -155,12 +155,8 @@ void compare_all(const frame::Input& archive, const ArchiveEntries& entries, con
             if (files[i].entry != ArchiveEntries::none) comparer.compare(files[i]);
         }
     };
-    std::vector<std::thread> workers;
-    try {
-        for (unsigned i = 1; i < frame::extraction_workers(); ++i) workers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No more threads to be had: those there are, and this one, share the work.
-    }
+    // Those there are, and this one, share the work.
+    std::vector<std::thread> workers = frame::start_threads(frame::extraction_workers() - 1, work);
     work();
     for (std::thread& worker : workers) worker.join();
 }
@@ -217,12 +213,9 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     // The archive's own bytes are copied while the files are compared: the copy needs no
     // plan, and the changes are laid over it afterwards.
     frame::FillResult base;
-    std::thread copier;
-    try {
-        copier = std::thread([&] { base = frame::write_base(*input, *staged); });
-    } catch (const std::system_error&) {
-        base = frame::write_base(*input, *staged);
-    }
+    const auto copy_base = [&] { base = frame::write_base(*input, *staged); };
+    std::vector<std::thread> copier = frame::start_threads(1, copy_base);
+    if (copier.empty()) copy_base();
     compare_all(*input, entries, pack, files);
     std::deque<FolderFileSource> sources;
     std::vector<ChangedFile> changed;
@@ -237,7 +230,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
         diagnostics.warn(frame::quoted(*root + "/" + entries.entries[unplaced.entry].path()),
                          std::string("does not fit in place, and cannot be moved: ") + unplaced.why + "; not packed");
     }
-    if (copier.joinable()) copier.join();
+    for (std::thread& thread : copier) thread.join();
     const frame::RebuildResult written = base.read_error || base.write_error
                                              ? frame::RebuildResult{base.read_error, base.write_error, nullptr}
                                              : frame::write_pieces(plan.output, *staged);

@@ -14,10 +14,6 @@
 namespace archive {
 namespace {
 
-constexpr std::uint64_t record_size = 32;
-constexpr std::uint64_t entry_size = 48;
-constexpr std::uint64_t size_field_at = 36;  // then the start field
-
 class EntryCollector final : public ArchiveVisitor {
 public:
     EntryCollector(ArchiveEntries& entries, std::uint64_t most_entries) : entries_(entries), most_entries_(most_entries) {}

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <system_error>
-
 #include "console.hpp"
+#include "worker_threads.hpp"
 
 namespace frame {
 namespace {
@@ -29,19 +28,16 @@ unsigned extraction_workers() {
         const long workers = std::strtol(chosen, nullptr, 10);
         if (workers >= 1) return static_cast<unsigned>(std::min<long>(workers, max_workers));
     }
-    const unsigned processors = std::thread::hardware_concurrency();
-    return std::min(processors, max_workers);
+    const unsigned processors = std::thread::hardware_concurrency();  // 0 when not known
+    return std::clamp(processors, 1u, max_workers);
 }
 
 Extraction::Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers)
     : input_(input), progress_(progress), diagnostics_(diagnostics) {
     if (workers <= 1) return;  // the serial path
     ring_.resize(workers * slots_per_worker);
-    try {
-        for (unsigned i = 0; i < workers; ++i) workers_.emplace_back(&Extraction::work, this);
-    } catch (const std::system_error&) {
-        // No thread to be had: as many workers as there are, or the serial path.
-    }
+    // As many workers as there are; with none, the serial path.
+    workers_ = start_threads(workers, [this] { work(); });
 }
 
 Extraction::~Extraction() { finish(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "archive_walk.hpp"
 #include "pack_plan.hpp"
 #include "rebuilt_output.hpp"
 #include "recording.hpp"
@@ -90,7 +91,7 @@ TEST_P(PackPlanCase, PlacesTheFileAndKeepsEveryOtherByte) {
     const archive::PackEntry& entry = entries.entries[changed];
     for (std::size_t i = 0; i < archive.size(); ++i) {
         const bool own_data = !c.moved && i >= entry.data_at && i < entry.data_at + entry.sectors * 2048ull;
-        const bool own_fields = i >= entry.entry_at + 36 && i < entry.entry_at + 44;
+        const bool own_fields = i >= entry.entry_at + archive::size_field_at && i < entry.entry_at + archive::start_field_at + 4;
         if (!own_data && !own_fields) {
             ASSERT_EQ(out.bytes[i], archive[i]) << "byte " << i;
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_walk.hpp"
 #include "fuzz_check.hpp"
 #include "pack_plan.hpp"
 #include "recording.hpp"
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const archive::PlacedFile& placed : plan.placed) {
         const archive::PackEntry& entry = entries.entries[placed.entry];
         if (!placed.moved) owned.push_back({entry.data_at, entry.data_at + std::uint64_t{entry.sectors} * sector});
-        owned.push_back({entry.entry_at + 36, entry.entry_at + 44});
+        owned.push_back({entry.entry_at + archive::size_field_at, entry.entry_at + archive::start_field_at + 4});
         for (std::size_t i = 0; i < changed.size(); ++i) {
             if (changed[i].entry == placed.entry) placed_contents[placed.entry] = &contents[i];
         }

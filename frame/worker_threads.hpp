@@ -1,0 +1,15 @@
+// Threads for work that may be shared out, started as far as the system gives them.
+#pragma once
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace frame {
+
+// Up to `count` threads running `work`: fewer, or none, when no more can be had, so the
+// caller does what is left itself (a thread of its own, or the serial path). The caller
+// joins them.
+std::vector<std::thread> start_threads(unsigned count, const std::function<void()>& work);
+
+}  // namespace frame
