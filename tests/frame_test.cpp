@@ -203,6 +203,7 @@ TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
     ASSERT_EQ(result.write_error, 0);
     EXPECT_EQ(output->close(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), sectors * 2048);
+    EXPECT_LT(support::allocated_size(dir / "output"), 1024 * 1024u);  // a hole, not 8 TiB of zeros
 }
 
 // A failed read stops the copy and is told apart from a failed write; the file still gets

@@ -66,10 +66,16 @@ TEST(TruncationCli, CutArchivesGiveTheBytesThatRemain) {
         ASSERT_TRUE(fixtures::write_file(dir / "t.dat", archive.substr(0, cut)));
         const support::Run run = support::run_program(KORBEX, {"t.dat"}, {dir.path()});
         EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << run.err;
-        for (const fixtures::DatTable& table : tables) {
-            for (const fixtures::DatFile& file : table.files) {
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            const fixtures::DatTable& table = tables[t];
+            for (std::size_t e = 0; e < table.files.size(); ++e) {
+                const fixtures::DatFile& file = table.files[e];
                 const std::string path = dir / ("t/Table " + std::to_string(table.id) + "/" + file.name);
-                if (!std::filesystem::exists(path)) continue;  // its entry was cut off
+                // Extracted when its table's id and base and its entry's name, size and
+                // start lie before the cut; its data may not.
+                const bool entry_whole = cut >= 32 * t + 8 && cut >= table.base_sector * 2048 + 48 * e + 44;
+                EXPECT_EQ(std::filesystem::exists(path), entry_whole) << path;
+                if (!entry_whole) continue;
                 const std::uint64_t at = (table.base_sector + file.start) * 2048;
                 std::string expected(file.sectors * 2048, '\0');
                 const std::uint64_t present = cut > at ? std::min<std::uint64_t>(cut - at, expected.size()) : 0;

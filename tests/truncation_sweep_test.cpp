@@ -51,12 +51,29 @@ void extract_iso(const frame::Input& input, frame::OutputFolder& root, frame::Di
     hidden::extract_hidden_files(input, "cut.iso", root, null_stream(), diagnostics);
 }
 
+// Where a file of an archive cut at `cut` is extracted: when its table's id and base and
+// its entry's name, size and start all lie before the cut (its data may not).
+bool entry_before(const std::vector<fixtures::DatTable>& tables, const std::string& path, std::size_t cut) {
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        for (std::size_t e = 0; e < tables[t].files.size(); ++e) {
+            const std::string folder = "Table " + std::to_string(static_cast<std::int32_t>(tables[t].id));
+            const std::string suffix = "/" + folder + "/" + tables[t].files[e].name;
+            if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+            const std::uint64_t record_end = 32 * t + 8, entry_end = tables[t].base_sector * 2048ull + 48 * e + 44;
+            return cut >= record_end && cut >= entry_end;
+        }
+    }
+    ADD_FAILURE() << path << " is not a file of the archive";
+    return false;
+}
+
 TEST(TruncationSweepTest, ArchiveLosesOnlyWhatWasCutOff) {
-    const std::string archive = fixtures::make_dat({
+    const std::vector<fixtures::DatTable> tables = {
         {3, 1, {{"a", 4, 2, "a"}, {"b", 6, 1, "b"}, {"../x", 7, 1, "x"}}},
         {0xFFFFFFFF, 2, {{"c", 8, 1, "c"}}},
         {5, 3, {}},
-    });
+    };
+    const std::string archive = fixtures::make_dat(tables);
     ASSERT_LE(archive.size(), 64u * 1024);
     const Extraction whole = extract_recorded(archive, "korbex", extract_dat);
     EXPECT_EQ(whole.files.size(), 3u);
@@ -64,7 +81,11 @@ TEST(TruncationSweepTest, ArchiveLosesOnlyWhatWasCutOff) {
     for (std::size_t cut = 0; cut < archive.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         const Extraction part = extract_recorded(std::string_view(archive).substr(0, cut), "korbex", extract_dat);
-        EXPECT_TRUE(std::includes(whole.files.begin(), whole.files.end(), part.files.begin(), part.files.end()));
+        Written expected;
+        for (const auto& file : whole.files) {
+            if (entry_before(tables, std::get<0>(file), cut)) expected.insert(file);
+        }
+        EXPECT_EQ(part.files, expected);
         EXPECT_LE(part.status, 1);
     }
 }
