@@ -195,7 +195,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
                              entries.first_namesake + ")");
     }
 
-    std::vector<frame::FileIdentity> kept = {input->identity()};
+    std::vector<frame::FileIdentity> kept;
     FolderFiles files;
     for (const frame::FolderEntry& folder : listing) {
         kept.push_back(folder.identity);
@@ -208,7 +208,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
                                                                        : "not a table folder; not added"});
         }
     }
-    const std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(output, kept, error);
+    const std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(output, *input, kept, error);
     if (!staged) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
     // The archive's own bytes are copied while the files are compared: the copy needs no
     // plan, and the changes are laid over it afterwards.

@@ -73,7 +73,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
     const std::unique_ptr<frame::StagedFile> file =
-        frame::create_staged_file(output, {input->identity(), dump_identity}, error);
+        frame::create_staged_file(output, *input, {dump_identity}, error);
     if (!file) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
     const frame::RebuildResult written = frame::write_rebuilt(*input, placement.output, *file);
     if (const int failed = frame::commit_rebuilt(written, *file, output, input_path, diagnostics)) return failed;

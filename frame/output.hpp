@@ -91,9 +91,10 @@ public:
     virtual int commit() = 0;
 };
 
-// The staged file for `path`; `kept` are the files it may never replace (the input, and
-// any other file the run reads).
-std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vector<FileIdentity> kept,
-                                               int& error);
+// The staged file for `path`, made from `input`: it never replaces `input` nor any of `kept`
+// (the other files the run reads). On POSIX it takes `input`'s permission bits whatever the
+// umask, as a file edited in place keeps its mode: a private archive stays private.
+std::unique_ptr<StagedFile> create_staged_file(const std::string& path, const Input& input,
+                                               std::vector<FileIdentity> kept, int& error);
 
 }  // namespace frame

@@ -16,7 +16,7 @@ using fixtures::pattern;
 // The tool runs with its reads of bytes [from, to) of any file failing with EIO.
 support::RunOptions failing_reads(const std::string& directory, std::uint64_t from, std::uint64_t to) {
     support::RunOptions options{directory};
-    options.environment = {{"LD_PRELOAD", FAILING_READS},
+    options.environment = {{"LD_PRELOAD", PRELOADED_FAULTS},
                            {"TOOLS_FAILING_READS", std::to_string(from) + "," + std::to_string(to)},
                            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
     return options;

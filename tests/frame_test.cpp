@@ -280,7 +280,7 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     const std::unique_ptr<frame::Input> input = frame::open_input(dir / "in", error);
     ASSERT_TRUE(input);
 
-    std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(dir / "out", {input->identity()}, error);
+    std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(dir / "out", *input, {}, error);
     ASSERT_TRUE(staged);
     const frame::FillResult copied = staged->copy(*input, 0, input->size());
     EXPECT_EQ(copied.read_error, 0);
@@ -291,10 +291,10 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     EXPECT_EQ(staged->commit(), 0);
     EXPECT_EQ(support::read_file(dir / "out"), std::string("iNput\0\0\0", 8));
 
-    staged = frame::create_staged_file(dir / "dropped", {input->identity()}, error);
+    staged = frame::create_staged_file(dir / "dropped", *input, {}, error);
     ASSERT_TRUE(staged);
     staged.reset();
-    staged = frame::create_staged_file(dir / "in", {input->identity()}, error);
+    staged = frame::create_staged_file(dir / "in", *input, {}, error);
     ASSERT_TRUE(staged);
     EXPECT_EQ(staged->commit(), frame::error_output_is_input);
     staged.reset();
@@ -303,19 +303,19 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
 
     // A run ended by a signal leaves nothing either.
     SKIP_UNLESS_SUPPORTED(forked_work);
-    EXPECT_TRUE(support::run_then_terminate([&dir] {
+    EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
         int child_error = 0;
-        const std::unique_ptr<frame::StagedFile> cut = frame::create_staged_file(dir / "cut", {}, child_error);
+        const std::unique_ptr<frame::StagedFile> cut = frame::create_staged_file(dir / "cut", *input, {}, child_error);
         cut->write("part", 4);
     }));
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
 
     // A signal the run was started ignoring (as a shell starts a background job) neither
     // ends it nor removes its work.
-    EXPECT_TRUE(support::run_then_terminate([&dir] {
+    EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
         std::signal(SIGINT, SIG_IGN);
         int child_error = 0;
-        const std::unique_ptr<frame::StagedFile> kept = frame::create_staged_file(dir / "kept", {}, child_error);
+        const std::unique_ptr<frame::StagedFile> kept = frame::create_staged_file(dir / "kept", *input, {}, child_error);
         kept->write("whole", 5);
         std::raise(SIGINT);
         kept->commit();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,27 +125,75 @@ bool is_kept(const std::vector<FileIdentity>& kept, const struct stat& status) {
 }
 
 // The temporary name of the staged file being written, removed when a signal ends the run
-// (the destructor removes it otherwise).
+// (the destructor removes it otherwise). SIGKILL cannot be caught: after it the file stays.
 char staged_temporary[4096];
 volatile std::sig_atomic_t staged_pending = 0;
 
 extern "C" void remove_staged_and_end(int signal) {
     if (staged_pending) ::unlink(staged_temporary);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    // The run ends by the signal itself, at its default action, so that whoever started it
+    // sees it killed by that signal (and a core file where the signal makes one): the
+    // signal raised here waits, blocked, until the handler returns.
+    struct sigaction fallback {};
+    sigemptyset(&fallback.sa_mask);
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
 }
 
+// Sends `signal` through remove_staged_and_end while it has its default action. One that
+// the run was started ignoring (as under nohup, or for a background job) stays ignored: it
+// must not end the run. One that a handler holds already stays with it: the sanitizers
+// report faults (SIGSEGV, SIGBUS, SIGFPE) through their own, and that report matters more
+// than the staged file, which such a crash leaves behind.
+void watch(int signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+        current.sa_handler != SIG_DFL) {
+        return;
+    }
+    struct sigaction removing {};
+    sigemptyset(&removing.sa_mask);
+    removing.sa_handler = remove_staged_and_end;
+    ::sigaction(signal, &removing, nullptr);
+}
+
+// Every signal whose default action ends the process, SIGKILL aside, is watched.
 void watch_staged(const std::string& temporary) {
     if (temporary.size() >= sizeof staged_temporary) return;
     std::memcpy(staged_temporary, temporary.c_str(), temporary.size() + 1);
     staged_pending = 1;
-    // A signal the run was started ignoring (as under nohup, or for a background job)
-    // stays ignored: it must not end the run.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        std::signal(signal, remove_staged_and_end);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+                             SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+                             SIGPOLL,
+#endif
+#ifdef SIGEMT
+                             SIGEMT,
+#endif
+// Linux's own; elsewhere a signal of these names may be ignored by default.
+#if defined(__linux__) && defined(SIGSTKFLT)
+                             SIGSTKFLT,
+#endif
+#if defined(__linux__) && defined(SIGPWR)
+                             SIGPWR,
+#endif
+                         }) {
+        watch(signal);
     }
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watch(signal);
+#endif
+}
+
+// The permission bits of `input`'s file, or the 0600 that mkostemp gives for an input that
+// is no file (bytes in memory). Set-user-ID, set-group-ID and sticky bits are not carried:
+// they mean nothing on a data file, and are not ours to hand on.
+mode_t permissions_of(const Input& input) {
+    struct stat status {};
+    const auto* file = dynamic_cast<const posix::FileInput*>(&input);
+    if (!file || ::fstat(file->descriptor(), &status) != 0) return S_IRUSR | S_IWUSR;
+    return status.st_mode & 0777;
 }
 
 // Written as ".<name>.XXXXXX" in the folder of its path (the name cut to fit), then renamed.
@@ -215,8 +264,8 @@ std::unique_ptr<OutputFile> create_output_file(const std::string& path, const In
     return std::make_unique<DiskFile>(std::move(created));
 }
 
-std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vector<FileIdentity> kept,
-                                               int& error) {
+std::unique_ptr<StagedFile> create_staged_file(const std::string& path, const Input& input,
+                                               std::vector<FileIdentity> kept, int& error) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     // The output's name, cut where the staged name would pass the longest a name may be.
@@ -228,11 +277,11 @@ std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vec
         error = errno;
         return nullptr;
     }
-    // mkostemp makes the file private; it gets the mode any new file of the user's gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(file.get(), 0666 & ~mask);
+    // mkostemp makes the file private. Where the file system keeps no modes the change
+    // fails, and the file has what the file system gives every file.
+    ::fchmod(file.get(), permissions_of(input));
     watch_staged(temporary);
+    kept.push_back(input.identity());
     return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), path, std::move(kept));
 }
 

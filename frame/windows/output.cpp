@@ -281,8 +281,11 @@ std::unique_ptr<OutputFile> create_output_file(const std::string& path, const In
     return std::make_unique<DiskFile>(std::move(created));
 }
 
-std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vector<FileIdentity> kept,
-                                               int& error) {
+// The file gets the permissions any new file of the folder gets, not the input's read-only
+// attribute: a game file copied from a disc is read-only, and its rebuilt copy must stay
+// one that the next run, or the user's own move over the input, can replace.
+std::unique_ptr<StagedFile> create_staged_file(const std::string& path, const Input& input,
+                                               std::vector<FileIdentity> kept, int& error) {
     std::wstring wide;
     if (!windows::wide_path(path, wide, error)) return nullptr;
     const std::size_t cut = wide.find_last_of(L"/\\");
@@ -305,6 +308,7 @@ std::unique_ptr<StagedFile> create_staged_file(const std::string& path, std::vec
             return nullptr;
         }
         watch_staged(temporary);
+        kept.push_back(input.identity());
         return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), std::move(wide), std::move(kept));
     }
     error = EEXIST;

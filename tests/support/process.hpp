@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace support {
 
 struct Run {
     int status = -1;  // exit status, or 128 + signal
+    int signal = 0;   // the signal that ended the tool, or 0 for a tool that exited
     std::string out;
     std::string err;
     long max_rss_kib = -1;  // the child's peak resident memory; -1 when the system gave none
@@ -34,6 +36,10 @@ struct RunOptions {
     bool standard_streams_shut = false;
     std::vector<std::pair<std::string, std::string>> environment;  // set for the tool
     bool as_nobody = false;  // when run as root, the tool runs as the user nobody
+    // POSIX: the tool's umask, when set; and the signals it starts with ignored, as nohup
+    // or a shell's background job would start it.
+    std::optional<unsigned> umask;
+    std::vector<int> ignored_signals;
 };
 
 // Whether the tests run as root, who passes every permission check.

@@ -114,6 +114,8 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
         // The tool starts with the signals as a user's shell leaves them.
         std::signal(SIGPIPE, SIG_DFL);
         std::signal(SIGXFSZ, SIG_DFL);
+        for (const int signal : options.ignored_signals) std::signal(signal, SIG_IGN);
+        if (options.umask) ::umask(static_cast<mode_t>(*options.umask));
         ::dup2(out_pipe[1], 1);
         if (!options.stdout_file.empty()) {
             const int file = ::open(options.stdout_file.c_str(), O_WRONLY);
@@ -129,6 +131,9 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
         ::close(err_pipe[0]);
         if (measured) ::close(report_pipe[0]);
         if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
+        // A tool that a signal ends leaves no core file among the files a test lists.
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         if (options.file_size_limit) {
             const auto bytes = static_cast<rlim_t>(options.file_size_limit);
             const rlimit limit{bytes, bytes};
@@ -175,6 +180,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
         if (!peak.empty()) run.max_rss_kib = std::strtol(peak.c_str(), nullptr, 10);
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
 }
 

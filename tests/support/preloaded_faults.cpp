@@ -1,6 +1,10 @@
-// A library preloaded into a tool under test, so that its reads of a chosen byte range
-// fail with EIO as a bad sector would: TOOLS_FAILING_READS="<from>,<to>" (bytes).
+// A library preloaded into a tool under test, to put in its way what a user's machine may:
+// reads of a chosen byte range that fail with EIO as a bad sector would,
+// TOOLS_FAILING_READS="<from>,<to>" (bytes); and a signal that arrives while the tool's
+// staged output is written, TOOLS_SIGNAL_AT_RESIZE=<number>, raised when the tool sets the
+// output's size (the input is copied in by then; the output is not yet in place).
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -33,9 +37,26 @@ ssize_t read_unless_failing(ssize_t (*real)(int, void*, size_t, Offset), int des
     return real(descriptor, buffer, count, position);
 }
 
+void raise_chosen_signal() {
+    const char* chosen = std::getenv("TOOLS_SIGNAL_AT_RESIZE");
+    if (chosen) std::raise(std::atoi(chosen));
+}
+
 }  // namespace
 
 extern "C" {
+
+int ftruncate(int descriptor, off_t size) {
+    raise_chosen_signal();
+    static const auto real = next<int (*)(int, off_t)>("ftruncate");
+    return real(descriptor, size);
+}
+
+int ftruncate64(int descriptor, off64_t size) {
+    raise_chosen_signal();
+    static const auto real = next<int (*)(int, off64_t)>("ftruncate64");
+    return real(descriptor, size);
+}
 
 ssize_t pread(int descriptor, void* buffer, size_t count, off_t position) {
     static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
