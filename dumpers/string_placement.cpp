@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "byte_reader.hpp"
+#include "line_ends.hpp"
 #include "little_endian.hpp"
 #include "text_dump.hpp"
 
@@ -12,7 +13,18 @@ namespace {
 
 constexpr std::string_view between_strings = TextDump::between_strings;
 
-bool same_string(frame::ByteReader& reader, const ScriptString& string, std::string_view edited) {
+std::string string_bytes(frame::ByteReader& reader, const ScriptString& string) {
+    std::string bytes;
+    for (std::uint64_t done = 0; done < string.length;) {
+        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
+        if (piece.bytes.empty()) break;
+        bytes.append(piece.bytes);
+        done += piece.bytes.size();
+    }
+    return bytes;
+}
+
+bool same_bytes(frame::ByteReader& reader, const ScriptString& string, std::string_view edited) {
     if (string.length != edited.size()) return false;
     std::uint64_t done = 0;
     while (done < string.length) {
@@ -23,15 +35,17 @@ bool same_string(frame::ByteReader& reader, const ScriptString& string, std::str
     return true;
 }
 
+// Line ends are compared as one kind: an editor may have turned the script's CR LF into
+// LF or the other way round, in a string nobody meant to change.
+bool same_string(frame::ByteReader& reader, const ScriptString& string, std::string_view edited) {
+    if (same_bytes(reader, string, edited)) return true;
+    // Folding at most halves either side.
+    if (string.length > 2 * std::uint64_t{edited.size()} || edited.size() > 2 * string.length) return false;
+    return same_but_line_ends(string_bytes(reader, string), edited);
+}
+
 bool holds_separator(frame::ByteReader& reader, const ScriptString& string) {
-    std::string bytes;
-    for (std::uint64_t done = 0; done < string.length;) {
-        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
-        if (piece.bytes.empty()) break;
-        bytes.append(piece.bytes);
-        done += piece.bytes.size();
-    }
-    return bytes.find(between_strings) != std::string::npos;
+    return string_bytes(reader, string).find(between_strings) != std::string::npos;
 }
 
 // Whether each string of the dump is the original's, compared in position order: strings

@@ -28,7 +28,8 @@ struct Placement {
     std::optional<DumpFault> fault;     // when set, nothing may be written
 };
 
-// Compares each edited string with the script's and places those that changed:
+// Compares each edited string with the script's, line ends as one kind (CR LF and LF alike,
+// so a string an editor only re-ended keeps the script's bytes), and places those that changed:
 //   in place when it and its 0 fit in the old string's bytes and 0 and no other byte the
 //   walk reads lies there: the rest of the old space becomes zeros;
 //   otherwise after the end of the input, 0-terminated, its offset field rewritten to
