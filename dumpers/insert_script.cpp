@@ -43,7 +43,7 @@ Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std
         refused.fault = std::move(read.fault);
         return refused;
     }
-    return place_strings(input, layout, text, read.strings);
+    return place_strings(input, layout, text, read.strings, folded);
 }
 
 int run_insert(const ScriptFormat& format, const char* dumper, const std::string& input_path,

@@ -26,15 +26,15 @@ void fold_line_ends(std::string& text) {
     text.resize(kept);
 }
 
-bool same_but_line_ends(std::string_view a, std::string_view b) {
+bool same_but_line_ends(std::string_view script, std::string_view dumped, bool folded) {
     std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const Unit x = unit_at(a, i), y = unit_at(b, j);
+    while (i < script.size() && j < dumped.size()) {
+        const Unit x = unit_at(script, i), y = folded ? Unit{dumped[j], 1} : unit_at(dumped, j);
         if (x.byte != y.byte) return false;
         i += x.width;
         j += y.width;
     }
-    return i == a.size() && j == b.size();
+    return i == script.size() && j == dumped.size();
 }
 
 }  // namespace dumpers

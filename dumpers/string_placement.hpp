@@ -37,8 +37,8 @@ struct Placement {
 //   when the script is cut off by its end: what follows would continue what was cut off).
 // A changed string that holds "<end>", a blank line and "<start>" where the script's
 // string did not is refused as one that looks like an added string. `dump` is the text
-// the strings lie in, for line numbers.
+// the strings lie in, for line numbers; `folded` when its CR LF were read as LF (undo_editor).
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
-                        const std::vector<std::string_view>& edited);
+                        const std::vector<std::string_view>& edited, bool folded);
 
 }  // namespace dumpers

@@ -52,7 +52,7 @@ Inserted insert(const Format& f, const std::string& script, const std::vector<Bl
     const dumpers::ScriptDumperText dumper(input, layout, false);
     const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);
     EXPECT_FALSE(read.fault);
-    Inserted inserted{dumpers::place_strings(input, layout, text, read.strings), {}, {}};
+    Inserted inserted{dumpers::place_strings(input, layout, text, read.strings, false), {}, {}};
     for (const dumpers::PlacedString& placed : inserted.placement.changed) inserted.moves += placed.moved ? "m" : "p";
     if (inserted.placement.fault) return inserted;
     recording::MemoryFile file;
@@ -207,7 +207,7 @@ TEST_P(StringPlacementTest, ShuffledScriptCostsTheReadsOfOneInOrder) {
         const dumpers::ScriptDumperText dumper(input, layout, false);
         const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);
         EXPECT_FALSE(read.fault);
-        const dumpers::Placement placement = dumpers::place_strings(input, layout, text, read.strings);
+        const dumpers::Placement placement = dumpers::place_strings(input, layout, text, read.strings, false);
         EXPECT_EQ(placement.changed.size(), 1u);
         return input.reads;
     };
