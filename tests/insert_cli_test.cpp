@@ -32,9 +32,10 @@ const Inserter ctdinsert{"ctdinsert", CTDINSERT, CTDDUMP, "ctddump", ".ctd", fix
 // The script: section 1 "Hello" (line 3) and "bye" (line 5); section 2 none; section 3
 // "Line one\nLine two" (line 17).
 const std::vector<Block> script = {{"Hello", "bye"}, {}, {"Line one\nLine two"}};
-// Strings holding CR LF, and markers that only the CR keeps apart from a string's end.
+// Strings holding CR LF, a CR of its own before one, and markers that only the CR keeps
+// apart from a string's end.
 const std::vector<Block> crlf_script = {
-    {"Hello\r\nthere", "bye"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\nLine two\r\n"}};
+    {"Hello\r\nthere", "bye"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\nLine two\r\r\n"}};
 // Strings holding the markers between two strings: section 1 reads in two ways.
 const std::vector<Block> marker_script = {{"a<end>\n\n<start>b", "c"}, {}, {"Line one\nLine two"}};
 // The same, and the heads of a section and of one past the last inside strings.
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
             InsertCase{"crlf_script_unchanged", crlf_script, with_crlf, "", none,
                        "\"event.txt\": has CRLF line ends throughout, read as LF\n", crlf_script},
             InsertCase{"crlf_script_one_edit",
-                       {{"Hello\r\nthere", "BYE"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\nLine two\r\n"}},
+                       {{"Hello\r\nthere", "BYE"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\nLine two\r\r\n"}},
                        with_crlf, "section 1, string 2  in place\n",
                        "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
                        "\"event.txt\": has CRLF line ends throughout, read as LF\n", crlf_script},
