@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "line_ends.hpp"
 #include "text_dump.hpp"
 
 namespace dumpers {
@@ -36,19 +37,33 @@ std::size_t rfind_before(std::string_view text, std::string_view piece, std::siz
 
 class Reader {
 public:
-    Reader(std::string_view text, const std::vector<std::uint32_t>& sizes) : text_(text), sizes_(sizes) {}
+    Reader(std::string_view text, const std::vector<std::uint32_t>& sizes, const DumperText& dumper)
+        : text_(text), sizes_(sizes), dumper_(dumper) {}
 
     ReadDump read() {
-        const std::uint64_t sections = sizes_.size();
-        if (sections == 0) {
+        if (sizes_.empty()) {
             if (!text_.empty()) fault(0, 1, 0, "the script has no sections, but the dump is not empty");
             return finish();
         }
-        // bodies_[k] is section k+1's text between its head and its end.
+        // A head inside a string can make the sections ambiguous, or look like one too many.
+        if (!find_sections()) {
+            if (read_as_dumped()) fault_.reset();
+            return finish();
+        }
+        for (std::uint64_t k = 1; k <= sizes_.size() && !fault_; ++k) read_section(k);
+        if (!fault_) find_zero_bytes();
+        return finish();
+    }
+
+private:
+    // Sets bodies_[k] to section k+1's text between its head and its end; false, with the
+    // fault set, when the heads do not give them in exactly one way.
+    bool find_sections() {
+        const std::uint64_t sections = sizes_.size();
         const std::string first = head(1);
         if (text_.substr(0, first.size()) != first) {
             fault(0, 1, 0, quoted_head(1) + " and a blank line expected at the start of the dump");
-            return finish();
+            return false;
         }
         std::vector<std::size_t> heads = {0};  // where each section's head begins
         std::size_t body = first.size();
@@ -59,7 +74,7 @@ public:
                 fault(heads.back(), k, 0,
                       quoted_head(k) + " not found after section " + std::to_string(k - 1) +
                           ", which begins here; the script has " + std::to_string(sections) + " sections");
-                return finish();
+                return false;
             }
             bodies_.push_back({body, at});
             heads.push_back(at + section_end.size());
@@ -70,13 +85,13 @@ public:
         if (more != npos) {
             fault(more + section_end.size(), sections + 1, 0,
                   "the script has only " + std::to_string(sections) + " sections");
-            return finish();
+            return false;
         }
         const bool ends = text_.size() >= body + section_end.size() &&
                           text_.substr(text_.size() - section_end.size()) == section_end;
         if (!ends) {
             fault(text_.size(), sections, 0, "the dump does not end with the three newlines that close its last section");
-            return finish();
+            return false;
         }
         bodies_.push_back({body, text_.size() - section_end.size()});
         // As late as each head can lie: the same places, or a head also appears in a string.
@@ -90,16 +105,29 @@ public:
                       quoted_head(k) + " appears more than once (also at line " +
                           std::to_string(line_at(text_, early + section_end.size())) +
                           "): cannot tell where section " + std::to_string(k - 1) + " ends");
-                return finish();
+                return false;
             }
             limit = late;
         }
-        for (std::uint64_t k = 1; k <= sections && !fault_; ++k) read_section(k);
-        if (!fault_) find_zero_bytes();
-        return finish();
+        return true;
     }
 
-private:
+    // Whether the whole dump is exactly the dumper's text, every string then taken from it.
+    bool read_as_dumped() {
+        std::vector<std::string_view> strings;
+        std::size_t at = 0;
+        for (std::uint64_t k = 1; k <= sizes_.size(); ++k) {
+            const std::string piece = head(k);
+            if (text_.substr(at, piece.size()) != piece) return false;
+            const std::optional<std::size_t> end = dumper_.section_at(text_, at + piece.size(), k, strings);
+            if (!end || text_.substr(*end, section_end.size()) != section_end) return false;
+            at = *end + section_end.size();
+        }
+        if (at != text_.size()) return false;
+        strings_ = std::move(strings);
+        return true;
+    }
+
     void read_section(std::uint64_t section) {
         const auto [begin, end] = bodies_[section - 1];
         const std::uint32_t count = sizes_[section - 1];
@@ -144,6 +172,8 @@ private:
         }
         for (std::size_t j = 0; j < early.size(); ++j) {
             if (early[j] != late[j]) {
+                // Markers inside its strings; the section as the dumper wrote it is still read so.
+                if (dumper_.section_at(text_.substr(0, end), begin, section, strings_) == end) return;
                 const std::size_t string_start = j == 0 ? first : early[j - 1] + between_strings.size();
                 fault(string_start, section, static_cast<std::uint32_t>(j + 1),
                       "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
@@ -184,6 +214,7 @@ private:
 
     std::string_view text_;
     const std::vector<std::uint32_t>& sizes_;
+    const DumperText& dumper_;
     std::vector<std::pair<std::size_t, std::size_t>> bodies_;
     std::vector<std::string_view> strings_;
     std::optional<DumpFault> fault_;
@@ -191,8 +222,8 @@ private:
 
 }  // namespace
 
-ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes) {
-    return Reader(text, section_sizes).read();
+ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper) {
+    return Reader(text, section_sizes, dumper).read();
 }
 
 std::uint64_t line_at(std::string_view text, std::uint64_t offset) {
@@ -213,12 +244,7 @@ EditorChanges undo_editor(std::string& text) {
         ++line_ends;
     }
     if (line_ends == 0) return changes;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        text[kept++] = text[i];
-    }
-    text.resize(kept);
+    fold_line_ends(text);
     changes.crlf = true;
     return changes;
 }

@@ -4,7 +4,9 @@
 // dump is a known sequence of fixed text (heads, markers, blank lines) with one unknown
 // string between each two pieces. Strings may hold markers and newlines: each piece is
 // found twice, as early and as late as it can lie, and the dump is read only when both
-// agree, which is when it can be read in exactly one way.
+// agree, which is when it can be read in exactly one way. Where they do not, a section
+// that is exactly the dumper's text still reads as the dumper wrote it: the translator
+// left it alone, and of all its readings that is the one the dumper meant.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +30,23 @@ struct ReadDump {
     std::optional<DumpFault> fault;         // when set, `strings` is empty
 };
 
-// Splits `text` into the strings of sections of `section_sizes` strings each. A string
+// What the dumper writes for each section of the script, asked only where the markers
+// leave a dump ambiguous (so a dump that reads one way costs no second read of the script).
+class DumperText {
+public:
+    virtual ~DumperText() = default;
+    // When `text` from `at` begins with what the dumper writes between the head of section
+    // `section` and its end, returns where that ends and appends the section's strings to
+    // `strings`, as views into `text`; otherwise none, and `strings` is left as it was.
+    virtual std::optional<std::size_t> section_at(std::string_view text, std::size_t at, std::uint64_t section,
+                                                  std::vector<std::string_view>& strings) const = 0;
+};
+
+// Splits `text` into the strings of sections of `section_sizes` strings each. A section,
+// or the whole dump, whose heads or markers could be read in more than one way is read
+// as `dumper` wrote it when it is exactly that text, and is a fault otherwise. A string
 // holding a 0 byte is a fault: the script's string would end there.
-ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes);
+ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper);
 
 // The line of byte `offset` of `text`, from 1.
 std::uint64_t line_at(std::string_view text, std::uint64_t offset);

@@ -9,10 +9,9 @@
 #include "console.hpp"
 #include "ctd_script.hpp"
 #include "dump_reader.hpp"
+#include "dumper_text.hpp"
 #include "output.hpp"
 #include "rebuilt_output.hpp"
-#include "script_layout.hpp"
-#include "string_placement.hpp"
 
 namespace dumpers {
 namespace {
@@ -35,6 +34,17 @@ std::string where(const std::string& dump_path, const DumpFault& fault) {
 }
 
 }  // namespace
+
+Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded) {
+    const ScriptDumperText dumper(input, layout, folded);
+    ReadDump read = read_dump(text, layout.section_sizes, dumper);
+    if (read.fault) {
+        Placement refused;
+        refused.fault = std::move(read.fault);
+        return refused;
+    }
+    return place_strings(input, layout, text, read.strings, folded);
+}
 
 int run_insert(const ScriptFormat& format, const char* dumper, const std::string& input_path,
                const std::optional<std::string>& output_path, frame::Diagnostics& diagnostics) {
@@ -67,9 +77,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
         diagnostics.note(frame::quoted(dump_path), "starts with a UTF-8 byte-order mark, which is not part of the dump");
     }
     if (changes.crlf) diagnostics.note(frame::quoted(dump_path), "has CRLF line ends throughout, read as LF");
-    const ReadDump read = read_dump(text, layout.section_sizes);
-    if (read.fault) return diagnostics.fail(where(dump_path, *read.fault), read.fault->why);
-    const Placement placement = place_strings(*input, layout, text, read.strings);
+    const Placement placement = insert_dump(*input, layout, text, changes.crlf);
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
     const std::unique_ptr<frame::StagedFile> file =

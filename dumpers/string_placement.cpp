@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "byte_reader.hpp"
+#include "line_ends.hpp"
 #include "little_endian.hpp"
 #include "text_dump.hpp"
 
@@ -12,7 +13,18 @@ namespace {
 
 constexpr std::string_view between_strings = TextDump::between_strings;
 
-bool same_string(frame::ByteReader& reader, const ScriptString& string, std::string_view edited) {
+std::string string_bytes(frame::ByteReader& reader, const ScriptString& string) {
+    std::string bytes;
+    for (std::uint64_t done = 0; done < string.length;) {
+        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
+        if (piece.bytes.empty()) break;
+        bytes.append(piece.bytes);
+        done += piece.bytes.size();
+    }
+    return bytes;
+}
+
+bool same_bytes(frame::ByteReader& reader, const ScriptString& string, std::string_view edited) {
     if (string.length != edited.size()) return false;
     std::uint64_t done = 0;
     while (done < string.length) {
@@ -23,36 +35,38 @@ bool same_string(frame::ByteReader& reader, const ScriptString& string, std::str
     return true;
 }
 
+// Line ends are compared as one kind: an editor may have turned the script's CR LF into
+// LF or the other way round, in a string nobody meant to change.
+bool same_string(frame::ByteReader& reader, const ScriptString& string, std::string_view edited, bool folded) {
+    if (same_bytes(reader, string, edited)) return true;
+    // Folding at most halves either side.
+    if (string.length > 2 * std::uint64_t{edited.size()} || edited.size() > 2 * string.length) return false;
+    return same_but_line_ends(string_bytes(reader, string), edited, folded);
+}
+
 bool holds_separator(frame::ByteReader& reader, const ScriptString& string) {
-    std::string bytes;
-    for (std::uint64_t done = 0; done < string.length;) {
-        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
-        if (piece.bytes.empty()) break;
-        bytes.append(piece.bytes);
-        done += piece.bytes.size();
-    }
-    return bytes.find(between_strings) != std::string::npos;
+    return string_bytes(reader, string).find(between_strings) != std::string::npos;
 }
 
 // Whether each string of the dump is the original's, compared in position order: strings
 // stored out of table order (as those an inserter moved are) would otherwise cost a window
 // read each.
 std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayout& layout,
-                                    const std::vector<std::string_view>& edited) {
+                                    const std::vector<std::string_view>& edited, bool folded) {
     std::vector<std::uint32_t> by_position(layout.strings.size());
     for (std::size_t i = 0; i < by_position.size(); ++i) by_position[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(by_position.begin(), by_position.end(), [&](std::uint32_t a, std::uint32_t b) {
         return layout.strings[a].position < layout.strings[b].position;
     });
     std::vector<bool> unchanged(layout.strings.size());
-    for (const std::uint32_t i : by_position) unchanged[i] = same_string(reader, layout.strings[i], edited[i]);
+    for (const std::uint32_t i : by_position) unchanged[i] = same_string(reader, layout.strings[i], edited[i], folded);
     return unchanged;
 }
 
 }  // namespace
 
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
-                        const std::vector<std::string_view>& edited) {
+                        const std::vector<std::string_view>& edited, bool folded) {
     frame::ByteReader reader(input);
     Placement placement;
     std::string appended;
@@ -62,7 +76,7 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         placement.fault = DumpFault{line, string.section, string.number, std::move(why)};
         return placement;
     };
-    const std::vector<bool> unchanged = unchanged_strings(reader, layout, edited);
+    const std::vector<bool> unchanged = unchanged_strings(reader, layout, edited, folded);
     for (std::size_t i = 0; i < layout.strings.size(); ++i) {
         const ScriptString& string = layout.strings[i];
         const std::string_view text = edited[i];

@@ -28,7 +28,8 @@ struct Placement {
     std::optional<DumpFault> fault;     // when set, nothing may be written
 };
 
-// Compares each edited string with the script's and places those that changed:
+// Compares each edited string with the script's, line ends as one kind (CR LF and LF alike,
+// so a string an editor only re-ended keeps the script's bytes), and places those that changed:
 //   in place when it and its 0 fit in the old string's bytes and 0 and no other byte the
 //   walk reads lies there: the rest of the old space becomes zeros;
 //   otherwise after the end of the input, 0-terminated, its offset field rewritten to
@@ -36,8 +37,8 @@ struct Placement {
 //   when the script is cut off by its end: what follows would continue what was cut off).
 // A changed string that holds "<end>", a blank line and "<start>" where the script's
 // string did not is refused as one that looks like an added string. `dump` is the text
-// the strings lie in, for line numbers.
+// the strings lie in, for line numbers; `folded` when its CR LF were read as LF (undo_editor).
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
-                        const std::vector<std::string_view>& edited);
+                        const std::vector<std::string_view>& edited, bool folded);
 
 }  // namespace dumpers

@@ -2,18 +2,33 @@
 // dump can fail to fit its script is named by line, section and string.
 #include <gtest/gtest.h>
 
+#include "bin_script.hpp"
 #include "dump_reader.hpp"
+#include "dumper_text.hpp"
 #include "fixtures.hpp"
+#include "recording.hpp"
+#include "script_layout.hpp"
 
 namespace {
 
 using fixtures::Block;
 
-std::vector<std::uint32_t> sizes_of(const std::vector<Block>& blocks) {
-    std::vector<std::uint32_t> sizes;
-    for (const Block& block : blocks) sizes.push_back(static_cast<std::uint32_t>(block.size()));
-    return sizes;
+dumpers::ScriptLayout layout_of(const frame::Input& input) {
+    frame::Diagnostics diagnostics("test", recording::null_stream());
+    return dumpers::read_layout(input, "test", dumpers::bin_format, diagnostics);
 }
+
+// The .bin script of some blocks, for reading dumps against as an inserter does.
+struct Script {
+    explicit Script(const std::vector<Block>& blocks)
+        : bytes(fixtures::make_bin(blocks)), input(bytes), layout(layout_of(input)), dumper(input, layout, false) {}
+    dumpers::ReadDump read(std::string_view dump) const { return dumpers::read_dump(dump, layout.section_sizes, dumper); }
+
+    std::string bytes;
+    frame::MemoryInput input;
+    dumpers::ScriptLayout layout;
+    dumpers::ScriptDumperText dumper;
+};
 
 TEST(DumpReaderTest, ReadsBackWhatTheDumperWrote) {
     const std::vector<std::vector<Block>> scripts = {
@@ -24,11 +39,14 @@ TEST(DumpReaderTest, ReadsBackWhatTheDumperWrote) {
         // Markers, blank lines and heads inside strings, where they cannot be mistaken.
         {{"<start>", "<end>", "\n\n\n", "a<end>\n\nb", "<start>a<end>"}, {"[FILE 2]\n\n", "\n", "<end>\n\n"}},
         {{"x<end>\n\n\n\n\n[FILE 3]\n\n"}, {"\r\n"}},
+        // Where they could be read in more than one way: as the dumper wrote them.
+        {{"a<end>\n\n<start>b", "c"}, {"d", "<end>\n\n<start>"}},
+        {{"x\n\n\n[FILE 2]\n\n"}, {"y\n\n\n[FILE 3]\n\n"}},
     };
     for (const std::vector<Block>& blocks : scripts) {
         const std::string dump = fixtures::dump_of(blocks);
         SCOPED_TRACE(testing::PrintToString(dump));
-        const dumpers::ReadDump read = dumpers::read_dump(dump, sizes_of(blocks));
+        const dumpers::ReadDump read = Script(blocks).read(dump);
         ASSERT_FALSE(read.fault) << read.fault->why;
         std::vector<std::string> strings;
         for (const Block& block : blocks) strings.insert(strings.end(), block.begin(), block.end());
@@ -62,7 +80,7 @@ class DumpReaderFault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(DumpReaderFault, NamesLineSectionAndString) {
     const FaultCase& c = GetParam();
-    const dumpers::ReadDump read = dumpers::read_dump(c.dump, sizes_of(script));
+    const dumpers::ReadDump read = Script(script).read(c.dump);
     ASSERT_TRUE(read.fault);
     EXPECT_TRUE(read.strings.empty());
     EXPECT_EQ(read.fault->line, c.line);
@@ -102,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DumpReaderTest, ScriptWithoutSectionsWantsAnEmptyDump) {
-    EXPECT_FALSE(dumpers::read_dump("", {}).fault);
-    const dumpers::ReadDump read = dumpers::read_dump("\n", {});
+    const Script none({});
+    EXPECT_FALSE(none.read("").fault);
+    const dumpers::ReadDump read = none.read("\n");
     ASSERT_TRUE(read.fault);
     EXPECT_EQ(read.fault->why, "the script has no sections, but the dump is not empty");
 }

@@ -32,6 +32,15 @@ const Inserter ctdinsert{"ctdinsert", CTDINSERT, CTDDUMP, "ctddump", ".ctd", fix
 // The script: section 1 "Hello" (line 3) and "bye" (line 5); section 2 none; section 3
 // "Line one\nLine two" (line 17).
 const std::vector<Block> script = {{"Hello", "bye"}, {}, {"Line one\nLine two"}};
+// Strings holding CR LF, a CR of its own before one, and markers that only the CR keeps
+// apart from a string's end.
+const std::vector<Block> crlf_script = {
+    {"Hello\r\nthere", "bye"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\nLine two\r\r\n"}};
+// Strings holding the markers between two strings: section 1 reads in two ways.
+const std::vector<Block> marker_script = {{"a<end>\n\n<start>b", "c"}, {}, {"Line one\nLine two"}};
+// The same, and the heads of a section and of one past the last inside strings.
+const std::vector<Block> head_script = {
+    {"a<end>\n\n<start>b", "c\n\n\n[FILE 2]\n\n<start>"}, {}, {"x<end>\n\n\n\n\n[FILE 4]\n\n"}};
 
 struct InsertCase {
     const char* name;
@@ -40,16 +49,13 @@ struct InsertCase {
     std::string out;                      // before the summary
     std::string summary;
     std::string err;  // after "<tool>: "
+    std::vector<Block> original = script;
 };
 
 void PrintTo(const InsertCase& c, std::ostream* out) { *out << c.name; }
 
 std::string as_is(std::string dump) { return dump; }
-std::string with_crlf(std::string dump) {
-    std::string saved;
-    for (const char c : dump) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return saved;
-}
+constexpr auto with_crlf = fixtures::saved_with_crlf;
 std::string with_bom(std::string dump) { return "\xEF\xBB\xBF" + dump; }
 
 class InsertCli : public testing::TestWithParam<std::tuple<Inserter, InsertCase>> {
@@ -61,7 +67,7 @@ protected:
 
 TEST_P(InsertCli, DumperGivesBackTheEditedDump) {
     const InsertCase& c = std::get<1>(GetParam());
-    const std::string original = tool().make(script, fixtures::BlockLayout::reversed);
+    const std::string original = tool().make(c.original, fixtures::BlockLayout::reversed);
     ASSERT_TRUE(fixtures::write_file(dir_ / name("event"), original));
     const std::string dump = c.saved(fixtures::dump_of(c.edited));
     ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", dump));
@@ -71,7 +77,7 @@ TEST_P(InsertCli, DumperGivesBackTheEditedDump) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.out + c.summary + "\n");
     EXPECT_EQ(run.err, c.err.empty() ? "" : tool().name + (": " + c.err));
-    if (c.edited == script) {
+    if (c.edited == c.original) {
         EXPECT_EQ(support::read_file(dir_ / name("event.new")), original);
     }
     // The dumper on the new script, in a folder of its own.
@@ -100,7 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
                        "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
                        "\"event.txt\": has CRLF line ends throughout, read as LF\n"},
             InsertCase{"bom", script, with_bom, "", none,
-                       "\"event.txt\": starts with a UTF-8 byte-order mark, which is not part of the dump\n"})),
+                       "\"event.txt\": starts with a UTF-8 byte-order mark, which is not part of the dump\n"},
+            // Read as LF, the script's CR LF strings still count as unchanged.
+            InsertCase{"crlf_script_unchanged", crlf_script, with_crlf, "", none,
+                       "\"event.txt\": has CRLF line ends throughout, read as LF\n", crlf_script},
+            InsertCase{"crlf_script_one_edit",
+                       {{"Hello\r\nthere", "BYE"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\nLine two\r\r\n"}},
+                       with_crlf, "section 1, string 2  in place\n",
+                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
+                       "\"event.txt\": has CRLF line ends throughout, read as LF\n", crlf_script},
+            // Sections exactly as dumped are taken so, however their markers could be read.
+            InsertCase{"markers_unchanged", marker_script, as_is, "", none, "", marker_script},
+            InsertCase{"heads_unchanged", head_script, as_is, "", none, "", head_script},
+            InsertCase{"markers_one_edit", {{"a<end>\n\n<start>b", "c"}, {}, {"Line 1"}}, as_is,
+                       "section 3, string 1  in place\n",
+                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes", "", marker_script})),
     [](const auto& test) {
         return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
     });

@@ -4,6 +4,7 @@
 
 #include "bin_script.hpp"
 #include "ctd_script.hpp"
+#include "dumper_text.hpp"
 #include "fixtures.hpp"
 #include "little_endian.hpp"
 #include "rebuilt_output.hpp"
@@ -48,9 +49,10 @@ Inserted insert(const Format& f, const std::string& script, const std::vector<Bl
     frame::Diagnostics diagnostics("test", recording::null_stream());
     const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *f.format, diagnostics);
     const std::string text = fixtures::dump_of(edited);
-    const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes);
+    const dumpers::ScriptDumperText dumper(input, layout, false);
+    const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);
     EXPECT_FALSE(read.fault);
-    Inserted inserted{dumpers::place_strings(input, layout, text, read.strings), {}, {}};
+    Inserted inserted{dumpers::place_strings(input, layout, text, read.strings, false), {}, {}};
     for (const dumpers::PlacedString& placed : inserted.placement.changed) inserted.moves += placed.moved ? "m" : "p";
     if (inserted.placement.fault) return inserted;
     recording::MemoryFile file;
@@ -202,9 +204,10 @@ TEST_P(StringPlacementTest, ShuffledScriptCostsTheReadsOfOneInOrder) {
         frame::Diagnostics diagnostics("test", recording::null_stream());
         const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *GetParam().format, diagnostics);
         const std::string text = fixtures::dump_of({edited});
-        const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes);
+        const dumpers::ScriptDumperText dumper(input, layout, false);
+        const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);
         EXPECT_FALSE(read.fault);
-        const dumpers::Placement placement = dumpers::place_strings(input, layout, text, read.strings);
+        const dumpers::Placement placement = dumpers::place_strings(input, layout, text, read.strings, false);
         EXPECT_EQ(placement.changed.size(), 1u);
         return input.reads;
     };

@@ -193,6 +193,15 @@ std::string dump_of(const std::vector<Block>& blocks) {
     return dump;
 }
 
+std::string saved_with_crlf(std::string dump) {
+    std::string saved;
+    for (std::size_t i = 0; i < dump.size(); ++i) {
+        if (dump[i] == '\n' && (i == 0 || dump[i - 1] != '\r')) saved += '\r';
+        saved += dump[i];
+    }
+    return saved;
+}
+
 std::vector<Block> dump_fuzz_script() {
     return {{"one", "two\nlines", ""}, {}, {"<start>three<end>", "four"}, {"\n\n\n[FILE 5]"}};
 }

@@ -57,6 +57,9 @@ std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout, Strin
 // The expected text dump of those blocks.
 std::string dump_of(const std::vector<Block>& blocks);
 
+// A dump as an editor set to CRLF line ends saves it: a CR before every LF that has none.
+std::string saved_with_crlf(std::string dump);
+
 // The script the dump reader's fuzzer reads its dumps against (made with make_bin), whose
 // dump seeds it: strings with markers, newlines and shared-looking text, an empty block.
 std::vector<Block> dump_fuzz_script();

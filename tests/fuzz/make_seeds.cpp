@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "insert_case.hpp"
 
 namespace {
 
@@ -14,6 +15,23 @@ bool write_seeds(const std::string& folder, const std::vector<std::string>& seed
         if (!fixtures::write_file(folder + "/seed" + std::to_string(i), seeds[i])) return false;
     }
     return true;
+}
+
+// Scripts whose strings hold markers, heads and CR LF, dumped as they are or saved by an
+// editor, unchanged or with an edit that fits, one that moves and one that looks added.
+std::vector<std::string> insert_seeds() {
+    using namespace fuzz_insert;
+    const std::vector<InsertCase> cases = {
+        {0, 0, {{"a<end>\n\n<start>b", "c"}, {}, {"x"}}, ""},
+        {ctd | crlf | edit, 1, {{"Hello\r\nthere", "bye"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\n"}},
+         "BYE, and longer than before"},
+        {in_order | shuffled | bom, 0, {{"x\n\n\n[FILE 2]\n\n", "y", "w"}, {"z<end>\n\n\n\n\n[FILE 3]\n\n"}}, ""},
+        {edit, 3, {{"one", "two"}, {"three", "four\nlines"}}, "4\r\nlines"},
+        {ctd | edit, 1, {{"one", "two"}}, "t<end>\n\n<start>w"},
+    };
+    std::vector<std::string> seeds;
+    for (const InsertCase& c : cases) seeds.push_back(encode(c));
+    return seeds;
 }
 
 }  // namespace
@@ -45,7 +63,8 @@ int main(int argc, char** argv) {
         write_seeds(root + "/hidden", {table, table.substr(0, 100)}) &&
         write_seeds(root + "/dump", {fixtures::dump_of(fixtures::dump_fuzz_script()),
                                      fixtures::dump_of({{"ONE", "two\nlines, longer", "x"}, {}, {"", "four"}, {"y"}}),
-                                     "\xEF\xBB\xBF[FILE 1]\r\n\r\n<start>one<end>\r\n\r\n"});
+                                     "\xEF\xBB\xBF[FILE 1]\r\n\r\n<start>one<end>\r\n\r\n"}) &&
+        write_seeds(root + "/insert", insert_seeds());
     if (!ok) std::perror("make_seeds");
     return ok ? 0 : 1;
 }

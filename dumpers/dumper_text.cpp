@@ -1,0 +1,63 @@
+// The dumper's text of a section, compared with an edited dump.
+#include "dumper_text.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "byte_reader.hpp"
+#include "line_ends.hpp"
+#include "text_dump.hpp"
+
+namespace dumpers {
+
+ScriptDumperText::ScriptDumperText(const frame::Input& input, const ScriptLayout& layout, bool folded)
+    : input_(input), layout_(layout), folded_(folded) {
+    std::size_t first = 0;
+    for (const std::uint32_t size : layout.section_sizes) {
+        first_string_.push_back(first);
+        first += size;
+    }
+}
+
+std::optional<std::size_t> ScriptDumperText::section_at(std::string_view text, std::size_t at, std::uint64_t section,
+                                                        std::vector<std::string_view>& strings) const {
+    const std::size_t first = first_string_[section - 1];
+    const std::size_t count = layout_.section_sizes[section - 1];
+    // Folding at most halves a string, so strings longer than that cannot be in the text.
+    const std::uint64_t room = std::uint64_t{text.size() - at} * (folded_ ? 2 : 1);
+    std::uint64_t length = 0;
+    std::vector<std::size_t> by_position(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        by_position[j] = first + j;
+        if ((length += layout_.strings[first + j].length) > room) return std::nullopt;
+    }
+    std::stable_sort(by_position.begin(), by_position.end(), [this](std::size_t a, std::size_t b) {
+        return layout_.strings[a].position < layout_.strings[b].position;
+    });
+    frame::ByteReader reader(input_);
+    std::vector<std::string> bytes(count);
+    for (const std::size_t i : by_position) {
+        const ScriptString& string = layout_.strings[i];
+        std::string& copy = bytes[i - first];
+        const int fault = reader.read_string(string.position, [&](std::string_view piece) {
+            copy.append(piece.substr(0, static_cast<std::size_t>(string.length - copy.size())));
+            return copy.size() < string.length;
+        });
+        if (fault && fault != frame::error_cut_off) return std::nullopt;
+        if (folded_) fold_line_ends(copy);
+    }
+    std::vector<std::string_view> found;
+    for (const std::string& string : bytes) {
+        if (text.substr(at, TextDump::string_start.size()) != TextDump::string_start) return std::nullopt;
+        at += TextDump::string_start.size();
+        if (text.substr(at, string.size()) != string) return std::nullopt;
+        found.push_back(text.substr(at, string.size()));
+        at += string.size();
+        if (text.substr(at, TextDump::string_end.size()) != TextDump::string_end) return std::nullopt;
+        at += TextDump::string_end.size();
+    }
+    strings.insert(strings.end(), found.begin(), found.end());
+    return at;
+}
+
+}  // namespace dumpers

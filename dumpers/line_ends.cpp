@@ -1,0 +1,40 @@
+// Line ends folded and compared.
+#include "line_ends.hpp"
+
+namespace dumpers {
+namespace {
+
+// The byte at `at` as folding reads it, and how many bytes it takes there.
+struct Unit {
+    char byte;
+    std::size_t width;
+};
+Unit unit_at(std::string_view text, std::size_t at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return {'\n', 2};
+    return {text[at], 1};
+}
+
+}  // namespace
+
+void fold_line_ends(std::string& text) {
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const Unit unit = unit_at(text, at);
+        text[kept++] = unit.byte;
+        at += unit.width;
+    }
+    text.resize(kept);
+}
+
+bool same_but_line_ends(std::string_view script, std::string_view dumped, bool folded) {
+    std::size_t i = 0, j = 0;
+    while (i < script.size() && j < dumped.size()) {
+        const Unit x = unit_at(script, i), y = folded ? Unit{dumped[j], 1} : unit_at(dumped, j);
+        if (x.byte != y.byte) return false;
+        i += x.width;
+        j += y.width;
+    }
+    return i == script.size() && j == dumped.size();
+}
+
+}  // namespace dumpers
