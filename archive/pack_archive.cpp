@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "base_name.hpp"
+#include "change_report.hpp"
 #include "console.hpp"
 #include "extraction.hpp"
 #include "input.hpp"
 #include "input_folder.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
+#include "rebuilt_name.hpp"
 #include "worker_threads.hpp"
 
 namespace archive {
@@ -161,10 +163,6 @@ void compare_all(const frame::Input& archive, const ArchiveEntries& entries, con
     for (std::thread& worker : workers) worker.join();
 }
 
-std::string sectors_text(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " sector" : " sectors");
-}
-
 }  // namespace
 
 int run_korpack(const std::string& input_path, const std::optional<std::string>& output_path,
@@ -174,7 +172,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
     const std::optional<std::string> root = frame::base_name(input_path);
     if (!root) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
-    const std::string output = output_path ? *output_path : *frame::rebuilt_name(input_path);
+    const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
 
     frame::ByteReader reader(*input);
     const ArchiveEntries entries = read_entries(reader);
@@ -213,7 +211,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     // The archive's own bytes are copied while the files are compared: the copy needs no
     // plan, and the changes are laid over it afterwards.
     frame::FillResult base;
-    const auto copy_base = [&] { base = frame::write_base(*input, *staged); };
+    const auto copy_base = [&] { base = rebuild::write_base(*input, *staged); };
     std::vector<std::thread> copier = frame::start_threads(1, copy_base);
     if (copier.empty()) copy_base();
     compare_all(*input, entries, pack, files);
@@ -231,15 +229,15 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
                          std::string("does not fit in place, and cannot be moved: ") + unplaced.why + "; not packed");
     }
     for (std::thread& thread : copier) thread.join();
-    const frame::RebuildResult written = base.read_error || base.write_error
-                                             ? frame::RebuildResult{base.read_error, base.write_error, nullptr}
-                                             : frame::write_pieces(plan.output, *staged);
+    const rebuild::RebuildResult written = base.read_error || base.write_error
+                                             ? rebuild::RebuildResult{base.read_error, base.write_error, nullptr}
+                                             : rebuild::write_pieces(plan.output, *staged);
     // A failed read names the changed file it was of, or else the archive.
     std::string source = input_path;
     for (const ChangedFile& file : changed) {
         if (written.read_error && file.data == written.source) source = *root + "/" + entries.entries[file.entry].path();
     }
-    if (const int failed = frame::commit_rebuilt(written, *staged, output, source, diagnostics)) return failed;
+    if (const int failed = rebuild::commit_rebuilt(written, *staged, output, source, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedFile& placed : plan.placed) {
@@ -248,12 +246,10 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
         frame::print(stdout, entry.folder() + "\\" + entry.name + "  " +
                                  (placed.moved ? "moved to sector " + std::to_string(entry.base_sector + placed.start) + ", "
                                                : std::string("in place, ")) +
-                                 sectors_text(placed.sectors) + "\n");
+                                 rebuild::counted(placed.sectors, "sector") + "\n");
     }
-    frame::print(stdout, std::to_string(plan.placed.size()) + (plan.placed.size() == 1 ? " file" : " files") +
-                             " changed: " + std::to_string(plan.placed.size() - moved) + " in place, " +
-                             std::to_string(moved) + " moved; the archive grew by " +
-                             sectors_text(plan.grown_sectors) + "\n");
+    frame::print(stdout, rebuild::change_summary(plan.placed.size(), moved, "file",
+                                                 "the archive grew by " + rebuild::counted(plan.grown_sectors, "sector")));
     return diagnostics.status();
 }
 

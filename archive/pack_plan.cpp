@@ -178,7 +178,7 @@ bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry
 PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
                    const std::vector<ChangedFile>& changed) {
     PackPlan plan;
-    std::vector<frame::Piece>& pieces = plan.output.pieces;
+    std::vector<rebuild::Piece>& pieces = plan.output.pieces;
     std::uint64_t output_end = input_size;
     const std::uint64_t first_free = sectors_for(std::max(input_size, entries.data_end));
     std::uint64_t next_sector = first_free;
@@ -231,7 +231,7 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
         plan.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
         next_sector += sectors;
     }
-    std::sort(pieces.begin(), pieces.end(), [](const frame::Piece& a, const frame::Piece& b) { return a.at < b.at; });
+    std::sort(pieces.begin(), pieces.end(), [](const rebuild::Piece& a, const rebuild::Piece& b) { return a.at < b.at; });
     plan.output.size = output_end;
     plan.grown_sectors = sectors_for(output_end) - sectors_for(input_size);
     return plan;

@@ -37,7 +37,7 @@ struct ArchiveEntries {
     std::string first_namesake;  // "Table <id>, entry <n>"
     std::unordered_map<std::string, std::uint32_t> folders;  // every table folder, and its table id
     // Every byte the walk reads and every complete entry's data. Sealed.
-    frame::OccupiedRanges occupied;
+    rebuild::OccupiedRanges occupied;
     std::uint64_t data_end = 0;  // one past the end of the last complete entry's data
     int read_error = 0;          // the first read of the walk that failed
     // A record, entry or table the walk reads runs to the end of the input and is cut off
@@ -90,7 +90,7 @@ struct UnplacedFile {
 };
 
 struct PackPlan {
-    frame::RebuiltOutput output;
+    rebuild::RebuiltOutput output;
     std::vector<PlacedFile> placed;  // in the order given
     std::vector<UnplacedFile> unplaced;
     std::uint64_t grown_sectors = 0;

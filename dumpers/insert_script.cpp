@@ -6,11 +6,13 @@
 
 #include "base_name.hpp"
 #include "bin_script.hpp"
+#include "change_report.hpp"
 #include "console.hpp"
 #include "ctd_script.hpp"
 #include "dump_reader.hpp"
 #include "dumper_text.hpp"
 #include "output.hpp"
+#include "rebuilt_name.hpp"
 #include "rebuilt_output.hpp"
 
 namespace dumpers {
@@ -59,7 +61,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
     const std::optional<std::string> base = frame::base_name(input_path);
     if (!base) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
     const std::string dump_path = *base + ".txt";
-    const std::string output = output_path ? *output_path : *frame::rebuilt_name(input_path);
+    const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
 
     const ScriptLayout layout = read_layout(*input, input_path, format, diagnostics);
     if (layout.read_error) {
@@ -83,8 +85,8 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
     const std::unique_ptr<frame::StagedFile> file =
         frame::create_staged_file(output, *input, {dump_identity}, error);
     if (!file) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
-    const frame::RebuildResult written = frame::write_rebuilt(*input, placement.output, *file);
-    if (const int failed = frame::commit_rebuilt(written, *file, output, input_path, diagnostics)) return failed;
+    const rebuild::RebuildResult written = rebuild::write_rebuilt(*input, placement.output, *file);
+    if (const int failed = rebuild::commit_rebuilt(written, *file, output, input_path, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedString& placed : placement.changed) {
@@ -94,11 +96,8 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
                                  (placed.moved ? "moved to byte " + std::to_string(placed.position) : "in place") + "\n");
     }
     const std::uint64_t grown = placement.output.size - input->size();
-    frame::print(stdout, std::to_string(placement.changed.size()) +
-                             (placement.changed.size() == 1 ? " string" : " strings") + " changed: " +
-                             std::to_string(placement.changed.size() - moved) + " in place, " +
-                             std::to_string(moved) + " moved; the file grew by " + std::to_string(grown) +
-                             (grown == 1 ? " byte\n" : " bytes\n"));
+    frame::print(stdout, rebuild::change_summary(placement.changed.size(), moved, "string",
+                                                 "the file grew by " + rebuild::counted(grown, "byte")));
     return diagnostics.status();
 }
 

@@ -21,7 +21,7 @@ struct ScriptString {
     std::uint64_t field_at;  // its 32-bit offset, inside its table entry
 
     // The bytes the string owns: its own and its 0 byte.
-    frame::ByteRange space() const { return {position, position + length + (terminated ? 1 : 0)}; }
+    rebuild::ByteRange space() const { return {position, position + length + (terminated ? 1 : 0)}; }
 };
 
 struct ScriptLayout {
@@ -29,7 +29,7 @@ struct ScriptLayout {
     std::vector<ScriptString> strings;         // in dump order
     // Every byte the walk reads: block records, block headers, table entries, strings with
     // their 0 bytes. Sealed.
-    frame::OccupiedRanges occupied;
+    rebuild::OccupiedRanges occupied;
     int read_error = 0;  // the first read that failed; then the layout is not whole
     // Something the walk reads runs to the end of the input and is cut off there: bytes put
     // after the end would become part of it.

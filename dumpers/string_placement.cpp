@@ -84,7 +84,7 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         if (text.find(between_strings) != std::string_view::npos && !holds_separator(reader, string)) {
             return refuse(string, text, "holds \"<end>\", a blank line and \"<start>\", as if a string had been added");
         }
-        const frame::ByteRange space = string.space();
+        const rebuild::ByteRange space = string.space();
         const bool fits = text.size() + 1 <= space.end - space.begin;
         if (fits && layout.occupied.count_overlapping(space) == 1) {
             std::string bytes(text);
@@ -109,8 +109,8 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         appended.push_back('\0');
         placement.changed.push_back({&string, true, position});
     }
-    std::vector<frame::Piece>& pieces = placement.output.pieces;
-    std::sort(pieces.begin(), pieces.end(), [](const frame::Piece& a, const frame::Piece& b) { return a.at < b.at; });
+    std::vector<rebuild::Piece>& pieces = placement.output.pieces;
+    std::sort(pieces.begin(), pieces.end(), [](const rebuild::Piece& a, const rebuild::Piece& b) { return a.at < b.at; });
     placement.output.size = input.size() + appended.size();
     if (!appended.empty()) pieces.push_back({input.size(), appended.size(), nullptr, std::move(appended)});
     return placement;

@@ -23,7 +23,7 @@ struct PlacedString {
 struct Placement {
     // The input with changed strings and offsets replaced, and the moved strings,
     // 0-terminated, after its end.
-    frame::RebuiltOutput output;
+    rebuild::RebuiltOutput output;
     std::vector<PlacedString> changed;  // in dump order
     std::optional<DumpFault> fault;     // when set, nothing may be written
 };

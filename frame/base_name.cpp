@@ -8,10 +8,4 @@ std::optional<std::string> base_name(const std::string& path) {
     return path.substr(0, path.size() - 4);
 }
 
-std::optional<std::string> rebuilt_name(const std::string& path) {
-    const std::optional<std::string> base = base_name(path);
-    if (!base) return std::nullopt;
-    return *base + ".new" + path.substr(base->size());
-}
-
 }  // namespace frame

@@ -10,10 +10,6 @@ namespace frame {
 // outputs land beside the input. None for a path of fewer than four bytes.
 std::optional<std::string> base_name(const std::string& path);
 
-// The name of a file rebuilt from the input, beside it: the base name, ".new" and the
-// input's last four bytes ("game.dat" gives "game.new.dat"). None when there is no base name.
-std::optional<std::string> rebuilt_name(const std::string& path);
-
 // Why a path has no base name, for messages.
 constexpr const char* no_base_name = "path too short to name an output (fewer than four bytes)";
 

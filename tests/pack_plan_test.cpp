@@ -70,7 +70,7 @@ TEST_P(PackPlanCase, PlacesTheFileAndKeepsEveryOtherByte) {
     EXPECT_EQ(plan.placed[0].moved, c.moved);
     EXPECT_EQ(plan.placed[0].sectors, c.sectors);
     recording::MemoryFile out;
-    ASSERT_EQ(frame::write_rebuilt(input, plan.output, out).read_error, 0);
+    ASSERT_EQ(rebuild::write_rebuilt(input, plan.output, out).read_error, 0);
     // Every entry extracts as before but the changed one, which extracts as its file padded
     // to whole sectors.
     const archive::ArchiveEntries after = entries_of(out.bytes);
@@ -180,7 +180,7 @@ TEST(PackPlanTest, NeverChangesWhatTheWalkReadsElsewhere) {
         ASSERT_EQ(plan.placed.size(), 1u);
         EXPECT_TRUE(plan.placed[0].moved);
         recording::MemoryFile out;
-        ASSERT_EQ(frame::write_rebuilt(input, plan.output, out).read_error, 0);
+        ASSERT_EQ(rebuild::write_rebuilt(input, plan.output, out).read_error, 0);
         EXPECT_EQ(entries_of(out.bytes).entries.size(), entries.entries.size());
     }
 }

@@ -56,7 +56,7 @@ Inserted insert(const Format& f, const std::string& script, const std::vector<Bl
     for (const dumpers::PlacedString& placed : inserted.placement.changed) inserted.moves += placed.moved ? "m" : "p";
     if (inserted.placement.fault) return inserted;
     recording::MemoryFile file;
-    const frame::RebuildResult result = frame::write_rebuilt(input, inserted.placement.output, file);
+    const rebuild::RebuildResult result = rebuild::write_rebuilt(input, inserted.placement.output, file);
     EXPECT_EQ(result.read_error, 0);
     inserted.script = file.bytes;
     return inserted;

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dumpers::Placement placement = dumpers::place_strings(input, layout, text, read.strings, changes.crlf);
     if (placement.fault) return 0;
     recording::MemoryFile file;
-    const frame::RebuildResult result = frame::write_rebuilt(input, placement.output, file);
+    const rebuild::RebuildResult result = rebuild::write_rebuilt(input, placement.output, file);
     FUZZ_CHECK(result.read_error == 0 && result.write_error == 0);
     FUZZ_CHECK(file.bytes.size() == placement.output.size);
     // What was read is what the new script dumps.

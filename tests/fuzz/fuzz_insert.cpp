@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text != original_text && placement.fault) return 0;
     FUZZ_CHECK(!placement.fault);
     recording::MemoryFile file;
-    const frame::RebuildResult result = frame::write_rebuilt(input, placement.output, file);
+    const rebuild::RebuildResult result = rebuild::write_rebuilt(input, placement.output, file);
     FUZZ_CHECK(result.read_error == 0 && result.write_error == 0);
     if (text == original_text) {
         FUZZ_CHECK(placement.changed.empty());

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.output.size > largest_output) return 0;
     frame::MemoryInput input(archive);
     recording::MemoryFile out;
-    const frame::RebuildResult written = frame::write_rebuilt(input, plan.output, out);
+    const rebuild::RebuildResult written = rebuild::write_rebuilt(input, plan.output, out);
     FUZZ_CHECK(written.read_error == 0 && written.write_error == 0);
     FUZZ_CHECK(out.bytes.size() == plan.output.size);
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace frame {
+namespace rebuild {
 
 void OccupiedRanges::add(ByteRange range) {
     if (range.end <= range.begin) return;
@@ -26,4 +26,4 @@ std::size_t OccupiedRanges::count_overlapping(ByteRange range) const {
     return static_cast<std::size_t>(begun - ended);
 }
 
-}  // namespace frame
+}  // namespace rebuild

@@ -6,10 +6,10 @@
 
 #include "errors.hpp"
 
-namespace frame {
+namespace rebuild {
 namespace {
 
-int write_zeros_at(StagedFile& file, std::uint64_t position, std::uint64_t count) {
+int write_zeros_at(frame::StagedFile& file, std::uint64_t position, std::uint64_t count) {
     static const char zeros[64 * 1024] = {};
     while (count > 0) {
         const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof zeros));
@@ -22,15 +22,15 @@ int write_zeros_at(StagedFile& file, std::uint64_t position, std::uint64_t count
 
 }  // namespace
 
-FillResult write_base(const Input& input, StagedFile& file) { return file.copy(input, 0, input.size()); }
+frame::FillResult write_base(const frame::Input& input, frame::StagedFile& file) { return file.copy(input, 0, input.size()); }
 
-RebuildResult write_pieces(const RebuiltOutput& output, StagedFile& file) {
+RebuildResult write_pieces(const RebuiltOutput& output, frame::StagedFile& file) {
     RebuildResult result;
     for (const Piece& piece : output.pieces) {
         if (piece.source) {
             int error = 0;
-            const std::unique_ptr<Input> source = piece.source->open(error);
-            const FillResult copied = source ? file.copy_at(piece.at, *source, 0, piece.length) : FillResult{error, 0};
+            const std::unique_ptr<frame::Input> source = piece.source->open(error);
+            const frame::FillResult copied = source ? file.copy_at(piece.at, *source, 0, piece.length) : frame::FillResult{error, 0};
             if (copied.read_error || copied.write_error) {
                 result.source = piece.source;
                 result.read_error = copied.read_error;
@@ -49,21 +49,21 @@ RebuildResult write_pieces(const RebuiltOutput& output, StagedFile& file) {
     return result;
 }
 
-RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, StagedFile& file) {
-    const FillResult base = write_base(input, file);
+RebuildResult write_rebuilt(const frame::Input& input, const RebuiltOutput& output, frame::StagedFile& file) {
+    const frame::FillResult base = write_base(input, file);
     if (base.read_error || base.write_error) return {base.read_error, base.write_error, nullptr};
     return write_pieces(output, file);
 }
 
-int commit_rebuilt(const RebuildResult& written, StagedFile& file, const std::string& output,
-                   const std::string& source_name, Diagnostics& diagnostics) {
+int commit_rebuilt(const RebuildResult& written, frame::StagedFile& file, const std::string& output,
+                   const std::string& source_name, frame::Diagnostics& diagnostics) {
     if (written.read_error) {
-        return diagnostics.fail(quoted(output), "not written: " + quoted(source_name) + ": " +
-                                                    read_fault_text(written.read_error));
+        return diagnostics.fail(frame::quoted(output), "not written: " + frame::quoted(source_name) + ": " +
+                                                    frame::read_fault_text(written.read_error));
     }
     int error = written.write_error;
-    if (error || (error = file.commit()) != 0) return diagnostics.fail(quoted(output), "cannot write: " + error_text(error));
+    if (error || (error = file.commit()) != 0) return diagnostics.fail(frame::quoted(output), "cannot write: " + frame::error_text(error));
     return 0;
 }
 
-}  // namespace frame
+}  // namespace rebuild

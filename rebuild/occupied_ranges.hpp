@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace frame {
+namespace rebuild {
 
 struct ByteRange {
     std::uint64_t begin;
@@ -26,4 +26,4 @@ private:
     std::vector<std::uint64_t> begins_, ends_;  // sorted separately
 };
 
-}  // namespace frame
+}  // namespace rebuild

@@ -11,14 +11,14 @@
 #include "input.hpp"
 #include "output.hpp"
 
-namespace frame {
+namespace rebuild {
 
 struct Piece {
     std::uint64_t at;  // in the output
     std::uint64_t length;
     // The first `length` bytes of `source` when set (opened for the copy, then closed);
     // otherwise `bytes`, then zeros up to `length`.
-    const InputSource* source = nullptr;
+    const frame::InputSource* source = nullptr;
     std::string bytes;
 };
 
@@ -32,21 +32,21 @@ struct RebuiltOutput {
 struct RebuildResult {
     int read_error = 0;
     int write_error = 0;
-    const InputSource* source = nullptr;
+    const frame::InputSource* source = nullptr;
 };
 
 // Writing `output` into `file` (fresh, empty) is two steps: the input copied whole, which
 // needs no plan and may be done while one is made; then the pieces laid over it and the
 // size set. Each stops at the first failure; the caller commits the file.
-FillResult write_base(const Input& input, StagedFile& file);
-RebuildResult write_pieces(const RebuiltOutput& output, StagedFile& file);
+frame::FillResult write_base(const frame::Input& input, frame::StagedFile& file);
+RebuildResult write_pieces(const RebuiltOutput& output, frame::StagedFile& file);
 // Both steps.
-RebuildResult write_rebuilt(const Input& input, const RebuiltOutput& output, StagedFile& file);
+RebuildResult write_rebuilt(const frame::Input& input, const RebuiltOutput& output, frame::StagedFile& file);
 
 // Puts `file` in place as `output` when it was written whole, or says why not: a failed
 // read of `source_name` (the input, or the file the failing piece came from), or a failed
 // write or commit. Returns 0, or the run's failing status.
-int commit_rebuilt(const RebuildResult& written, StagedFile& file, const std::string& output,
-                   const std::string& source_name, Diagnostics& diagnostics);
+int commit_rebuilt(const RebuildResult& written, frame::StagedFile& file, const std::string& output,
+                   const std::string& source_name, frame::Diagnostics& diagnostics);
 
-}  // namespace frame
+}  // namespace rebuild

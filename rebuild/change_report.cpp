@@ -1,0 +1,15 @@
+// The wording of a rebuild's report.
+#include "change_report.hpp"
+
+namespace rebuild {
+
+std::string counted(std::uint64_t count, const char* unit) {
+    return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
+std::string change_summary(std::size_t changed, std::size_t moved, const char* unit, const std::string& growth) {
+    return counted(changed, unit) + " changed: " + std::to_string(changed - moved) + " in place, " +
+           std::to_string(moved) + " moved; " + growth + "\n";
+}
+
+}  // namespace rebuild

@@ -1,0 +1,18 @@
+// What a rebuild tells its user: each changed file or string on a line of its own, then
+// one summary, worded alike by every tool of the way back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rebuild {
+
+// "1 sector", "0 sectors", "3 bytes": `count` of `unit`, which takes an "s" but for one.
+std::string counted(std::uint64_t count, const char* unit);
+
+// "<changed> files changed: <in place> in place, <moved> moved; <growth>\n", with `unit`
+// ("file", "string") counted as above.
+std::string change_summary(std::size_t changed, std::size_t moved, const char* unit, const std::string& growth);
+
+}  // namespace rebuild
