@@ -3,18 +3,16 @@
 #include "pack_archive.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
-#include <thread>
 #include <memory>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base_name.hpp"
 #include "change_report.hpp"
 #include "console.hpp"
-#include "extraction.hpp"
-#include "input.hpp"
-#include "input_folder.hpp"
+#include "folder_files.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
 #include "rebuilt_name.hpp"
@@ -23,46 +21,11 @@
 namespace archive {
 namespace {
 
-// A file of the folder, as found and then compared with its entry's extraction. Its folder
-// is an index into the table folders' names: a path of its own would double korpack's
-// memory on archives of many files.
-struct FolderFile {
-    FolderFile(std::uint32_t folder_, std::string name_, std::string why_ = "")
-        : folder(folder_), name(std::move(name_)), why(std::move(why_)) {}
-
-    std::uint32_t folder;
-    std::string name;
-    std::size_t entry = ArchiveEntries::none;  // none: not compared, and `why` says why
-    std::string why;                           // a warning, shown in the folder's order
-    bool changed = false;
-    // Of the file as compared, so that the copy opens that same file again.
-    std::uint64_t size = 0;
-    frame::FileIdentity identity;
-};
-
-// A deque: grown by parts, it never holds the old and the new copy of every file at once.
-using FolderFiles = std::deque<FolderFile>;
-
-// The folder korbex made, held open, and the names of its table folders; files name their
-// folder by index, 0 being the top folder itself.
-struct PackFolder {
-    std::string path;
-    std::unique_ptr<frame::InputFolder> top;
-    std::vector<std::string> names = {""};
-
-    std::string path_of(std::uint32_t folder) const { return folder ? path + "/" + names[folder] : path; }
-    std::string path_of(const FolderFile& file) const { return path_of(file.folder) + "/" + file.name; }
-};
-
-// Why a file of the folder is not packed, when it cannot be opened as a file of its own.
-std::string not_opened_text(int error) {
-    if (error == frame::error_file_is_link) return "is a symbolic link, not packed";
-    if (error == frame::error_not_regular_file) return "not a regular file; not packed";
-    return "cannot open: " + frame::error_text(error) + "; not packed";
-}
+using rebuild::FolderFile;
+using rebuild::FolderFiles;
 
 // Finds the files of a table folder and the entries they stand for.
-void list_table_folder(const ArchiveEntries& entries, const std::string& folder, PackFolder& pack,
+void list_table_folder(const ArchiveEntries& entries, const std::string& folder, rebuild::ReadFolder& pack,
                        FolderFiles& files, std::vector<frame::FileIdentity>& kept) {
     int error = 0;
     const std::unique_ptr<frame::InputFolder> opened = pack.top->folder(folder, error);
@@ -75,92 +38,9 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
     }
     const auto index = static_cast<std::uint32_t>(pack.names.size());
     pack.names.push_back(folder);
-    for (const frame::FolderEntry& file : listing) {
-        kept.push_back(file.identity);
-        FolderFile found{index, file.name};
-        const std::size_t entry = entries.find(folder, file.name);
-        if (entry == ArchiveEntries::none) {
-            found.why = "no entry of the archive has this name; not added";
-        } else if (file.kind != frame::FolderEntry::file) {
-            found.why = not_opened_text(file.kind == frame::FolderEntry::link ? frame::error_file_is_link
-                                                                              : frame::error_not_regular_file);
-        } else {
-            found.entry = entry;
-        }
-        files.push_back(std::move(found));
-    }
-}
-
-// A changed file of the folder, opened again for its copy into the new archive; refused
-// if another file took its place since it was compared.
-class FolderFileSource final : public frame::InputSource {
-public:
-    FolderFileSource(const PackFolder& pack, const FolderFile& file) : pack_(pack), file_(file) {}
-
-    std::uint64_t size() const override { return file_.size; }
-    std::unique_ptr<frame::Input> open(int& error) const override {
-        const std::unique_ptr<frame::InputFolder> folder = pack_.top->folder(pack_.names[file_.folder], error);
-        std::unique_ptr<frame::Input> file = folder ? folder->file(file_.name, error) : nullptr;
-        if (file && (!file->identity().same_as(file_.identity) || file->size() != file_.size)) {
-            error = frame::error_file_changed;
-            return nullptr;
-        }
-        return file;
-    }
-
-private:
-    const PackFolder& pack_;
-    const FolderFile& file_;
-};
-
-// Compares files with their entries' extractions, keeping the folder of the last one open:
-// files come in their folders' order.
-class Comparer {
-public:
-    Comparer(const frame::Input& archive, const ArchiveEntries& entries, const PackFolder& pack)
-        : archive_(archive), entries_(entries), pack_(pack) {}
-
-    void compare(FolderFile& file) {
-        int error = 0;
-        if (!folder_ || folder_index_ != file.folder) {
-            folder_ = pack_.top->folder(pack_.names[file.folder], error);
-            folder_index_ = file.folder;
-        }
-        const std::unique_ptr<frame::Input> data = folder_ ? folder_->file(file.name, error) : nullptr;
-        if (!data) {
-            file.why = not_opened_text(error);
-            return;
-        }
-        file.changed = differs_from_extraction(archive_, entries_.entries[file.entry], *data, error) && !error;
-        if (error) file.why = "cannot compare: " + frame::read_fault_text(error) + "; not packed";
-        file.size = data->size();
-        file.identity = data->identity();
-    }
-
-private:
-    const frame::Input& archive_;
-    const ArchiveEntries& entries_;
-    const PackFolder& pack_;
-    std::unique_ptr<frame::InputFolder> folder_;
-    std::uint32_t folder_index_ = 0;
-};
-
-// Compares every file found with its entry's extraction, on the extractors' workers: the
-// reading of both is most of korpack's time. Each worker holds at most a folder and a file
-// open, however many files there are.
-void compare_all(const frame::Input& archive, const ArchiveEntries& entries, const PackFolder& pack,
-                 FolderFiles& files) {
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        Comparer comparer(archive, entries, pack);
-        for (std::size_t i; (i = next++) < files.size();) {
-            if (files[i].entry != ArchiveEntries::none) comparer.compare(files[i]);
-        }
-    };
-    // Those there are, and this one, share the work.
-    std::vector<std::thread> workers = frame::start_threads(frame::extraction_workers() - 1, work);
-    work();
-    for (std::thread& worker : workers) worker.join();
+    rebuild::add_folder_files(
+        listing, index, [&](std::string_view name) { return entries.find(folder, name); },
+        "no entry of the archive has this name; not added", files, kept);
 }
 
 }  // namespace
@@ -183,7 +63,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
         return diagnostics.fail(frame::quoted(input_path), "its tables name more entries than it has room for (table "
                                                            "records share their file tables); nothing written");
     }
-    PackFolder pack{*root, frame::open_input_folder(*root, error)};
+    rebuild::ReadFolder pack{*root, frame::open_input_folder(*root, error)};
     const std::vector<frame::FolderEntry> listing = pack.top ? pack.top->list(error) : std::vector<frame::FolderEntry>{};
     if (error) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(error));
     if (entries.namesakes > 0) {
@@ -214,8 +94,8 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     const auto copy_base = [&] { base = rebuild::write_base(*input, *staged); };
     std::vector<std::thread> copier = frame::start_threads(1, copy_base);
     if (copier.empty()) copy_base();
-    compare_all(*input, entries, pack, files);
-    std::deque<FolderFileSource> sources;
+    rebuild::compare_all(*input, [&](std::size_t entry) { return extent_of(entries.entries[entry]); }, pack, files);
+    std::deque<rebuild::FolderFileSource> sources;
     std::vector<ChangedFile> changed;
     for (const FolderFile& file : files) {
         if (!file.why.empty()) diagnostics.warn(frame::quoted(pack.path_of(file)), file.why);

@@ -2,13 +2,12 @@
 #include "pack_plan.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "archive_walk.hpp"
-#include "copy_buffer.hpp"
 #include "file_name.hpp"
 #include "little_endian.hpp"
+#include "placement.hpp"
 #include "sectors.hpp"
 
 namespace archive {
@@ -68,8 +67,6 @@ private:
     std::uint64_t entries_met_ = 0;
     std::uint64_t tables_ = 0;
 };
-
-std::uint64_t sectors_for(std::uint64_t bytes) { return (bytes + frame::sector_size - 1) / frame::sector_size; }
 
 bool name_before(const PackEntry& a, const PackEntry& b) {
     return a.table_id != b.table_id ? a.table_id < b.table_id : a.name < b.name;
@@ -141,79 +138,28 @@ std::size_t ArchiveEntries::find(const std::string& folder, std::string_view nam
     return *found;
 }
 
-bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
-                             int& read_error) {
-    const std::uint64_t length = std::uint64_t{entry.sectors} * frame::sector_size;
-    if (file.size() > length) return true;
-    // A part of each buffer: with files compared on several threads at once, whole
-    // buffers would take several MiB, and larger reads would gain little.
-    constexpr std::size_t chunk = 256 * 1024;
-    static_assert(chunk <= frame::CopyBuffer::size, "a chunk fits the buffer");
-    // Buffers of their own: files are compared on several threads at once.
-    const frame::CopyBuffer extracted, held;
-    for (std::uint64_t done = 0; done < length;) {
-        if (entry.data_at + done >= archive.size()) {
-            // From here the extraction is zeros; so are the file's holes (korbex leaves such
-            // a tail as one), which are passed over unread, and all past its end.
-            if (done >= file.size()) break;
-            done = std::max(done, file.data_from(done));
-            if (done >= file.size()) break;
-        }
-        const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length - done));
-        const std::uint64_t at = entry.data_at + done;
-        const std::uint64_t present = at < archive.size() ? std::min<std::uint64_t>(now, archive.size() - at) : 0;
-        const std::uint64_t held_now = done < file.size() ? std::min<std::uint64_t>(now, file.size() - done) : 0;
-        std::memset(extracted.get() + present, 0, now - present);
-        std::memset(held.get() + held_now, 0, now - held_now);
-        if ((read_error = present ? archive.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) != 0 ||
-            (read_error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) != 0) {
-            return true;
-        }
-        if (std::memcmp(extracted.get(), held.get(), now) != 0) return true;
-        done += now;
-    }
-    return false;
-}
-
 PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
                    const std::vector<ChangedFile>& changed) {
     PackPlan plan;
-    std::vector<rebuild::Piece>& pieces = plan.output.pieces;
-    std::uint64_t output_end = input_size;
-    const std::uint64_t first_free = sectors_for(std::max(input_size, entries.data_end));
-    std::uint64_t next_sector = first_free;
-    // Zeros matter only inside the input: past its end, what is not written reads as zeros.
-    const auto zeros = [&](std::uint64_t begin, std::uint64_t end) {
-        end = std::min(end, input_size);
-        if (begin < end) pieces.push_back({begin, end - begin, nullptr, {}});
-    };
-    const auto data = [&](std::uint64_t at, const frame::InputSource& file, std::uint64_t sectors) {
-        if (file.size() > 0) pieces.push_back({at, file.size(), &file, {}});
-        if (at + file.size() > input_size) output_end = std::max(output_end, at + sectors * frame::sector_size);
-    };
+    rebuild::FilePlacer placer(input_size, entries.data_end);
     for (const ChangedFile& file : changed) {
         const PackEntry& entry = entries.entries[file.entry];
-        const std::uint64_t sectors = sectors_for(file.data->size());
-        const std::uint64_t old_end = entry.data_at + std::uint64_t{entry.sectors} * frame::sector_size;
-        const std::size_t own_data = entry.sectors > 0 ? 1 : 0;
+        const std::uint64_t sectors = rebuild::sectors_for(file.data->size());
         const std::uint64_t size_at = entry.entry_at + size_field_at;
         // Fields that other bytes the walk reads share would change those too.
         const bool size_alone = entries.occupied.count_overlapping({size_at, size_at + 4}) == 1;
         const bool fields_alone = entries.occupied.count_overlapping({size_at, size_at + 8}) == 1;
         // Past the end of an archive cut off there, new bytes would continue what was cut.
         const bool grows_cut_off = entries.cut_off && entry.data_at + file.data->size() > input_size;
-        const bool fits = sectors <= entry.sectors && (sectors == entry.sectors || size_alone) && !grows_cut_off &&
-                          entries.occupied.count_overlapping({entry.data_at, old_end}) == own_data;
-        if (fits) {
-            data(entry.data_at, *file.data, sectors);
-            zeros(entry.data_at + file.data->size(), old_end);
+        if (!grows_cut_off && rebuild::fits_in_place(entries.occupied, entry.data_at, entry.sectors, sectors, size_alone)) {
+            placer.put_in_place(entry.data_at, entry.sectors, *file.data);
             const auto size = static_cast<std::uint32_t>(sectors);  // no more than its old size
-            if (sectors != entry.sectors) pieces.push_back({size_at, 4, nullptr, frame::u32le_bytes(size)});
+            if (sectors != entry.sectors) placer.put_field(size_at, frame::u32le_bytes(size));
             plan.placed.push_back({file.entry, false, (entry.data_at / frame::sector_size) - entry.base_sector,
                                    static_cast<std::uint32_t>(sectors)});
             continue;
         }
-        const std::uint64_t start = next_sector - entry.base_sector;
+        const std::uint64_t start = placer.next_sector() - entry.base_sector;
         const char* why = !fields_alone            ? "its entry's size and start are shared with other bytes"
                           : entries.cut_off         ? "the archive is cut off by its end, and what is put after "
                                                       "the end would become part of what was cut off"
@@ -224,16 +170,13 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
             plan.unplaced.push_back({file.entry, why});
             continue;
         }
-        data(next_sector * frame::sector_size, *file.data, sectors);
-        pieces.push_back({size_at, 8, nullptr,
-                          frame::u32le_bytes(static_cast<std::uint32_t>(sectors)) +
-                              frame::u32le_bytes(static_cast<std::uint32_t>(start))});
+        placer.put_at_end(*file.data);
+        placer.put_field(size_at, frame::u32le_bytes(static_cast<std::uint32_t>(sectors)) +
+                                      frame::u32le_bytes(static_cast<std::uint32_t>(start)));
         plan.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
-        next_sector += sectors;
     }
-    std::sort(pieces.begin(), pieces.end(), [](const rebuild::Piece& a, const rebuild::Piece& b) { return a.at < b.at; });
-    plan.output.size = output_end;
-    plan.grown_sectors = sectors_for(output_end) - sectors_for(input_size);
+    plan.grown_sectors = placer.grown_sectors();
+    plan.output = placer.finish();
     return plan;
 }
 

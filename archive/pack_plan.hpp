@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_reader.hpp"
+#include "folder_files.hpp"
 #include "occupied_ranges.hpp"
 #include "rebuilt_output.hpp"
 
@@ -47,7 +48,7 @@ struct ArchiveEntries {
     // records share file tables): the walk stopped there, and nothing is to be packed.
     bool too_many = false;
 
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    static constexpr std::size_t none = rebuild::FolderFile::none;  // as the folder's files have it
     // The entry that the file `name` of the table folder `folder` stands for, or none.
     std::size_t find(const std::string& folder, std::string_view name) const;
 
@@ -62,13 +63,15 @@ struct ArchiveEntries {
 // times over cannot make its memory grow past the input's own measure (too_many).
 ArchiveEntries read_entries(frame::ByteReader& reader);
 
-// Whether `file` holds other bytes than korbex extracts for `entry`: its sectors × 2048
-// bytes of the archive, zeros past the archive's end, where the file's holes are not read.
-// A shorter file stands for itself followed by zeros, as korpack packs it: a file packed
-// with a length that is not whole sectors is unchanged in the archive it went into.
-// `read_error` is set (and the answer is meaningless) when either could not be read.
-bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
-                             int& read_error);
+// The bytes korbex extracts for `entry`: its sectors of the archive.
+inline rebuild::Extent extent_of(const PackEntry& entry) { return {entry.data_at, entry.sectors}; }
+
+// Whether `file` holds other bytes than korbex extracts for `entry` (as the packers
+// compare them).
+inline bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
+                                    int& read_error) {
+    return rebuild::differs_from_extraction(archive, extent_of(entry), file, read_error);
+}
 
 // A folder file whose bytes differ from its entry's extraction.
 struct ChangedFile {

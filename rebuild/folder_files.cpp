@@ -1,0 +1,144 @@
+// The folder's files: found, compared on worker threads, and opened again for their copy.
+#include "folder_files.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "copy_buffer.hpp"
+#include "errors.hpp"
+#include "extraction.hpp"
+#include "sectors.hpp"
+#include "worker_threads.hpp"
+
+namespace rebuild {
+namespace {
+
+// Compares files with their entries' extractions, keeping the folder of the last one open:
+// files come in their folders' order.
+class Comparer {
+public:
+    Comparer(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of, const ReadFolder& folder)
+        : input_(input), extent_of_(extent_of), folder_(folder) {}
+
+    void compare(FolderFile& file) {
+        int error = 0;
+        if (!open_ || open_index_ != file.folder) {
+            open_ = folder_.open(file.folder, held_, error);
+            open_index_ = file.folder;
+        }
+        const std::unique_ptr<frame::Input> data = open_ ? open_->file(file.name, error) : nullptr;
+        if (!data) {
+            file.why = not_opened_text(error);
+            return;
+        }
+        file.changed = differs_from_extraction(input_, extent_of_(file.entry), *data, error) && !error;
+        if (error) file.why = "cannot compare: " + frame::read_fault_text(error) + "; not packed";
+        file.size = data->size();
+        file.identity = data->identity();
+    }
+
+private:
+    const frame::Input& input_;
+    const std::function<Extent(std::size_t)>& extent_of_;
+    const ReadFolder& folder_;
+    std::unique_ptr<frame::InputFolder> held_;
+    const frame::InputFolder* open_ = nullptr;
+    std::uint32_t open_index_ = 0;
+};
+
+}  // namespace
+
+bool differs_from_extraction(const frame::Input& input, Extent extent, const frame::Input& file, int& read_error) {
+    const std::uint64_t length = extent.sectors * frame::sector_size;
+    if (file.size() > length) return true;
+    // A part of each buffer: with files compared on several threads at once, whole
+    // buffers would take several MiB, and larger reads would gain little.
+    constexpr std::size_t chunk = 256 * 1024;
+    static_assert(chunk <= frame::CopyBuffer::size, "a chunk fits the buffer");
+    // Buffers of their own: files are compared on several threads at once.
+    const frame::CopyBuffer extracted, held;
+    for (std::uint64_t done = 0; done < length;) {
+        if (extent.data_at + done >= input.size()) {
+            // From here the extraction is zeros; so are the file's holes (an extractor
+            // leaves such a tail as one), which are passed over unread, and all past its end.
+            if (done >= file.size()) break;
+            done = std::max(done, file.data_from(done));
+            if (done >= file.size()) break;
+        }
+        const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, length - done));
+        const std::uint64_t at = extent.data_at + done;
+        const std::uint64_t present = at < input.size() ? std::min<std::uint64_t>(now, input.size() - at) : 0;
+        const std::uint64_t held_now = done < file.size() ? std::min<std::uint64_t>(now, file.size() - done) : 0;
+        std::memset(extracted.get() + present, 0, now - present);
+        std::memset(held.get() + held_now, 0, now - held_now);
+        if ((read_error = present ? input.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) != 0 ||
+            (read_error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) != 0) {
+            return true;
+        }
+        if (std::memcmp(extracted.get(), held.get(), now) != 0) return true;
+        done += now;
+    }
+    return false;
+}
+
+const frame::InputFolder* ReadFolder::open(std::uint32_t folder, std::unique_ptr<frame::InputFolder>& held,
+                                           int& error) const {
+    if (folder == 0) return top.get();
+    held = top->folder(names[folder], error);
+    return held.get();
+}
+
+std::string not_opened_text(int error) {
+    if (error == frame::error_file_is_link) return "is a symbolic link, not packed";
+    if (error == frame::error_not_regular_file) return "not a regular file; not packed";
+    return "cannot open: " + frame::error_text(error) + "; not packed";
+}
+
+void add_folder_files(const std::vector<frame::FolderEntry>& listing, std::uint32_t folder,
+                      const std::function<std::size_t(std::string_view)>& entry_named, const char* unnamed_why,
+                      FolderFiles& files, std::vector<frame::FileIdentity>& kept) {
+    for (const frame::FolderEntry& file : listing) {
+        kept.push_back(file.identity);
+        FolderFile found{folder, file.name};
+        const std::size_t entry = entry_named(file.name);
+        if (entry == FolderFile::none) {
+            found.why = unnamed_why;
+        } else if (file.kind != frame::FolderEntry::file) {
+            found.why = not_opened_text(file.kind == frame::FolderEntry::link ? frame::error_file_is_link
+                                                                              : frame::error_not_regular_file);
+        } else {
+            found.entry = entry;
+        }
+        files.push_back(std::move(found));
+    }
+}
+
+void compare_all(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of,
+                 const ReadFolder& folder, FolderFiles& files) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        Comparer comparer(input, extent_of, folder);
+        for (std::size_t i; (i = next++) < files.size();) {
+            if (files[i].entry != FolderFile::none) comparer.compare(files[i]);
+        }
+    };
+    // Those there are, and this one, share the work.
+    std::vector<std::thread> workers = frame::start_threads(frame::extraction_workers() - 1, work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+}
+
+std::unique_ptr<frame::Input> FolderFileSource::open(int& error) const {
+    std::unique_ptr<frame::InputFolder> held;
+    const frame::InputFolder* folder = folder_.open(file_.folder, held, error);
+    std::unique_ptr<frame::Input> file = folder ? folder->file(file_.name, error) : nullptr;
+    if (file && (!file->identity().same_as(file_.identity) || file->size() != file_.size)) {
+        error = frame::error_file_changed;
+        return nullptr;
+    }
+    return file;
+}
+
+}  // namespace rebuild

@@ -1,0 +1,100 @@
+// The folder an extractor made, read back by a packer: its files matched to the entries
+// they stand for, compared with those entries' extractions on worker threads, and opened
+// again for their copy. Files are opened from the held folder, never through a link.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input.hpp"
+#include "input_folder.hpp"
+
+namespace rebuild {
+
+// What an extractor writes for an entry: `sectors` whole sectors from byte `data_at`,
+// zeros past the end of the input.
+struct Extent {
+    std::uint64_t data_at;
+    std::uint64_t sectors;
+};
+
+// Whether `file` differs from what an extractor writes for `extent` of `input`. Past the
+// input's end the extraction is zeros, and so are the file's holes, which are passed over
+// unread: an extractor leaves such a tail as one. A shorter file stands for itself followed
+// by zeros, as the packers pack it: a file packed with a length that is not whole sectors
+// is unchanged in the output it went into. `read_error` is set (and the answer is
+// meaningless) when either could not be read.
+bool differs_from_extraction(const frame::Input& input, Extent extent, const frame::Input& file, int& read_error);
+
+// A file of the folder, as found and then compared with its entry's extraction. Its folder
+// is an index into the folder's names: a path of its own would double a packer's memory on
+// inputs of many files.
+struct FolderFile {
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    FolderFile(std::uint32_t folder_, std::string name_, std::string why_ = "")
+        : folder(folder_), name(std::move(name_)), why(std::move(why_)) {}
+
+    std::uint32_t folder;
+    std::string name;
+    std::size_t entry = none;  // none: not compared, and `why` says why
+    std::string why;           // a warning, shown in the folder's order
+    bool changed = false;
+    // Of the file as compared, so that the copy opens that same file again.
+    std::uint64_t size = 0;
+    frame::FileIdentity identity;
+};
+
+// A deque: grown by parts, it never holds the old and the new copy of every file at once.
+using FolderFiles = std::deque<FolderFile>;
+
+// The folder an extractor made, held open, and the names of the folders in it that hold
+// files; files name their folder by index, 0 being the top folder itself.
+struct ReadFolder {
+    std::string path;
+    std::unique_ptr<frame::InputFolder> top;
+    std::vector<std::string> names = {""};
+
+    std::string path_of(std::uint32_t folder) const { return folder ? path + "/" + names[folder] : path; }
+    std::string path_of(const FolderFile& file) const { return path_of(file.folder) + "/" + file.name; }
+    // The folder numbered `folder`: the top one, or one opened from it and kept in `held`.
+    const frame::InputFolder* open(std::uint32_t folder, std::unique_ptr<frame::InputFolder>& held, int& error) const;
+};
+
+// Why a file of the folder is not packed, when it cannot be opened as a file of its own.
+std::string not_opened_text(int error);
+
+// Adds the files of `listing`, the folder numbered `folder`, each with the entry
+// `entry_named` gives for its name (or `unnamed_why` when none), and keeps their
+// identities so that no output replaces them.
+void add_folder_files(const std::vector<frame::FolderEntry>& listing, std::uint32_t folder,
+                      const std::function<std::size_t(std::string_view)>& entry_named, const char* unnamed_why,
+                      FolderFiles& files, std::vector<frame::FileIdentity>& kept);
+
+// Compares every file that has an entry with that entry's extraction (`extent_of` gives
+// it), on the extractors' workers: the reading of both is most of a packer's time. Each
+// worker holds at most a folder and a file open, however many files there are.
+void compare_all(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of,
+                 const ReadFolder& folder, FolderFiles& files);
+
+// A changed file of the folder, opened again for its copy into the output; refused if
+// another file took its place since it was compared.
+class FolderFileSource final : public frame::InputSource {
+public:
+    FolderFileSource(const ReadFolder& folder, const FolderFile& file) : folder_(folder), file_(file) {}
+
+    std::uint64_t size() const override { return file_.size; }
+    std::unique_ptr<frame::Input> open(int& error) const override;
+
+private:
+    const ReadFolder& folder_;
+    const FolderFile& file_;
+};
+
+}  // namespace rebuild
