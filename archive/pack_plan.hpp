@@ -11,6 +11,7 @@
 #include "byte_reader.hpp"
 #include "folder_files.hpp"
 #include "occupied_ranges.hpp"
+#include "placement.hpp"
 #include "rebuilt_output.hpp"
 
 namespace archive {
@@ -73,24 +74,9 @@ inline bool differs_from_extraction(const frame::Input& archive, const PackEntry
     return rebuild::differs_from_extraction(archive, extent_of(entry), file, read_error);
 }
 
-// A folder file whose bytes differ from its entry's extraction.
-struct ChangedFile {
-    std::size_t entry;  // into ArchiveEntries::entries
-    const frame::InputSource* data;
-};
-
-struct PlacedFile {
-    std::size_t entry;
-    bool moved;
-    std::uint64_t start;  // its new start sector, counted from its table's base sector
-    std::uint32_t sectors;
-};
-
-// A changed file that fits neither in place nor after the end, and why.
-struct UnplacedFile {
-    std::size_t entry;
-    const char* why;
-};
+using rebuild::ChangedFile;  // its entry: into ArchiveEntries::entries
+using rebuild::PlacedFile;   // its start: counted from its table's base sector
+using rebuild::UnplacedFile;
 
 struct PackPlan {
     rebuild::RebuiltOutput output;

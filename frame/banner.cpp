@@ -43,6 +43,10 @@ constexpr Banner banners[] = {
      "Puts the strings of the edited text dump <name>.txt back into the .ctd file, and\n"
      "writes <name>.new.ctd beside it (or out.ctd). One line per changed string, then a\n"
      "summary.\n"},
+    {"vimpack", "Quorvane Hidden Files Packer by Ketterl v0.9 -", "vimpack file.iso [out.iso]",
+     "Puts the files changed in the folder ISO that vimlorn made (in the working directory,\n"
+     "or else beside the image) back into the disc image, and writes <name>.new.iso beside\n"
+     "it (or out.iso). No other sector moves. One line per changed file, then a summary.\n"},
 };
 
 constexpr const char* help_tail =

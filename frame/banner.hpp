@@ -3,7 +3,7 @@
 
 namespace frame {
 
-enum class Tool { korbex, bindump, ctddump, vimlorn, korpack, bininsert, ctdinsert };
+enum class Tool { korbex, bindump, ctddump, vimlorn, korpack, bininsert, ctdinsert, vimpack };
 
 // The command name, as used in diagnostics ("korbex: ...").
 const char* tool_name(Tool tool);

@@ -1,6 +1,8 @@
 // Texts of our own error values; the system's come from the platform layer.
 #include "errors.hpp"
 
+#include <cerrno>
+
 namespace frame {
 
 std::string error_text(int error) {
@@ -15,6 +17,9 @@ std::string error_text(int error) {
     default: return system_error_text(error);
     }
 }
+
+// Each platform maps its own value for a missing file or folder to ENOENT.
+bool is_not_found(int error) { return error == ENOENT; }
 
 std::string read_fault_text(int error) {
     if (error == error_cut_off) return error_text(error);

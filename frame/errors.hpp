@@ -27,6 +27,9 @@ std::string error_text(int error);
 // "cannot read: <why>".
 std::string read_fault_text(int error);
 
+// A file or folder that is not there (no such file, or no such folder on its path).
+bool is_not_found(int error);
+
 // A write that failed because the disk or the user's quota is full: no later output can
 // fare better, so the run stops.
 bool is_out_of_space(int error);

@@ -32,6 +32,9 @@ const char* unsafe_name_anywhere(std::string_view name);
 // as a file of the same name does everywhere.
 const char* unsafe_windows_name(std::string_view name);
 
+// Whether `c` separates the folders of a path on this system: "/", and on Windows "\" too.
+bool is_path_separator(char c);
+
 // Whether `text` is UTF-8 as Windows takes it: no overlong forms, no surrogates, nothing
 // past U+10FFFF.
 bool is_utf8(std::string_view text);

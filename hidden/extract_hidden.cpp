@@ -36,19 +36,12 @@ int run_vimlorn(const std::string& input_path, frame::Diagnostics& diagnostics) 
     int error = 0;
     const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
     if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
-    if (input->size() < table_end) {
-        return diagnostics.fail(frame::quoted(input_path), "too short to hold the hidden file table (" +
-                                                               std::to_string(table_end) + " bytes needed)");
-    }
     // The table first: an image whose table cannot be read leaves no ISO folder behind.
-    frame::ByteReader reader(*input);
-    const HiddenTable table = read_hidden_table(reader);
-    if (table.fault) {
-        return diagnostics.fail(frame::quoted(input_path) + ": hidden file table", frame::read_fault_text(table.fault));
-    }
+    const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
+    if (!table) return diagnostics.status();
     const std::unique_ptr<frame::OutputFolder> folder = frame::open_output_folder("ISO", *input, error);
     if (!folder) return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(error));
-    extract_hidden_table(table, *input, input_path, *folder, stdout, diagnostics, frame::extraction_workers());
+    extract_hidden_table(*table, *input, input_path, *folder, stdout, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }
 

@@ -3,11 +3,14 @@
 // byte), start sector, size in sectors (little-endian 32-bit words), 8 unread bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "byte_reader.hpp"
+#include "diagnostics.hpp"
 
 namespace hidden {
 
@@ -15,6 +18,10 @@ constexpr std::uint64_t table_at = 1189888;
 constexpr std::uint32_t entry_count = 144;
 constexpr std::uint64_t entry_size = 32;
 constexpr std::uint64_t table_end = table_at + entry_count * entry_size;  // 1,194,496
+// An entry's fields, from its first byte.
+constexpr std::size_t name_width = 16;
+constexpr std::uint64_t start_field_at = 16;
+constexpr std::uint64_t size_field_at = 20;
 
 struct HiddenEntry {
     std::uint32_t number;  // from 1
@@ -29,5 +36,10 @@ struct HiddenTable {
 };
 
 HiddenTable read_hidden_table(frame::ByteReader& reader);
+
+// The table of the image `input`, read whole; or none, once the run is told why (an image
+// too short to hold it, a failed read) with `input_path` named.
+std::optional<HiddenTable> read_image_table(const frame::Input& input, const std::string& input_path,
+                                            frame::Diagnostics& diagnostics);
 
 }  // namespace hidden

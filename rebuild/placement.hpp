@@ -4,6 +4,7 @@
 // file that shrank in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,25 @@
 #include "rebuilt_output.hpp"
 
 namespace rebuild {
+
+// A folder file whose bytes differ from its entry's extraction.
+struct ChangedFile {
+    std::size_t entry;  // into the packer's entries
+    const frame::InputSource* data;
+};
+
+struct PlacedFile {
+    std::size_t entry;
+    bool moved;
+    std::uint64_t start;  // its new start sector, as its entry counts it
+    std::uint32_t sectors;
+};
+
+// A changed file that fits neither in place nor after the end, and why.
+struct UnplacedFile {
+    std::size_t entry;
+    const char* why;
+};
 
 // Whole sectors for `bytes`, rounded up.
 std::uint64_t sectors_for(std::uint64_t bytes);

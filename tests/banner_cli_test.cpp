@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         BannerCase{"vimlorn", VIMLORN, "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso"},
         BannerCase{"korpack", KORPACK, "Quorvane Dat Packer by Ketterl v0.9 -", "korpack file.dat [out.dat]"},
         BannerCase{"bininsert", BININSERT, "Quorvane Bin Inserter by Ketterl v0.9 -", "bininsert file.bin [out.bin]"},
-        BannerCase{"ctdinsert", CTDINSERT, "Quorvane Ctd Inserter by Ketterl v0.9 -", "ctdinsert file.ctd [out.ctd]"}),
+        BannerCase{"ctdinsert", CTDINSERT, "Quorvane Ctd Inserter by Ketterl v0.9 -", "ctdinsert file.ctd [out.ctd]"},
+        BannerCase{"vimpack", VIMPACK, "Quorvane Hidden Files Packer by Ketterl v0.9 -", "vimpack file.iso [out.iso]"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

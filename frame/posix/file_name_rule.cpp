@@ -5,4 +5,6 @@ namespace frame {
 
 const char* unsafe_file_name(std::string_view name) { return unsafe_name_anywhere(name); }
 
+bool is_path_separator(char c) { return c == '/'; }
+
 }  // namespace frame

@@ -232,6 +232,23 @@ std::vector<Patch> image_patches(const std::vector<HiddenFile>& files) {
     return patches;
 }
 
+std::vector<Patch> iso_descriptors(std::uint32_t volume_sectors, int supplementary) {
+    std::vector<Patch> patches;
+    for (int i = 0; i < supplementary + 2; ++i) {
+        std::string descriptor(sector, '\0');
+        const bool last = i == supplementary + 1;
+        descriptor[0] = static_cast<char>(last ? 255 : i == 0 ? 1 : 2);
+        put_bytes(descriptor, 1, "CD001");
+        descriptor[6] = 1;  // the descriptor's version
+        if (!last) {
+            put_u32le(descriptor, 80, volume_sectors);
+            for (int byte = 0; byte < 4; ++byte) descriptor[84 + byte] = static_cast<char>(volume_sectors >> (24 - 8 * byte));
+        }
+        patches.push_back({(16 + static_cast<std::uint64_t>(i)) * sector, descriptor});
+    }
+    return patches;
+}
+
 std::string flatten(const std::vector<Patch>& patches) {
     std::string bytes;
     for (const Patch& patch : patches) put_bytes(bytes, patch.at, patch.bytes);

@@ -83,6 +83,10 @@ struct Patch {
     std::string bytes;
 };
 std::vector<Patch> image_patches(const std::vector<HiddenFile>& files);
+// An ISO 9660 volume descriptor set from sector 16: a primary descriptor, `supplementary`
+// supplementary ones, and the set terminator, each giving `volume_sectors` as the volume's
+// size (bytes 80 to 87: little-endian, then big-endian). Other fields are left zero.
+std::vector<Patch> iso_descriptors(std::uint32_t volume_sectors, int supplementary);
 // The image as one string (for images without far-away data).
 std::string flatten(const std::vector<Patch>& patches);
 

@@ -105,6 +105,9 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
 std::uint64_t file_size(const std::string& path);
 // The bytes of disk the file at `path` takes: less than its size where it has holes.
 std::uint64_t allocated_size(const std::string& path);
+// Where the file at `path` may next hold data at or after `position`: past a hole, where
+// the system tells them (otherwise `position` itself), or its size when only holes follow.
+std::uint64_t next_data(const std::string& path, std::uint64_t position);
 bool make_dir(const std::string& path);
 // The program as `as_nobody` can start it in `directory`: `program` itself, or a copy made
 // in `directory` when that user cannot reach the build's; empty, with `why_not` set, when

@@ -240,6 +240,18 @@ std::uint64_t allocated_size(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_blocks) * 512 : 0;
 }
 
+std::uint64_t next_data(const std::string& path, std::uint64_t position) {
+    const int file = ::open(path.c_str(), O_RDONLY);
+    if (file < 0) return position;
+    const off_t data = ::lseek(file, static_cast<off_t>(position), SEEK_DATA);
+    const int error = errno;
+    struct stat status {};
+    const bool sized = ::fstat(file, &status) == 0;
+    ::close(file);
+    if (data >= 0) return static_cast<std::uint64_t>(data);
+    return error == ENXIO && sized ? static_cast<std::uint64_t>(status.st_size) : position;
+}
+
 bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }
 
 bool make_symlink(const std::string& target, const std::string& path) {

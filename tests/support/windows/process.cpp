@@ -224,6 +224,9 @@ std::uint64_t allocated_size(const std::string& path) {
     return low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR ? 0 : (std::uint64_t{high} << 32) | low;
 }
 
+// Holes are not looked for: the file is read whole.
+std::uint64_t next_data(const std::string&, std::uint64_t position) { return position; }
+
 bool make_fifo(const std::string&) { return false; }
 
 bool make_symlink(const std::string& target, const std::string& path) {

@@ -1,0 +1,100 @@
+// The image's plan: entries found by name, changed files placed, the volume size raised.
+#include "image_plan.hpp"
+
+#include <algorithm>
+
+#include "file_name.hpp"
+#include "little_endian.hpp"
+#include "sectors.hpp"
+
+namespace hidden {
+
+std::size_t ImageEntries::find(std::string_view name) const {
+    const auto found = by_name.find(name);
+    return found == by_name.end() ? rebuild::FolderFile::none : found->second;
+}
+
+ImageEntries image_entries(const HiddenTable& table, IsoVolume volume) {
+    ImageEntries image;
+    image.volume = std::move(volume);
+    if (image.volume.present) {
+        image.occupied.add({iso_first_descriptor_sector * frame::sector_size, image.volume.descriptors_end});
+    }
+    // Whole sectors: a file's data sharing the table's last sector would overwrite entries.
+    image.occupied.add({table_at / frame::sector_size * frame::sector_size,
+                        rebuild::sectors_for(table_end) * frame::sector_size});
+    // Of the entries of one name, the last takes the file; earlier ones keep their data.
+    std::map<std::string_view, std::uint32_t, std::less<>> last;
+    for (const HiddenEntry& entry : table.entries) {
+        const std::uint64_t data_end = entry.data_at + std::uint64_t{entry.sectors} * frame::sector_size;
+        image.occupied.add({entry.data_at, data_end});
+        image.data_end = std::max(image.data_end, data_end);
+        if (!frame::unsafe_file_name(entry.name)) last[entry.name] = entry.number;
+    }
+    for (const HiddenEntry& entry : table.entries) {
+        const auto named = last.find(entry.name);
+        if (named == last.end()) continue;
+        if (named->second == entry.number) {
+            image.entries.push_back(entry);
+        } else if (image.namesakes++ == 0) {
+            image.first_namesake = entry.number;
+        }
+    }
+    for (std::size_t i = 0; i < image.entries.size(); ++i) image.by_name.emplace(image.entries[i].name, i);
+    image.occupied.seal();
+    return image;
+}
+
+ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
+                     const std::vector<rebuild::ChangedFile>& changed) {
+    ImagePlan plan;
+    rebuild::FilePlacer placer(input_size, entries.data_end);
+    for (const rebuild::ChangedFile& file : changed) {
+        const HiddenEntry& entry = entries.entries[file.entry];
+        const std::uint64_t sectors = rebuild::sectors_for(file.data->size());
+        const std::uint64_t old_end = entry.data_at + std::uint64_t{entry.sectors} * frame::sector_size;
+        const std::uint64_t fields_at = table_at + (entry.number - 1) * entry_size + start_field_at;
+        const std::uint64_t size_at = table_at + (entry.number - 1) * entry_size + size_field_at;
+        // The table's sectors are read by all; another entry's data over the fields would
+        // change with them. Its own data counts as read only while it stays there.
+        const bool size_alone = entries.occupied.count_overlapping({size_at, size_at + 4}) == 1;
+        const bool own_over_fields = entry.data_at < fields_at + 8 && fields_at < old_end;
+        const bool fields_alone =
+            entries.occupied.count_overlapping({fields_at, fields_at + 8}) == 1 + (own_over_fields ? 1 : 0);
+        if (rebuild::fits_in_place(entries.occupied, entry.data_at, entry.sectors, sectors, size_alone)) {
+            placer.put_in_place(entry.data_at, entry.sectors, *file.data);
+            if (sectors != entry.sectors) placer.put_field(size_at, frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
+            plan.placed.push_back({file.entry, false, entry.data_at / frame::sector_size, static_cast<std::uint32_t>(sectors)});
+            continue;
+        }
+        const std::uint64_t start = placer.next_sector();
+        const char* why = !fields_alone          ? "its entry's start and size lie in another entry's data"
+                          : sectors > 0xFFFFFFFFu ? "it is too large for a 32-bit size in sectors"
+                          : start > 0xFFFFFFFFu   ? "the end of the image lies too far for a 32-bit start"
+                                                  : nullptr;
+        if (why) {
+            plan.unplaced.push_back({file.entry, why});
+            continue;
+        }
+        placer.put_at_end(*file.data);
+        placer.put_field(fields_at, frame::u32le_bytes(static_cast<std::uint32_t>(start)) +
+                                        frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
+        plan.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
+    }
+    const std::uint64_t output_sectors = rebuild::sectors_for(placer.output_size());
+    if (entries.volume.present && placer.output_size() > input_size) {
+        plan.volume.from = plan.volume.to = entries.volume.sizes.front().sectors;
+        plan.volume.too_large = output_sectors > 0xFFFFFFFFu;
+        for (const VolumeSizeField& field : entries.volume.sizes) {
+            if (plan.volume.too_large || field.sectors >= output_sectors) continue;
+            placer.put_field(field.at, volume_size_bytes(static_cast<std::uint32_t>(output_sectors)));
+            ++plan.volume.descriptors;
+            if (&field == &entries.volume.sizes.front()) plan.volume.to = static_cast<std::uint32_t>(output_sectors);
+        }
+    }
+    plan.grown_sectors = placer.grown_sectors();
+    plan.output = placer.finish();
+    return plan;
+}
+
+}  // namespace hidden

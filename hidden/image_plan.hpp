@@ -1,0 +1,67 @@
+// The disc image rebuilt from its original and the folder ISO that vimlorn made of it:
+// which entry each file of ISO stands for, and where the changed files' data goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folder_files.hpp"
+#include "hidden_table.hpp"
+#include "iso_volume.hpp"
+#include "occupied_ranges.hpp"
+#include "placement.hpp"
+#include "rebuilt_output.hpp"
+
+namespace hidden {
+
+struct ImageEntries {
+    // The entries vimlorn extracts, in table order: the last of each name only.
+    std::vector<HiddenEntry> entries;
+    // Earlier namesakes, which keep their data: how many, and the first in table order.
+    std::size_t namesakes = 0;
+    std::uint32_t first_namesake = 0;  // its entry number
+    // Whatever anything reads: every entry's data (those vimlorn skips too), the table's
+    // sectors and the ISO 9660 volume descriptors. Sealed.
+    rebuild::OccupiedRanges occupied;
+    std::uint64_t data_end = 0;  // one past the end of every entry's data
+    IsoVolume volume;
+
+    // The entry that the file `name` of ISO stands for, or rebuild::FolderFile::none.
+    std::size_t find(std::string_view name) const;
+
+    std::map<std::string, std::size_t, std::less<>> by_name;
+};
+
+// The entries of `table`, read whole, in an image whose volume descriptors are `volume`.
+// Entries vimlorn skips (unsafe names, on Windows its rule too) keep their data.
+ImageEntries image_entries(const HiddenTable& table, IsoVolume volume);
+
+// What became of the image's ISO 9660 volume size.
+struct VolumeSizeChange {
+    std::uint32_t from = 0, to = 0;  // the primary descriptor's; equal when it stays
+    std::size_t descriptors = 0;     // how many size fields were raised
+    bool too_large = false;          // the image grew past what a 32-bit size can count
+};
+
+struct ImagePlan {
+    rebuild::RebuiltOutput output;
+    std::vector<rebuild::PlacedFile> placed;  // in the order given; starts from sector 0
+    std::vector<rebuild::UnplacedFile> unplaced;
+    std::uint64_t grown_sectors = 0;
+    VolumeSizeChange volume;
+};
+
+// Places each changed file (their entries into ImageEntries::entries): in place when its
+// sectors fit in the entry's old ones and nothing else read lies there (size field
+// rewritten, freed sectors zeros); otherwise from the first whole sector past the image and
+// every entry's data (start and size rewritten). When the image grows, its ISO 9660 volume
+// size, if it has one, is raised to the new count of sectors in every descriptor that
+// gives one.
+ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
+                     const std::vector<rebuild::ChangedFile>& changed);
+
+}  // namespace hidden
