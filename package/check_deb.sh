@@ -7,7 +7,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb --info "$deb" >/dev/null
 dpkg -x "$deb" "$root"
-for tool in korbex bindump ctddump vimlorn korpack bininsert ctdinsert; do
+for tool in korbex bindump ctddump vimlorn korpack bininsert ctdinsert vimpack; do
   banner=$("$root/usr/bin/$tool" | head -n 1)
   case $banner in
     Quorvane*) echo "$tool: $banner" ;;

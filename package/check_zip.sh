@@ -9,7 +9,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 unzip -q "$zip" -d "$scratch"
 folder=$(ls -d "$scratch"/quorvane-tools-*-win64)
-tools="korbex bindump ctddump vimlorn korpack bininsert ctdinsert"
+tools="korbex bindump ctddump vimlorn korpack bininsert ctdinsert vimpack"
 test -f "$folder/README.txt" || { echo "check_zip: README.txt is missing" >&2; exit 1; }
 for tool in $tools; do
   for file in "$tool.exe" "$tool.txt"; do
@@ -28,7 +28,7 @@ emulator="$here/cmake/toolchains/wine-run.sh|$prefix"
 w=$folder
 runs="korbex=$w/korbex.exe=sample.dat;korpack=$w/korpack.exe=sample.dat;bindump=$w/bindump.exe=script.bin"
 runs="$runs;bininsert=$w/bininsert.exe=script.bin;bindump=$w/bindump.exe=packed.bin;ctddump=$w/ctddump.exe=event.ctd"
-runs="$runs;ctdinsert=$w/ctdinsert.exe=event.ctd;vimlorn=$w/vimlorn.exe=disc.iso"
+runs="$runs;ctdinsert=$w/ctdinsert.exe=event.ctd;vimlorn=$w/vimlorn.exe=disc.iso;vimpack=$w/vimpack.exe=disc.iso"
 cmake -DSAMPLES="$scratch/demo" -DMAKE_SAMPLES="$make_samples" -DEMULATOR="$emulator" "-DTOOLS=$runs" \
   -P "$here/samples/run_demo.cmake" >"$scratch/demo.log"
 diff -r "$2" "$scratch/demo" || { echo "check_zip: the demo under Wine differs from Linux" >&2; exit 1; }
