@@ -2,11 +2,8 @@
 // temporary name and put in place when complete.
 #include "pack_archive.hpp"
 
-#include <algorithm>
-#include <deque>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "base_name.hpp"
@@ -16,7 +13,6 @@
 #include "output.hpp"
 #include "pack_plan.hpp"
 #include "rebuilt_name.hpp"
-#include "worker_threads.hpp"
 
 namespace archive {
 namespace {
@@ -88,45 +84,23 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     }
     const std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(output, *input, kept, error);
     if (!staged) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
-    // The archive's own bytes are copied while the files are compared: the copy needs no
-    // plan, and the changes are laid over it afterwards.
-    frame::FillResult base;
-    const auto copy_base = [&] { base = rebuild::write_base(*input, *staged); };
-    std::vector<std::thread> copier = frame::start_threads(1, copy_base);
-    if (copier.empty()) copy_base();
-    rebuild::compare_all(*input, [&](std::size_t entry) { return extent_of(entries.entries[entry]); }, pack, files);
-    std::deque<rebuild::FolderFileSource> sources;
-    std::vector<ChangedFile> changed;
-    for (const FolderFile& file : files) {
-        if (!file.why.empty()) diagnostics.warn(frame::quoted(pack.path_of(file)), file.why);
-        if (file.changed) changed.push_back({file.entry, &sources.emplace_back(pack, file)});
-    }
-    std::sort(changed.begin(), changed.end(), [](const ChangedFile& a, const ChangedFile& b) { return a.entry < b.entry; });
+    const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
+    rebuild::FolderRebuild rebuilt(*input, *staged, pack, files, extent, diagnostics);
 
-    const PackPlan plan = plan_pack(entries, input->size(), changed);
+    const PackPlan plan = plan_pack(entries, input->size(), rebuilt.changed());
     for (const UnplacedFile& unplaced : plan.unplaced) {
         diagnostics.warn(frame::quoted(*root + "/" + entries.entries[unplaced.entry].path()),
-                         std::string("does not fit in place, and cannot be moved: ") + unplaced.why + "; not packed");
+                         rebuild::not_placed_text(unplaced.why));
     }
-    for (std::thread& thread : copier) thread.join();
-    const rebuild::RebuildResult written = base.read_error || base.write_error
-                                             ? rebuild::RebuildResult{base.read_error, base.write_error, nullptr}
-                                             : rebuild::write_pieces(plan.output, *staged);
-    // A failed read names the changed file it was of, or else the archive.
-    std::string source = input_path;
-    for (const ChangedFile& file : changed) {
-        if (written.read_error && file.data == written.source) source = *root + "/" + entries.entries[file.entry].path();
-    }
-    if (const int failed = rebuild::commit_rebuilt(written, *staged, output, source, diagnostics)) return failed;
+    const auto path_of = [&](std::size_t entry) { return *root + "/" + entries.entries[entry].path(); };
+    if (const int failed = rebuilt.commit(plan.output, output, input_path, path_of, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedFile& placed : plan.placed) {
         const PackEntry& entry = entries.entries[placed.entry];
         moved += placed.moved;
-        frame::print(stdout, entry.folder() + "\\" + entry.name + "  " +
-                                 (placed.moved ? "moved to sector " + std::to_string(entry.base_sector + placed.start) + ", "
-                                               : std::string("in place, ")) +
-                                 rebuild::counted(placed.sectors, "sector") + "\n");
+        frame::print(stdout, rebuild::placed_line(entry.folder() + "\\" + entry.name, placed.moved,
+                                                  entry.base_sector + placed.start, placed.sectors));
     }
     frame::print(stdout, rebuild::change_summary(plan.placed.size(), moved, "file",
                                                  "the archive grew by " + rebuild::counted(plan.grown_sectors, "sector")));

@@ -2,10 +2,8 @@
 // temporary name and put in place when complete.
 #include "pack_image.hpp"
 
-#include <algorithm>
-#include <deque>
 #include <memory>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "base_name.hpp"
@@ -16,7 +14,6 @@
 #include "input.hpp"
 #include "output.hpp"
 #include "rebuilt_name.hpp"
-#include "worker_threads.hpp"
 
 namespace hidden {
 namespace {
@@ -46,9 +43,9 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
     int error = 0;
     const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
     if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
-    const std::optional<std::string> rebuilt = rebuild::rebuilt_name(input_path);
-    if (!rebuilt) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
-    const std::string output = output_path ? *output_path : *rebuilt;
+    const std::optional<std::string> rebuilt_path = rebuild::rebuilt_name(input_path);
+    if (!rebuilt_path) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
+    const std::string output = output_path ? *output_path : *rebuilt_path;
 
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
@@ -71,40 +68,17 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
         "no entry of the image's table has this name; not added", files, kept);
     const std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(output, *input, kept, error);
     if (!staged) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
-    // The image's own bytes are copied while the files are compared: the copy needs no
-    // plan, and the changes are laid over it afterwards.
-    frame::FillResult base;
-    const auto copy_base = [&] { base = rebuild::write_base(*input, *staged); };
-    std::vector<std::thread> copier = frame::start_threads(1, copy_base);
-    if (copier.empty()) copy_base();
-    const auto extent_of = [&](std::size_t entry) {
+    const auto extent = [&](std::size_t entry) {
         return rebuild::Extent{entries.entries[entry].data_at, entries.entries[entry].sectors};
     };
-    rebuild::compare_all(*input, extent_of, iso, files);
-    std::deque<rebuild::FolderFileSource> sources;
-    std::vector<rebuild::ChangedFile> changed;
-    for (const rebuild::FolderFile& file : files) {
-        if (!file.why.empty()) diagnostics.warn(frame::quoted(iso.path_of(file)), file.why);
-        if (file.changed) changed.push_back({file.entry, &sources.emplace_back(iso, file)});
-    }
-    std::sort(changed.begin(), changed.end(),
-              [](const rebuild::ChangedFile& a, const rebuild::ChangedFile& b) { return a.entry < b.entry; });
+    rebuild::FolderRebuild rebuilt(*input, *staged, iso, files, extent, diagnostics);
 
-    const ImagePlan plan = plan_image(entries, input->size(), changed);
+    const ImagePlan plan = plan_image(entries, input->size(), rebuilt.changed());
+    const auto path_of = [&](std::size_t entry) { return iso.path + "/" + entries.entries[entry].name; };
     for (const rebuild::UnplacedFile& unplaced : plan.unplaced) {
-        diagnostics.warn(frame::quoted(iso.path + "/" + entries.entries[unplaced.entry].name),
-                         std::string("does not fit in place, and cannot be moved: ") + unplaced.why + "; not packed");
+        diagnostics.warn(frame::quoted(path_of(unplaced.entry)), rebuild::not_placed_text(unplaced.why));
     }
-    for (std::thread& thread : copier) thread.join();
-    const rebuild::RebuildResult written = base.read_error || base.write_error
-                                               ? rebuild::RebuildResult{base.read_error, base.write_error, nullptr}
-                                               : rebuild::write_pieces(plan.output, *staged);
-    // A failed read names the changed file it was of, or else the image.
-    std::string source = input_path;
-    for (const rebuild::ChangedFile& file : changed) {
-        if (written.read_error && file.data == written.source) source = iso.path + "/" + entries.entries[file.entry].name;
-    }
-    if (const int failed = rebuild::commit_rebuilt(written, *staged, output, source, diagnostics)) return failed;
+    if (const int failed = rebuilt.commit(plan.output, output, input_path, path_of, diagnostics)) return failed;
 
     if (plan.volume.too_large) {
         diagnostics.warn(frame::quoted(output), "its ISO 9660 volume size is left at " +
@@ -120,10 +94,8 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
     std::size_t moved = 0;
     for (const rebuild::PlacedFile& placed : plan.placed) {
         moved += placed.moved;
-        frame::print(stdout, entries.entries[placed.entry].name + "  " +
-                                 (placed.moved ? "moved to sector " + std::to_string(placed.start) + ", "
-                                               : std::string("in place, ")) +
-                                 rebuild::counted(placed.sectors, "sector") + "\n");
+        frame::print(stdout, rebuild::placed_line(entries.entries[placed.entry].name, placed.moved, placed.start,
+                                                  placed.sectors));
     }
     frame::print(stdout, rebuild::change_summary(plan.placed.size(), moved, "file",
                                                  "the image grew by " + rebuild::counted(plan.grown_sectors, "sector")));

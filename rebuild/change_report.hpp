@@ -11,6 +11,14 @@ namespace rebuild {
 // "1 sector", "0 sectors", "3 bytes": `count` of `unit`, which takes an "s" but for one.
 std::string counted(std::uint64_t count, const char* unit);
 
+// "<name>  in place, <n> sectors\n", or "<name>  moved to sector <sector>, <n> sectors\n":
+// where a changed file went.
+std::string placed_line(const std::string& name, bool moved, std::uint64_t sector, std::uint64_t sectors);
+
+// Why a changed file is not packed: "does not fit in place, and cannot be moved: <why>;
+// not packed".
+std::string not_placed_text(const char* why);
+
 // "<changed> files changed: <in place> in place, <moved> moved; <growth>\n", with `unit`
 // ("file", "string") counted as above.
 std::string change_summary(std::size_t changed, std::size_t moved, const char* unit, const std::string& growth);

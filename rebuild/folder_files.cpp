@@ -141,4 +141,39 @@ std::unique_ptr<frame::Input> FolderFileSource::open(int& error) const {
     return file;
 }
 
+FolderRebuild::FolderRebuild(const frame::Input& input, frame::StagedFile& staged, const ReadFolder& folder,
+                             FolderFiles& files, const std::function<Extent(std::size_t)>& extent_of,
+                             frame::Diagnostics& diagnostics)
+    : staged_(staged) {
+    const auto copy_base = [this, &input] { base_ = write_base(input, staged_); };
+    copier_ = frame::start_threads(1, copy_base);
+    if (copier_.empty()) copy_base();
+    compare_all(input, extent_of, folder, files);
+    for (const FolderFile& file : files) {
+        if (!file.why.empty()) diagnostics.warn(frame::quoted(folder.path_of(file)), file.why);
+        if (file.changed) changed_.push_back({file.entry, &sources_.emplace_back(folder, file)});
+    }
+    std::sort(changed_.begin(), changed_.end(), [](const ChangedFile& a, const ChangedFile& b) { return a.entry < b.entry; });
+}
+
+FolderRebuild::~FolderRebuild() { join(); }
+
+void FolderRebuild::join() {
+    for (std::thread& thread : copier_) thread.join();
+    copier_.clear();
+}
+
+int FolderRebuild::commit(const RebuiltOutput& output, const std::string& output_path, const std::string& input_path,
+                          const std::function<std::string(std::size_t)>& path_of, frame::Diagnostics& diagnostics) {
+    join();
+    const RebuildResult written = base_.read_error || base_.write_error
+                                      ? RebuildResult{base_.read_error, base_.write_error, nullptr}
+                                      : write_pieces(output, staged_);
+    std::string source = input_path;
+    for (const ChangedFile& file : changed_) {
+        if (written.read_error && file.data == written.source) source = path_of(file.entry);
+    }
+    return commit_rebuilt(written, staged_, output_path, source, diagnostics);
+}
+
 }  // namespace rebuild

@@ -10,10 +10,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "input.hpp"
+#include "diagnostics.hpp"
 #include "input_folder.hpp"
+#include "output.hpp"
+#include "placement.hpp"
+#include "rebuilt_output.hpp"
 
 namespace rebuild {
 
@@ -95,6 +100,38 @@ public:
 private:
     const ReadFolder& folder_;
     const FolderFile& file_;
+};
+
+// A packer's output made from its input and the folder: the input copied into the staged
+// file on a thread of its own (the copy needs no plan) while the folder's files are
+// compared with their entries; then the plan's pieces laid over the copy.
+class FolderRebuild {
+public:
+    // Starts the copy, compares the files (`extent_of` gives an entry's extraction) and
+    // shows each file's warning in the folder's order.
+    FolderRebuild(const frame::Input& input, frame::StagedFile& staged, const ReadFolder& folder, FolderFiles& files,
+                  const std::function<Extent(std::size_t)>& extent_of, frame::Diagnostics& diagnostics);
+    ~FolderRebuild();
+    FolderRebuild(const FolderRebuild&) = delete;
+    FolderRebuild& operator=(const FolderRebuild&) = delete;
+
+    // The changed files, by entry, each opened again for its copy.
+    const std::vector<ChangedFile>& changed() const { return changed_; }
+
+    // Waits for the copy, lays `output` over it and puts the file in place as
+    // `output_path`. A failed read names the changed file it was of (`path_of` its entry),
+    // or else `input_path`. Returns 0, or the run's failing status once reported.
+    int commit(const RebuiltOutput& output, const std::string& output_path, const std::string& input_path,
+               const std::function<std::string(std::size_t)>& path_of, frame::Diagnostics& diagnostics);
+
+private:
+    void join();
+
+    frame::StagedFile& staged_;
+    frame::FillResult base_;
+    std::vector<std::thread> copier_;
+    std::deque<FolderFileSource> sources_;
+    std::vector<ChangedFile> changed_;
 };
 
 }  // namespace rebuild
