@@ -345,4 +345,53 @@ TEST(VimpackCliNothing, NothingCanBeDone) {
     }
 }
 
+// A real ISO 9660 image made by a peer from files of our own, with the hidden table laid
+// into its padding, where its file system has nothing: once vimpack grows it, the peers
+// read the new volume size and the image's own files as they were.
+TEST(VimpackIso9660, GrownImageStaysReadableByPeers) {
+    if (const char* why_not = ISO_PEERS_MISSING) GTEST_SKIP() << why_not;
+    support::TempDir dir;
+    ASSERT_TRUE(support::make_dir(dir / "src"));
+    ASSERT_TRUE(support::make_dir(dir / "src/sub"));
+    ASSERT_TRUE(fixtures::write_file(dir / "src/a.bin", pattern("a", 5000)));
+    ASSERT_TRUE(fixtures::write_file(dir / "src/sub/b.txt", "a line of text\n"));
+    // Joliet adds a supplementary descriptor; 2 MiB of padding after the volume holds the
+    // hidden files, which end with sector 887.
+    support::Run run = support::run_program(XORRISO, {"-outdev", "disc.iso", "-joliet", "on", "-padding", "2m", "-map", "src", "/", "-commit"},
+                                            {dir.path()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::uint64_t made = support::file_size(dir / "disc.iso");
+    ASSERT_GE(made, image_end_sector * sector);
+    {
+        std::fstream image(std::filesystem::u8path(dir / "disc.iso"), std::ios::binary | std::ios::in | std::ios::out);
+        for (const Patch& patch : numbered_image()) {
+            ASSERT_EQ(read_range(dir / "disc.iso", {patch.at, patch.at + patch.bytes.size()}), std::string(patch.bytes.size(), '\0'))
+                << "the ISO uses the bytes at " << patch.at;
+            image.seekp(static_cast<std::streamoff>(patch.at));
+            image.write(patch.bytes.data(), static_cast<std::streamsize>(patch.bytes.size()));
+        }
+        ASSERT_TRUE(image.flush());
+    }
+    run = support::run_program(ISOINFO, {"-d", "-i", "disc.iso"}, {dir.path()});
+    const std::size_t said = run.out.find("Volume size is: ");
+    ASSERT_NE(said, std::string::npos) << run.out;
+    const std::string volume = run.out.substr(said + 16, run.out.find('\n', said) - said - 16);
+    ASSERT_EQ(support::run_program(VIMLORN, {"disc.iso"}, {dir.path()}).status, 0);
+    write(dir / "ISO", "FILE001.BIN", larger);
+
+    run = support::run_program(VIMPACK, {"disc.iso"}, {dir.path()});
+
+    const std::uint64_t grown = made / sector + 2;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "FILE001.BIN  moved to sector " + std::to_string(made / sector) +
+                           ", 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n");
+    EXPECT_EQ(run.err, "vimpack: \"disc.new.iso\": ISO 9660 volume size raised from " + volume + " to " +
+                           std::to_string(grown) + " sectors (2 volume descriptors); nothing else of its file system is changed\n");
+    run = support::run_program(ISOINFO, {"-d", "-i", "disc.new.iso"}, {dir.path()});
+    EXPECT_NE(run.out.find("Volume size is: " + std::to_string(grown) + "\n"), std::string::npos) << run.out;
+    run = support::run_program(XORRISO, {"-osirrox", "on", "-indev", "disc.new.iso", "-extract", "/", "out"}, {dir.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir / "out"), support::read_tree(dir / "src")));
+}
+
 }  // namespace
