@@ -83,13 +83,22 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
     }
     const std::uint64_t output_sectors = rebuild::sectors_for(placer.output_size());
     if (entries.volume.present && placer.output_size() > input_size) {
-        plan.volume.from = plan.volume.to = entries.volume.sizes.front().sectors;
-        plan.volume.too_large = output_sectors > 0xFFFFFFFFu;
+        plan.volume.from = entries.volume.sizes.front().sectors;
         for (const VolumeSizeField& field : entries.volume.sizes) {
-            if (plan.volume.too_large || field.sectors >= output_sectors) continue;
-            placer.put_field(field.at, volume_size_bytes(static_cast<std::uint32_t>(output_sectors)));
-            ++plan.volume.descriptors;
-            if (&field == &entries.volume.sizes.front()) plan.volume.to = static_cast<std::uint32_t>(output_sectors);
+            if (field.sectors >= output_sectors) continue;
+            // The descriptor set itself is one of the ranges read; a file's data is another.
+            const char* why = output_sectors > 0xFFFFFFFFu ? "the image has more sectors than a 32-bit size counts"
+                              : entries.occupied.count_overlapping({field.at, field.at + iso_volume_size_width}) > 1
+                                  ? "a hidden file's data holds it, and would change with it"
+                                  : nullptr;
+            if (why) {
+                plan.volume.why_left = why;
+                ++plan.volume.left;
+                continue;
+            }
+            plan.volume.to = static_cast<std::uint32_t>(output_sectors);
+            placer.put_field(field.at, volume_size_bytes(plan.volume.to));
+            ++plan.volume.raised;
         }
     }
     plan.grown_sectors = placer.grown_sectors();

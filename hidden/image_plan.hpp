@@ -42,9 +42,11 @@ ImageEntries image_entries(const HiddenTable& table, IsoVolume volume);
 
 // What became of the image's ISO 9660 volume size.
 struct VolumeSizeChange {
-    std::uint32_t from = 0, to = 0;  // the primary descriptor's; equal when it stays
-    std::size_t descriptors = 0;     // how many size fields were raised
-    bool too_large = false;          // the image grew past what a 32-bit size can count
+    std::uint32_t from = 0;          // the primary descriptor's
+    std::uint32_t to = 0;            // the image's new count of sectors
+    std::size_t raised = 0;          // how many descriptors' sizes were raised
+    std::size_t left = 0;            // how many were too small and could not be raised,
+    const char* why_left = nullptr;  // and why
 };
 
 struct ImagePlan {
@@ -60,7 +62,7 @@ struct ImagePlan {
 // rewritten, freed sectors zeros); otherwise from the first whole sector past the image and
 // every entry's data (start and size rewritten). When the image grows, its ISO 9660 volume
 // size, if it has one, is raised to the new count of sectors in every descriptor that
-// gives one.
+// gives a smaller one, unless a hidden file's data holds that field.
 ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
                      const std::vector<rebuild::ChangedFile>& changed);
 

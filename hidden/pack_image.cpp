@@ -80,16 +80,17 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
     }
     if (const int failed = rebuilt.commit(plan.output, output, input_path, path_of, diagnostics)) return failed;
 
-    if (plan.volume.too_large) {
-        diagnostics.warn(frame::quoted(output), "its ISO 9660 volume size is left at " +
-                                                    rebuild::counted(plan.volume.from, "sector") +
-                                                    ": the image's sectors are more than a 32-bit size counts");
-    } else if (plan.volume.descriptors > 0) {
+    if (plan.volume.raised > 0) {
         diagnostics.note(frame::quoted(output),
                          "ISO 9660 volume size raised from " + std::to_string(plan.volume.from) + " to " +
                              rebuild::counted(plan.volume.to, "sector") + " (" +
-                             rebuild::counted(plan.volume.descriptors, "volume descriptor") +
+                             rebuild::counted(plan.volume.raised, "volume descriptor") +
                              "); nothing else of its file system is changed");
+    }
+    if (plan.volume.left > 0) {
+        diagnostics.warn(frame::quoted(output), "ISO 9660 volume size not raised in " +
+                                                    rebuild::counted(plan.volume.left, "volume descriptor") + ": " +
+                                                    plan.volume.why_left);
     }
     std::size_t moved = 0;
     for (const rebuild::PlacedFile& placed : plan.placed) {

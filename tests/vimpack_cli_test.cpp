@@ -212,6 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
              0, {{"FILE001.BIN", sectors_of(larger, 2)}}, {fields_of(2), volume_size_in(16), volume_size_in(17)}, 890 * sector,
              {{volume_size_in(16), volume_size_bytes(890)}, {volume_size_in(17), volume_size_bytes(890)},
               {volume_size_in(18), std::string(8, '\0')}}},
+        // VOLUME.BIN holds the descriptor set: raising the volume size would change it.
+        Edit{"iso_9660_descriptors_in_a_file",
+             [] {
+                 std::vector<Patch> patches = numbered_image([](auto& files) { files[13] = {"VOLUME.BIN", 16, 3, ""}; });
+                 for (Patch& patch : fixtures::iso_descriptors(image_end_sector, 1)) patches.push_back(std::move(patch));
+                 return patches;
+             },
+             [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
+             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n",
+             "vimpack: \"disc.new.iso\": ISO 9660 volume size not raised in 2 volume descriptors: a hidden file's data "
+             "holds it, and would change with it\n",
+             1, {{"FILE001.BIN", sectors_of(larger, 2)}}, {fields_of(2)}, 890 * sector},
         // The image ends 7 bytes into FILE143.BIN's last sector: a moved file starts on the
         // next whole sector.
         Edit{"last_sector_short",
