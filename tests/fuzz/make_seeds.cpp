@@ -34,6 +34,16 @@ std::vector<std::string> insert_seeds() {
     return seeds;
 }
 
+// Numbered files with a namesake, one over the table's sectors and one that the image's
+// end cuts short.
+std::vector<fixtures::HiddenFile> image_pack_files() {
+    std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
+    files[5].name = files[4].name;
+    files[11] = {"TABLE.BIN", 581, 3, ""};
+    files[143] = {"LAST.BIN", 860, 40, ""};
+    return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +71,12 @@ int main(int argc, char** argv) {
                      fixtures::make_dat({{3, 1, {{"small", 1, 2, pattern("s", 4096)}, {"wide", 3, 2, "w"}, {"inner", 4, 1, ""}}},
                                          {3, 10, {{"small", 1, 1, "later"}}}}) + std::string(8, '\xFF')}) &&
         write_seeds(root + "/hidden", {table, table.substr(0, 100)}) &&
+        // vimpack's plan: 8 bytes that choose the edits, the ISO 9660 byte, the image's size
+        // past its table (sectors, then bytes), then the table: with and without
+        // descriptors, and with namesakes, an entry over the table and a short last sector.
+        write_seeds(root + "/image_pack", {std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x03\x30\x01\x00\x00") + table,
+                                           std::string(8, '\xFF') + std::string("\x00\x10\x01\x07\x00") +
+                                               fixtures::image_patches(image_pack_files())[0].bytes}) &&
         write_seeds(root + "/dump", {fixtures::dump_of(fixtures::dump_fuzz_script()),
                                      fixtures::dump_of({{"ONE", "two\nlines, longer", "x"}, {}, {"", "four"}, {"y"}}),
                                      "\xEF\xBB\xBF[FILE 1]\r\n\r\n<start>one<end>\r\n\r\n"}) &&
