@@ -11,9 +11,11 @@ namespace {
 using fixtures::pattern;
 using fixtures::sectors_of;
 
+// Over what is there: removed first, as some standard libraries refuse to overwrite on
+// Windows.
 void copy(const std::string& from, const std::string& to) {
-    std::filesystem::copy_file(std::filesystem::u8path(from), std::filesystem::u8path(to),
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(std::filesystem::u8path(to));
+    std::filesystem::copy_file(std::filesystem::u8path(from), std::filesystem::u8path(to));
 }
 
 void run(const char* program, const std::vector<std::string>& arguments, const std::string& in) {

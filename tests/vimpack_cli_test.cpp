@@ -133,8 +133,9 @@ TEST_P(VimpackEdit, VimlornGivesBackTheEditedFolder) {
     EXPECT_TRUE(same_outside(dir / "work/disc.iso", dir / "work/disc.new.iso", c.rewritten));
     EXPECT_EQ(support::file_size(dir / "work/disc.new.iso"), c.grown_to ? c.grown_to : support::file_size(dir / "work/disc.iso"));
     for (const auto& [range, bytes] : c.holds) EXPECT_EQ(read_range(dir / "work/disc.new.iso", range), bytes);
-    if (c.huge) {
-        EXPECT_LT(support::allocated_size(dir / "work/disc.new.iso"), 64u << 20);  // its holes kept
+    // Its holes kept, where the file system keeps the input's.
+    if (c.huge && support::allocated_size(dir / "work/disc.iso") < 64u << 20) {
+        EXPECT_LT(support::allocated_size(dir / "work/disc.new.iso"), 64u << 20);
     }
 }
 
