@@ -229,6 +229,38 @@ void make_workloads(const std::string& folder, const Sizes& sizes) {
     make_image(folder, sizes);
 }
 
+// Times vimpack against a copy of the same image made by `copy` (its options), in `where`,
+// which holds disc.iso and the changed ISO.
+void compare_vimpack(const std::string& title, const std::string& where, const std::string& copy, int runs) {
+    compare(title, {{"vimpack disc.iso", {VIMPACK, "disc.iso"}, where, "", where + "/disc.new.iso"},
+                    {"cp " + copy, {"cp", copy, "disc.iso", "copy.iso"}, where, "", where + "/copy.iso"}},
+            runs);
+}
+
+// vimpack against cp --reflink=always on a file system that shares extents: an XFS made in
+// a sparse file of `folder` and loop-mounted there, when the machine allows it (root,
+// mkfs.xfs, loop devices); otherwise says why not.
+void compare_vimpack_sharing_extents(const std::string& folder, int runs) {
+    const std::string disk = folder + "/xfs.img", mounted = folder + "/xfs";
+    fs::create_directories(mounted);
+    const bool made = ::geteuid() == 0 && on_path("mkfs.xfs") &&
+                      run({"truncate", "-s", "12G", disk}, ".").status == 0 &&
+                      run({"mkfs.xfs", "-q", "-m", "reflink=1", disk}, ".").status == 0 &&
+                      run({"mount", "-o", "loop", disk, mounted}, ".").status == 0;
+    if (!made) {
+        std::printf("\n(no loop-mounted XFS here: it needs root, mkfs.xfs (apt-get install xfsprogs) and a loop "
+                    "device; vimpack against cp --reflink=always not measured)\n");
+        fs::remove(disk);
+        return;
+    }
+    require(run({"cp", "--sparse=always", folder + "/disc.iso", mounted + "/disc.iso"}, ".").status == 0 &&
+                run({"cp", "-r", folder + "/ISO", mounted + "/ISO"}, ".").status == 0,
+            "cannot fill the XFS");
+    compare_vimpack("vimpack on XFS (extents shared by the kernel's copy)", mounted, "--reflink=always", runs);
+    run({"umount", mounted}, ".");
+    fs::remove(disk);
+}
+
 // Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
 void check_dump(const std::string& tool, const std::string& script, const std::string& expected,
                 const std::string& work) {
@@ -385,6 +417,36 @@ int main(int argc, char** argv) {
              {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
              {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
             quick_runs);
+
+    // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
+    // 4 GiB), one grown by 2 sectors and moved to the end.
+    const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
+    for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
+                                       {"FILE100.BIN", hidden_bytes}, {"FILE050.BIN", hidden_bytes + 4096}}) {
+        require(fixtures::write_file(iso + "/" + name, fixtures::pattern(std::string("changed ") + name, length)),
+                "cannot change a hidden file");
+    }
+    fs::rename(iso, folder + "/ISO");
+    require(run({VIMPACK, "disc.iso"}, folder).status == 0, "vimpack failed");
+    const std::string again = folder + "/again";
+    fs::create_directories(again);
+    require(run({VIMLORN, folder + "/disc.new.iso"}, again).status == 0 && same_trees(again + "/ISO", folder + "/ISO"),
+            "vimlorn of vimpack's image does not give back the changed files");
+    fs::remove_all(again);
+    std::printf("vimpack's image checked: vimlorn gives back the changed files\n");
+    if (small) {
+        std::printf("(the patch of the changed image is measured at full size only)\n");
+    } else if (on_path("xdelta3")) {
+        require(run({"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"}, folder).status == 0,
+                "xdelta3 failed");
+        std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
+                    static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
+    } else {
+        std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
+    }
+    compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
+                    "--sparse=always", runs);
+    if (!small) compare_vimpack_sharing_extents(folder, runs);
     if (!keep) fs::remove_all(folder);
     return 0;
 }
