@@ -40,6 +40,14 @@ const Rebuilder& bininsert() {
     return rebuilder;
 }
 
+const Rebuilder& vimpack() {
+    // ISO is empty, so every entry keeps its data: the output is the image.
+    static const std::string image = fixtures::flatten(fixtures::image_patches(fixtures::numbered_hidden_files()));
+    static const Rebuilder rebuilder{"vimpack", VIMPACK, "disc.iso", {{"disc.iso", image}, {"ISO", "<dir>"}}, "disc.new.iso",
+                                     "0 files changed: 0 in place, 0 moved; the image grew by 0 sectors\n", image};
+    return rebuilder;
+}
+
 bool make_inputs(const Rebuilder& rebuilder, const support::TempDir& dir) {
     for (const auto& [name, bytes] : rebuilder.inputs) {
         if (!(bytes == "<dir>" ? support::make_dir(dir / name) : fixtures::write_file(dir / name, bytes))) return false;
@@ -121,7 +129,7 @@ TEST_P(StagedOutputCli, SignalRemovesTheStagedFileOrChangesNothing) {
 
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
-    for (const Rebuilder* rebuilder : {&korpack(), &bininsert()}) {
+    for (const Rebuilder* rebuilder : {&korpack(), &bininsert(), &vimpack()}) {
         for (const Signal& signal : ending_signals()) cases.push_back({rebuilder, signal, false, true});
         // The tool's own: a closed pipe or a file-size limit fails a write instead.
         cases.push_back({rebuilder, {"SIGPIPE", SIGPIPE}, false, false});
@@ -150,7 +158,7 @@ TEST(OutputModeCli, TakesTheInputsPermissionBits) {
         fs::perms mode;
         unsigned umask;
     } cases[] = {{fs::perms(0600), 022}, {fs::perms(0640), 077}};
-    for (const Rebuilder* rebuilder : {&korpack(), &bininsert()}) {
+    for (const Rebuilder* rebuilder : {&korpack(), &bininsert(), &vimpack()}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(rebuilder->name) + " " + octal(c.mode));
             support::TempDir dir;
