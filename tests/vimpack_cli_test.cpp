@@ -290,25 +290,26 @@ TEST_F(VimpackCli, ReadsTheFolderBesideTheImageWhenTheWorkingDirectoryHasNone) {
 }
 
 // A link or another kind of file at a file's place is never read through; ISO itself may
-// be a link of the user's own.
+// be a link of the user's own. The FIFO only where the system makes one.
 TEST_F(VimpackCli, FilesThatAreNotRegularKeepTheirEntriesData) {
     SKIP_UNLESS_SUPPORTED(symbolic_link);
-    SKIP_UNLESS_SUPPORTED(fifo);
+    const bool fifo = support::unsupported.fifo == nullptr;
     const std::string secret = pattern("a private key", 2048);
     ASSERT_TRUE(fixtures::write_file(dir_ / "secret", secret));
     std::filesystem::rename(dir_ / "ISO", dir_ / "mine");
     ASSERT_TRUE(support::make_symlink("mine", dir_ / "ISO"));
     std::filesystem::remove(dir_ / "mine/FILE001.BIN");
     ASSERT_TRUE(support::make_symlink("../secret", dir_ / "mine/FILE001.BIN"));
-    std::filesystem::remove(dir_ / "mine/FILE004.BIN");
-    ASSERT_TRUE(support::make_fifo(dir_ / "mine/FILE004.BIN"));
+    if (fifo) {
+        std::filesystem::remove(dir_ / "mine/FILE004.BIN");
+        ASSERT_TRUE(support::make_fifo(dir_ / "mine/FILE004.BIN"));
+    }
     write(dir_ / "mine", "FILE007.BIN", pattern("seven", 2048));
     const support::Run run = vimpack({"disc.iso"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
-    EXPECT_EQ(run.err,
-              "vimpack: \"ISO/FILE001.BIN\": is a symbolic link, not packed\n"
-              "vimpack: \"ISO/FILE004.BIN\": not a regular file; not packed\n");
+    EXPECT_EQ(run.err, std::string("vimpack: \"ISO/FILE001.BIN\": is a symbolic link, not packed\n") +
+                           (fifo ? "vimpack: \"ISO/FILE004.BIN\": not a regular file; not packed\n" : ""));
     std::string expected = image_;
     expected.replace(614 * sector, sector, pattern("seven", 2048));
     EXPECT_EQ(support::read_file(dir_ / "disc.new.iso"), expected);
