@@ -85,6 +85,13 @@ std::vector<Patch> numbered_image(const std::function<void(std::vector<HiddenFil
     return fixtures::image_patches(files);
 }
 
+// The numbered image with a primary and a supplementary ISO 9660 descriptor that give it
+// its 888 sectors.
+std::vector<Patch> with_iso_descriptors(std::vector<Patch> patches) {
+    for (Patch& patch : fixtures::iso_descriptors(image_end_sector, 1)) patches.push_back(std::move(patch));
+    return patches;
+}
+
 void write(const std::string& iso, const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(fixtures::write_file(iso + "/" + name, bytes));
 }
@@ -201,11 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
              "vimpack: \"ISO/NOTES.TXT\": no entry of the image's table has this name; not added\n",
              1, {}, {}},
         Edit{"iso_9660_descriptors",
-             [] {
-                 std::vector<Patch> patches = numbered_image();
-                 for (Patch& patch : fixtures::iso_descriptors(image_end_sector, 1)) patches.push_back(std::move(patch));
-                 return patches;
-             },
+             [] { return with_iso_descriptors(numbered_image()); },
              [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
              "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n",
              "vimpack: \"disc.new.iso\": ISO 9660 volume size raised from 888 to 890 sectors (2 volume descriptors); "
@@ -216,9 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         // VOLUME.BIN holds the descriptor set: raising the volume size would change it.
         Edit{"iso_9660_descriptors_in_a_file",
              [] {
-                 std::vector<Patch> patches = numbered_image([](auto& files) { files[13] = {"VOLUME.BIN", 16, 3, ""}; });
-                 for (Patch& patch : fixtures::iso_descriptors(image_end_sector, 1)) patches.push_back(std::move(patch));
-                 return patches;
+                 return with_iso_descriptors(numbered_image([](auto& files) { files[13] = {"VOLUME.BIN", 16, 3, ""}; }));
              },
              [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
              "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n",

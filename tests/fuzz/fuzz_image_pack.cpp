@@ -12,6 +12,7 @@
 
 #include "fixtures.hpp"
 #include "fuzz_check.hpp"
+#include "pack_edits.hpp"
 #include "hidden_table.hpp"
 #include "image_plan.hpp"
 #include "recording.hpp"
@@ -21,13 +22,6 @@ namespace {
 constexpr std::uint64_t sector = 2048;
 constexpr std::uint64_t largest_output = 16 * 1024 * 1024;  // rebuilt in memory
 
-struct Choices {
-    std::uint64_t state;
-    std::uint32_t next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-};
 
 hidden::HiddenTable table_of(const std::string& image) {
     frame::MemoryInput input(image);
@@ -63,7 +57,7 @@ bool same_extraction(const std::string& a, const hidden::HiddenEntry& x, const s
 // bytes (the rest of it zeros), and what follows them as the start of the image.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 13) return 0;
-    Choices choices{0};
+    fuzz_pack::Choices choices{0};
     for (std::size_t i = 0; i < 8; ++i) choices.state = choices.state << 8 | data[i];
     const std::uint8_t iso = data[8];
     // Up to 2 MiB past the table, so that each run stays quick.
@@ -91,18 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frame::MemoryInput input(image);
     frame::ByteReader reader(input);
     const hidden::ImageEntries entries = hidden::image_entries(table, hidden::read_iso_volume(reader));
-    std::vector<std::string> contents;
-    std::vector<std::size_t> changed_entries;
-    for (std::size_t i = 0; i < entries.entries.size() && changed_entries.size() < 8; ++i) {
-        if (choices.next() % 3 != 0) continue;
-        std::string bytes(choices.next() % (3 * sector + 1), '\0');
-        for (char& byte : bytes) byte = static_cast<char>(choices.next());
-        contents.push_back(bytes);
-        changed_entries.push_back(i);
-    }
-    std::vector<frame::MemoryInput> files(contents.begin(), contents.end());
-    std::vector<rebuild::ChangedFile> changed;
-    for (std::size_t i = 0; i < files.size(); ++i) changed.push_back({changed_entries[i], &files[i]});
+    const fuzz_pack::Edits edits = fuzz_pack::choose_edits(choices, entries.entries.size());
+    const std::vector<rebuild::ChangedFile>& changed = edits.changed;
+    const std::vector<std::string>& contents = edits.contents;
 
     const hidden::ImagePlan plan = hidden::plan_image(entries, image.size(), changed);
     FUZZ_CHECK(plan.placed.size() + plan.unplaced.size() == changed.size());

@@ -9,6 +9,7 @@
 
 #include "archive_walk.hpp"
 #include "fuzz_check.hpp"
+#include "pack_edits.hpp"
 #include "pack_plan.hpp"
 #include "recording.hpp"
 
@@ -42,38 +43,20 @@ bool same_extraction(const std::string& a, const archive::PackEntry& x, const st
     return true;
 }
 
-// A small generator of the edits, so that one input always gives the same ones.
-struct Choices {
-    std::uint64_t state;
-    std::uint32_t next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8) return 0;
     const std::string archive(reinterpret_cast<const char*>(data), size - 8);
-    Choices choices{0};
+    fuzz_pack::Choices choices{0};
     for (std::size_t i = size - 8; i < size; ++i) choices.state = choices.state << 8 | data[i];
 
     const archive::ArchiveEntries entries = entries_of(archive);
     if (entries.read_error || entries.too_many) return 0;
-    std::vector<std::string> contents;
-    std::vector<std::size_t> changed_entries;
-    for (std::size_t i = 0; i < entries.entries.size() && changed_entries.size() < 8; ++i) {
-        if (choices.next() % 3 != 0) continue;
-        const std::uint32_t length = choices.next() % (3 * sector + 1);
-        std::string bytes(length, '\0');
-        for (char& byte : bytes) byte = static_cast<char>(choices.next());
-        contents.push_back(bytes);
-        changed_entries.push_back(i);
-    }
-    std::vector<frame::MemoryInput> files(contents.begin(), contents.end());
-    std::vector<archive::ChangedFile> changed;
-    for (std::size_t i = 0; i < files.size(); ++i) changed.push_back({changed_entries[i], &files[i]});
+    const fuzz_pack::Edits edits = fuzz_pack::choose_edits(choices, entries.entries.size());
+    const std::vector<rebuild::ChangedFile>& changed = edits.changed;
+    const std::vector<std::string>& contents = edits.contents;
 
     const archive::PackPlan plan = archive::plan_pack(entries, archive.size(), changed);
     FUZZ_CHECK(plan.placed.size() + plan.unplaced.size() == changed.size());
