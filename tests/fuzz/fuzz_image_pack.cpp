@@ -12,16 +12,15 @@
 
 #include "fixtures.hpp"
 #include "fuzz_check.hpp"
-#include "pack_edits.hpp"
 #include "hidden_table.hpp"
 #include "image_plan.hpp"
+#include "pack_edits.hpp"
 #include "recording.hpp"
 
 namespace {
 
 constexpr std::uint64_t sector = 2048;
 constexpr std::uint64_t largest_output = 16 * 1024 * 1024;  // rebuilt in memory
-
 
 hidden::HiddenTable table_of(const std::string& image) {
     frame::MemoryInput input(image);

@@ -9,8 +9,8 @@
 
 #include "archive_walk.hpp"
 #include "fuzz_check.hpp"
-#include "pack_edits.hpp"
 #include "pack_plan.hpp"
+#include "pack_edits.hpp"
 #include "recording.hpp"
 
 namespace {
@@ -42,7 +42,6 @@ bool same_extraction(const std::string& a, const archive::PackEntry& x, const st
     }
     return true;
 }
-
 
 }  // namespace
 
