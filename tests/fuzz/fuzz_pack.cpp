@@ -9,8 +9,8 @@
 
 #include "archive_walk.hpp"
 #include "fuzz_check.hpp"
-#include "pack_plan.hpp"
 #include "pack_edits.hpp"
+#include "pack_plan.hpp"
 #include "recording.hpp"
 
 namespace {
