@@ -7,6 +7,7 @@
 #include "byte_reader.hpp"
 #include "line_ends.hpp"
 #include "text_dump.hpp"
+#include "string_reading.hpp"
 
 namespace dumpers {
 
@@ -39,7 +40,7 @@ std::optional<std::size_t> ScriptDumperText::section_at(std::string_view text, s
     for (const std::size_t i : by_position) {
         const ScriptString& string = layout_.strings[i];
         std::string& copy = bytes[i - first];
-        const int fault = reader.read_string(string.position, [&](std::string_view piece) {
+        const int fault = read_string(reader, string.position, [&](std::string_view piece) {
             copy.append(piece.substr(0, static_cast<std::size_t>(string.length - copy.size())));
             return copy.size() < string.length;
         });

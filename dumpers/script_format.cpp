@@ -111,7 +111,7 @@ int run_dump(const ScriptFormat& format, const std::string& input_path,
     const std::unique_ptr<frame::OutputFile> file = frame::create_output_file(dump_path, *input, error);
     if (!file) return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(error));
 
-    frame::FileWriter writer(*file);
+    dumpers::FileWriter writer(*file);
     TextDump dump(writer);
     dump_blocks(*input, input_path, format, dump, diagnostics);
     if ((error = writer.finish()) != 0) {

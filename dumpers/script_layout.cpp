@@ -1,5 +1,6 @@
 // The script walk recorded instead of dumped.
 #include "script_layout.hpp"
+#include "string_reading.hpp"
 
 #include <algorithm>
 
@@ -35,7 +36,7 @@ public:
         for (const std::uint64_t key : by_position_) {
             Measured& string = measured_[index_of(key)];
             string.length = 0;
-            string.fault = reader.read_string(position_of(key), [&string](std::string_view piece) {
+            string.fault = read_string(reader, position_of(key), [&string](std::string_view piece) {
                 string.length += piece.size();
                 return true;
             });

@@ -7,6 +7,7 @@
 #include "line_ends.hpp"
 #include "little_endian.hpp"
 #include "text_dump.hpp"
+#include "string_reading.hpp"
 
 namespace dumpers {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::string_view between_strings = TextDump::between_strings;
 std::string string_bytes(frame::ByteReader& reader, const ScriptString& string) {
     std::string bytes;
     for (std::uint64_t done = 0; done < string.length;) {
-        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
+        const StringPiece piece = string_piece(reader, string.position + done);
         if (piece.bytes.empty()) break;
         bytes.append(piece.bytes);
         done += piece.bytes.size();
@@ -28,7 +29,7 @@ bool same_bytes(frame::ByteReader& reader, const ScriptString& string, std::stri
     if (string.length != edited.size()) return false;
     std::uint64_t done = 0;
     while (done < string.length) {
-        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
+        const StringPiece piece = string_piece(reader, string.position + done);
         if (piece.bytes.empty() || edited.substr(done, piece.bytes.size()) != piece.bytes) return false;
         done += piece.bytes.size();
     }

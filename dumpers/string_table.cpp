@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "prefetch.hpp"
+#include "string_reading.hpp"
 
 namespace dumpers {
 namespace {
@@ -17,7 +18,7 @@ constexpr int index_bits = string_index_bits;
 constexpr int run_bits = index_bits + 32;
 
 // When strings are met out of order in memory of some MiB, how many strings ahead of the
-// one in hand the memory of another is asked for (frame::prefetch): enough for the waits
+// one in hand the memory of another is asked for (dumpers::prefetch): enough for the waits
 // on memory to overlap.
 constexpr std::size_t prefetch_ahead = 16;
 
@@ -53,7 +54,7 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
     std::uint64_t span = 1;
     if (first < reader.size()) {
         std::uint64_t length = 0;
-        const int fault = reader.read_string(last, [&length](std::string_view piece) {
+        const int fault = read_string(reader, last, [&length](std::string_view piece) {
             length += piece.size();
             return length <= string_arena_size;
         });
@@ -65,7 +66,7 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
                               static_cast<std::size_t>(span));
     if (first < reader.size() && strings.load(first) != 0) return false;
     for (std::size_t i = 0; i < keys.size() && !dump.failed(); ++i) {
-        if (i + prefetch_ahead < keys.size()) strings.prefetch(position_of(keys[i + prefetch_ahead]));
+        if (i + prefetch_ahead < keys.size()) prefetch_at(strings, position_of(keys[i + prefetch_ahead]));
         faults.note_string(i, dump.dump_string(strings, position_of(keys[i])));
     }
     return true;
@@ -164,11 +165,11 @@ private:
             // The slots, and the places in the arena, of strings some keys ahead are asked for
             // now: both are met out of order.
             if (next_key + 2 * prefetch_ahead < keys_.size()) {
-                frame::prefetch(&slots_[index_of(keys_[next_key + 2 * prefetch_ahead])], sizeof(StringSlot));
+                prefetch(&slots_[index_of(keys_[next_key + 2 * prefetch_ahead])], sizeof(StringSlot));
             }
             if (next_key + prefetch_ahead < keys_.size()) {
                 const StringSlot& ahead = slots_[index_of(keys_[next_key + prefetch_ahead])];
-                if (ahead.length != on_its_own) frame::prefetch(arena_ + ahead.place, ahead.length + framing);
+                if (ahead.length != on_its_own) prefetch(arena_ + ahead.place, ahead.length + framing);
             }
             const std::uint64_t key = keys_[next_key];
             StringSlot& slot = slots_[index_of(key)];
@@ -179,7 +180,7 @@ private:
             const std::uint32_t room = slot.length;
             std::uint32_t copied = 0;
             bool fits = true;
-            const int fault = reader.read_string(position_of(key), [&](std::string_view piece) {
+            const int fault = read_string(reader, position_of(key), [&](std::string_view piece) {
                 fits = piece.size() <= room - copied;
                 if (fits && !piece.empty()) std::memcpy(into + copied, piece.data(), piece.size());
                 if (fits) copied += static_cast<std::uint32_t>(piece.size());

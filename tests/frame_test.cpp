@@ -13,6 +13,7 @@
 #include "output.hpp"
 #include "process.hpp"
 #include "recording.hpp"
+#include "string_reading.hpp"
 #include "tool_entry.hpp"
 
 namespace {
@@ -60,7 +61,7 @@ std::string whole_string(frame::ByteReader& reader, std::uint64_t position, int&
     std::string text;
     pieces = 0;
     for (;;) {
-        const frame::ByteReader::StringPiece piece = reader.string_piece(position);
+        const dumpers::StringPiece piece = dumpers::string_piece(reader, position);
         text.append(piece.bytes);
         ++pieces;
         if (piece.last) return text;
@@ -68,7 +69,7 @@ std::string whole_string(frame::ByteReader& reader, std::uint64_t position, int&
     }
 }
 
-TEST(ByteReaderTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
+TEST(StringReadingTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
     const std::string longer(3 * frame::ByteReader::window_size + 5, 'x');
     const std::string bytes = "hi" + std::string(1, '\0') + longer + '\0' + "tail";
     frame::MemoryInput input(bytes);
@@ -254,8 +255,8 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     frame::MemoryInput nothing("");
     int error = 0;
     std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "dump", nothing, error);
-    frame::FileWriter writer(*output);
-    const std::string big(frame::FileWriter::buffer_size + 7, 'b');
+    dumpers::FileWriter writer(*output);
+    const std::string big(dumpers::FileWriter::buffer_size + 7, 'b');
     writer.write("head ");
     writer.write(std::string_view());  // an empty string past the end of an input: no bytes, no pointer
     writer.write(big);
@@ -264,7 +265,7 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     EXPECT_EQ(support::read_file(dir / "dump"), "head " + big + " tail");
 
     FailingFile full;
-    frame::FileWriter failing(full);
+    dumpers::FileWriter failing(full);
     failing.write(big);
     EXPECT_EQ(failing.error(), ENOSPC);
     EXPECT_EQ(failing.finish(), ENOSPC);

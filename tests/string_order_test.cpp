@@ -42,7 +42,7 @@ Dumped dump_script(const Format& format, const std::string& script, std::uint64_
     recording::CountingInput input(script);
     input.failing_from = failing_from;
     input.failing_to = failing_to;
-    frame::StringSink sink;
+    dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
     std::FILE* messages = std::tmpfile();
     frame::Diagnostics diagnostics("dumper", messages);

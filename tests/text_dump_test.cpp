@@ -16,7 +16,7 @@ TEST(TextDumpTest, WritesSectionsAndVerbatimStrings) {
     const std::string bytes = std::string("abc\0\0<end>\n\0tail", 16);
     frame::MemoryInput input(bytes);
     frame::ByteReader strings(input);
-    frame::StringSink sink;
+    dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
     dump.begin_section(1);
     dump.end_section();
@@ -95,7 +95,7 @@ TEST(ScriptWalkTest, OffsetsWrapAsThirtyTwoBitSums) {
 }
 
 // A sink whose every write fails, as on a full disk.
-class FullSink final : public frame::ByteSink {
+class FullSink final : public dumpers::ByteSink {
 protected:
     void overflow(std::string_view) override { error_ = ENOSPC; }
 };
@@ -121,7 +121,7 @@ TEST(ScriptWalkTest, FailedStringReadIsReportedAndTheRestDumped) {
     recording::CountingInput input(script);
     input.failing_from = 80000;  // inside the long string, past the first window
     input.failing_to = 80001;
-    frame::StringSink sink;
+    dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
     std::FILE* messages = std::tmpfile();
     frame::Diagnostics diagnostics("bindump", messages);

@@ -107,7 +107,7 @@ TEST(TruncationSweepTest, ScriptDumpsShrinkAndStayClosed) {
                 EXPECT_LT(cut, f.script.size());
                 continue;
             }
-            frame::StringSink sink;
+            dumpers::StringSink sink;
             dumpers::TextDump dump(sink);
             frame::Diagnostics diagnostics(f.name, null_stream());
             dumpers::dump_blocks(input, "cut", f.format, dump, diagnostics);

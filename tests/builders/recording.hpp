@@ -82,7 +82,7 @@ public:
 
 // Counts what is written without keeping it, so a dump of any size costs no memory. It
 // has no buffer, so every write is counted.
-class CountingSink final : public frame::ByteSink {
+class CountingSink final : public dumpers::ByteSink {
 public:
     std::uint64_t writes = 0;
     std::uint64_t bytes = 0;
