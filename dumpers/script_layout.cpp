@@ -1,8 +1,10 @@
 // The script walk recorded instead of dumped.
 #include "script_layout.hpp"
-#include "string_reading.hpp"
 
 #include <algorithm>
+
+#include "string_reading.hpp"
+#include "string_table.hpp"
 
 namespace dumpers {
 namespace {
@@ -31,7 +33,7 @@ public:
         // Measured in position order, so that strings stored out of table order (as those an
         // inserter moved are) cost no window read each; recorded and reported in table order.
         by_position_ = keys_;
-        std::sort(by_position_.begin(), by_position_.end());
+        sort_by_position(by_position_);
         measured_.resize(keys_.size());
         for (const std::uint64_t key : by_position_) {
             Measured& string = measured_[index_of(key)];

@@ -89,7 +89,7 @@ public:
         : keys_(keys), slots_(slots), sort_scratch_(arena), arena_(reinterpret_cast<char*>(arena)) {
         slots_.resize(keys_.size());
         for (std::size_t i = 0; i < keys_.size(); ++i) slots_[i].position = position_of(keys_[i]);
-        radix_sort(keys_, sort_scratch_, index_bits, run_bits);
+        sort_by_position(keys_, sort_scratch_);
     }
 
     void dump(frame::ByteReader& reader, TextDump& dump, BlockFaults& faults) {
@@ -223,6 +223,15 @@ private:
 std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t position) {
     if (position > 0xFFFFFFFFu) return std::nullopt;
     return static_cast<std::uint32_t>(position) - base;  // wraps, as the sum does
+}
+
+void sort_by_position(std::vector<std::uint64_t>& keys, std::uint64_t* scratch) {
+    radix_sort(keys, scratch, index_bits, run_bits);
+}
+
+void sort_by_position(std::vector<std::uint64_t>& keys) {
+    std::vector<std::uint64_t> scratch(keys.size());
+    sort_by_position(keys, scratch.data());
 }
 
 std::uint64_t* StringTableDump::arena() {
