@@ -17,6 +17,10 @@ constexpr int index_bits = string_index_bits;
 // one run per string, so 15 bits).
 constexpr int run_bits = index_bits + 32;
 
+// A key with the run of its string put above its position, and that run read back.
+std::uint64_t in_run(std::uint64_t key, std::size_t run) { return key | std::uint64_t{run} << run_bits; }
+std::size_t run_of(std::uint64_t key) { return static_cast<std::size_t>(key >> run_bits); }
+
 // When strings are met out of order in memory of some MiB, how many strings ahead of the
 // one in hand the memory of another is asked for (dumpers::prefetch): enough for the waits
 // on memory to overlap.
@@ -148,7 +152,7 @@ private:
         if (run_starts.size() < 2) return;
         for (std::uint64_t& key : keys_) {
             const auto run = std::upper_bound(run_starts.begin(), run_starts.end(), index_of(key)) - run_starts.begin() - 1;
-            key |= static_cast<std::uint64_t>(run) << run_bits;
+            key = in_run(key, static_cast<std::size_t>(run));
         }
         int bits = 0;
         while ((run_starts.size() - 1) >> bits != 0) ++bits;
@@ -160,8 +164,8 @@ private:
     // expected length is read on its own. Returns where the next run's keys start.
     std::size_t fill_run(frame::ByteReader& reader, std::size_t next_key) {
         if (next_key == keys_.size()) return next_key;
-        const std::uint64_t run = keys_[next_key] >> run_bits;
-        for (; next_key < keys_.size() && keys_[next_key] >> run_bits == run; ++next_key) {
+        const std::size_t run = run_of(keys_[next_key]);
+        for (; next_key < keys_.size() && run_of(keys_[next_key]) == run; ++next_key) {
             // The slots, and the places in the arena, of strings some keys ahead are asked for
             // now: both are met out of order.
             if (next_key + 2 * prefetch_ahead < keys_.size()) {
