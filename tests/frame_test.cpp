@@ -301,18 +301,24 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     staged.reset();
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
     EXPECT_EQ(support::read_file(dir / "in"), input_bytes);
+}
 
-    // A run ended by a signal leaves nothing either.
+// A run ended by a signal leaves nothing either; one it was started ignoring (as a shell
+// starts a background job) neither ends it nor removes its work.
+TEST(StagedFileTest, GoesWithARunASignalEnds) {
     SKIP_UNLESS_SUPPORTED(forked_work);
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "in", "input"));
+    int error = 0;
+    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "in", error);
+    ASSERT_TRUE(input);
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
         int child_error = 0;
         const std::unique_ptr<frame::StagedFile> cut = frame::create_staged_file(dir / "cut", *input, {}, child_error);
         cut->write("part", 4);
     }));
-    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
+    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in"}));
 
-    // A signal the run was started ignoring (as a shell starts a background job) neither
-    // ends it nor removes its work.
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
         std::signal(SIGINT, SIG_IGN);
         int child_error = 0;

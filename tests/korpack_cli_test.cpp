@@ -242,8 +242,7 @@ TEST_F(KorpackCli, RepackingAPackedArchiveChangesNothing) {
     EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), packed);
 }
 
-// The output goes where it is told, never over the input or a file of the folder; a run
-// that cannot finish leaves nothing.
+// The output goes where it is told, never over the input or a file of the folder.
 TEST_F(KorpackCli, NeverReplacesWhatItReads) {
     write(dir_, "Table 1/menu", "changed");
     const std::string namesake_note =
@@ -274,16 +273,21 @@ TEST_F(KorpackCli, NeverReplacesWhatItReads) {
     run = korpack({"game.dat", "game/Table 1/notes"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(support::read_file(dir_ / "game/Table 1/notes"), "mine");
-    std::filesystem::remove(dir_ / "game/Table 1/notes");
+}
 
+// A run that cannot finish leaves nothing.
+TEST_F(KorpackCli, RunThatCannotFinishLeavesNothing) {
     SKIP_UNLESS_SUPPORTED(file_size_limit);
+    const std::size_t before = support::list_tree(dir_.path()).size();
     write(dir_, "Table 1/menu", pattern("big", 100 * 2048));  // the rebuilt archive passes the limit
-    run = korpack({"game.dat"}, 40 * 2048);
+    const support::Run run = korpack({"game.dat"}, 40 * 2048);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, namesake_note + "korpack: \"game.new.dat\": cannot write: File too large\n");
+    EXPECT_EQ(run.err,
+              "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
+              "file (the first: Table 5, entry 1)\nkorpack: \"game.new.dat\": cannot write: File too large\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "game.new.dat"));
-    EXPECT_EQ(support::list_tree(dir_.path()).size(), before.size());
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), before);
 }
 
 TEST(KorpackCliNothing, NothingCanBeDone) {
