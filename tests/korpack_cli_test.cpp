@@ -58,7 +58,7 @@ TEST_F(KorpackCli, UntouchedFolderGivesTheSameBytes) {
     EXPECT_EQ(run.err,
               "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
               "file (the first: Table 5, entry 1)\n");
-    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), game_archive());
+    EXPECT_TRUE(support::same_text(support::read_file(dir_ / "game.new.dat"), game_archive()));
     EXPECT_EQ(support::list_tree(dir_.path()).size(), folder_.size() + 3);  // no temporary file left
 }
 
@@ -166,7 +166,7 @@ TEST_P(KorpackIntruder, IsReportedAndItsEntryKeepsItsData) {
     EXPECT_EQ(run.err,
               "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
               "file (the first: Table 5, entry 1)\n" + c.err);
-    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), game_archive());
+    EXPECT_TRUE(support::same_text(support::read_file(dir_ / "game.new.dat"), game_archive()));
     EXPECT_EQ(support::read_file(dir_ / "secret"), secret);
 }
 
@@ -239,7 +239,7 @@ TEST_F(KorpackCli, RepackingAPackedArchiveChangesNothing) {
     const support::Run run = korpack({"game.dat"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n");
-    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), packed);
+    EXPECT_TRUE(support::same_text(support::read_file(dir_ / "game.new.dat"), packed));
 }
 
 // The output goes where it is told, never over the input or a file of the folder.
@@ -338,7 +338,7 @@ TEST(KorpackCliMany, MoreChangedFilesThanOpenDescriptors) {
     EXPECT_EQ(run.status, 0) << run.err.substr(0, 500);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, lines + "300 files changed: 300 in place, 0 moved; the archive grew by 0 sectors\n");
-    EXPECT_EQ(support::read_file(dir / "game.new.dat"), fixtures::make_dat({{1, 1, after}}));
+    EXPECT_TRUE(support::same_text(support::read_file(dir / "game.new.dat"), fixtures::make_dat({{1, 1, after}})));
 }
 
 // A file with holes (as from an archive unpacked with holes kept) is moved with its holes

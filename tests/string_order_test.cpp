@@ -6,8 +6,10 @@
 #include <ostream>
 
 #include "bin_script.hpp"
+#include "captured_messages.hpp"
 #include "ctd_script.hpp"
 #include "fixtures.hpp"
+#include "script_formats.hpp"
 #include "recording.hpp"
 
 namespace {
@@ -15,15 +17,9 @@ namespace {
 using fixtures::Block;
 using fixtures::StringOrder;
 
-struct Format {
-    const char* name;
-    const dumpers::ScriptFormat& format;
-    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout, StringOrder);
-    // Where the table entry of string `j` of the first block (at 64) holds its offset.
-    std::uint64_t (*entry_at)(std::uint64_t j);
-};
-const Format bin{"bin", dumpers::bin_format, fixtures::make_bin, [](std::uint64_t j) { return 64 + 20 + 8 * j; }};
-const Format ctd{"ctd", dumpers::ctd_format, fixtures::make_ctd, [](std::uint64_t j) { return 64 + 16 + 4 * j; }};
+using Format = support::ScriptFormatCase;
+const Format& bin = support::bin_case;
+const Format& ctd = support::ctd_case;
 
 std::uint32_t get_u32le(const std::string& bytes, std::uint64_t at) {
     std::uint32_t value = 0;
@@ -44,15 +40,11 @@ Dumped dump_script(const Format& format, const std::string& script, std::uint64_
     input.failing_to = failing_to;
     dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
-    std::FILE* messages = std::tmpfile();
-    frame::Diagnostics diagnostics("dumper", messages);
-    dumpers::dump_blocks(input, "s", format.format, dump, diagnostics);
-    std::string text(static_cast<std::size_t>(std::ftell(messages)), '\0');
-    std::rewind(messages);
-    text.resize(std::fread(&text[0], 1, text.size(), messages));
-    std::fclose(messages);
+    const support::CapturedMessages messages;
+    frame::Diagnostics diagnostics("dumper", messages.stream());
+    dumpers::dump_blocks(input, "s", *format.format, dump, diagnostics);
     EXPECT_EQ(input.reads_outside, 0u);
-    return {sink.text, text, input.reads};
+    return {sink.text, messages.text(), input.reads};
 }
 
 std::string long_string(std::string_view seed, std::size_t length) {
@@ -84,7 +76,7 @@ std::vector<LayoutCase> layout_cases() {
     const std::string arena_full(dumpers::string_arena_size, 'F');
     const Block small = {"one", "two", "", "three", "four", "five"};
     const auto pointing = [](std::uint64_t j, std::uint64_t k, std::uint32_t plus) {
-        return [=](std::string& s, const Format& f) { fixtures::put_u32le(s, f.entry_at(j), get_u32le(s, f.entry_at(k)) + plus); };
+        return [=](std::string& s, const Format& f) { fixtures::put_u32le(s, f.offset_at(j), get_u32le(s, f.offset_at(k)) + plus); };
     };
     // String 1 starts two bytes into string 4, and string 6 is string 2 again.
     const auto shared_tails = [=](std::string& s, const Format& f) {
@@ -92,8 +84,8 @@ std::vector<LayoutCase> layout_cases() {
         pointing(5, 1, 0)(s, f);
     };
     const auto past_the_end = [](std::string& s, const Format& f) {
-        fixtures::put_u32le(s, f.entry_at(1), 0x7FFFFF00);
-        fixtures::put_u32le(s, f.entry_at(4), 0x7FFFFFF0);
+        fixtures::put_u32le(s, f.offset_at(1), 0x7FFFFF00);
+        fixtures::put_u32le(s, f.offset_at(4), 0x7FFFFFF0);
     };
     const std::string past_the_end_message =
         "dumper: \"s\": block 1, string 2: cut off by the end of the input (2 strings of this block)\n";
@@ -145,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StringLayoutTest, testing::ValuesIn(layout_cas
 
 // Where string `j` of the first block (at 64) lies.
 std::uint64_t string_at(const Format& format, const std::string& script, std::uint64_t j) {
-    const std::uint64_t offset = get_u32le(script, format.entry_at(j));
+    const std::uint64_t offset = get_u32le(script, format.offset_at(j));
     return &format == &bin ? 64 + offset : 64 + get_u32le(script, 64 + 12) + offset;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bin_script.hpp"
+#include "captured_messages.hpp"
 #include "ctd_script.hpp"
 #include "fixtures.hpp"
 #include "recording.hpp"
@@ -123,15 +124,11 @@ TEST(ScriptWalkTest, FailedStringReadIsReportedAndTheRestDumped) {
     input.failing_to = 80001;
     dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
-    std::FILE* messages = std::tmpfile();
-    frame::Diagnostics diagnostics("bindump", messages);
+    const support::CapturedMessages messages;
+    frame::Diagnostics diagnostics("bindump", messages.stream());
     dumpers::dump_blocks(input, "s.bin", dumpers::bin_format, dump, diagnostics);
     EXPECT_EQ(diagnostics.status(), 1);
-    std::rewind(messages);
-    char line[200] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, messages), nullptr);
-    EXPECT_STREQ(line, "bindump: \"s.bin\": block 1, string 2: cannot read: Input/output error\n");
-    std::fclose(messages);
+    EXPECT_EQ(messages.text(), "bindump: \"s.bin\": block 1, string 2: cannot read: Input/output error\n");
     EXPECT_NE(sink.text.find("<end>\n\n<start>after<end>\n\n"), std::string::npos);
 }
 

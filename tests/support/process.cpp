@@ -32,6 +32,25 @@ std::map<std::string, std::string> read_tree(const std::string& root) {
     return tree;
 }
 
+namespace {
+
+// "<size> bytes, expected <size>; first difference at byte <n>", or empty when the same.
+std::string difference(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return {};
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    return std::to_string(actual.size()) + " bytes, expected " + std::to_string(expected.size()) +
+           "; first difference at byte " + std::to_string(at);
+}
+
+}  // namespace
+
+testing::AssertionResult same_text(const std::string& actual, const std::string& expected) {
+    const std::string differs = difference(actual, expected);
+    if (differs.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "differs: " << differs;
+}
+
 testing::AssertionResult same_tree(const std::map<std::string, std::string>& actual,
                                    const std::map<std::string, std::string>& expected) {
     std::ostringstream differences;
@@ -40,10 +59,7 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
         if (found == actual.end()) {
             differences << "\n  missing: " << path;
         } else if (found->second != bytes) {
-            std::size_t at = 0;
-            while (at < bytes.size() && at < found->second.size() && bytes[at] == found->second[at]) ++at;
-            differences << "\n  differs: " << path << " (" << found->second.size() << " bytes, expected "
-                        << bytes.size() << "; first difference at byte " << at << ")";
+            differences << "\n  differs: " << path << " (" << difference(found->second, bytes) << ")";
         }
     }
     for (const auto& entry : actual) {

@@ -98,6 +98,10 @@ std::string read_file(const std::string& path);
 // The relative paths below `root`, sorted, without reading any file.
 std::vector<std::string> list_tree(const std::string& root);
 
+// Compares two byte strings, naming their sizes and the first byte where they differ,
+// never dumping them whole.
+testing::AssertionResult same_text(const std::string& actual, const std::string& expected);
+
 // Compares trees as read_tree gives them, naming only what differs (a missing or extra
 // path, or a file's size and first differing byte), never dumping whole files.
 testing::AssertionResult same_tree(const std::map<std::string, std::string>& actual,
