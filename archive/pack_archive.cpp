@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "base_name.hpp"
 #include "change_report.hpp"
 #include "console.hpp"
 #include "extraction.hpp"
@@ -17,6 +16,7 @@
 #include "input_folder.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
+#include "run_input.hpp"
 #include "rebuilt_name.hpp"
 #include "worker_threads.hpp"
 
@@ -64,10 +64,11 @@ std::string not_opened_text(int error) {
 // Finds the files of a table folder and the entries they stand for.
 void list_table_folder(const ArchiveEntries& entries, const std::string& folder, PackFolder& pack,
                        FolderFiles& files, std::vector<frame::FileIdentity>& kept) {
-    int error = 0;
-    const std::unique_ptr<frame::InputFolder> opened = pack.top->folder(folder, error);
-    const std::vector<frame::FolderEntry> listing = opened ? opened->list(error) : std::vector<frame::FolderEntry>{};
-    if (error) {
+    const frame::Result<std::unique_ptr<frame::InputFolder>> opened = pack.top->folder(folder);
+    const frame::Result<std::vector<frame::FolderEntry>> listing =
+        opened ? (*opened)->list() : frame::failure(opened.error());
+    if (!listing) {
+        const int error = listing.error();
         const std::string why = error == frame::error_folder_is_link ? frame::error_text(error)
                                                                      : "cannot read: " + frame::error_text(error);
         files.push_back({0, folder, why + "; its files are not packed"});
@@ -75,7 +76,7 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
     }
     const auto index = static_cast<std::uint32_t>(pack.names.size());
     pack.names.push_back(folder);
-    for (const frame::FolderEntry& file : listing) {
+    for (const frame::FolderEntry& file : *listing) {
         kept.push_back(file.identity);
         FolderFile found{index, file.name};
         const std::size_t entry = entries.find(folder, file.name);
@@ -98,12 +99,12 @@ public:
     FolderFileSource(const PackFolder& pack, const FolderFile& file) : pack_(pack), file_(file) {}
 
     std::uint64_t size() const override { return file_.size; }
-    std::unique_ptr<frame::Input> open(int& error) const override {
-        const std::unique_ptr<frame::InputFolder> folder = pack_.top->folder(pack_.names[file_.folder], error);
-        std::unique_ptr<frame::Input> file = folder ? folder->file(file_.name, error) : nullptr;
-        if (file && (!file->identity().same_as(file_.identity) || file->size() != file_.size)) {
-            error = frame::error_file_changed;
-            return nullptr;
+    frame::Result<std::unique_ptr<frame::Input>> open() const override {
+        const frame::Result<std::unique_ptr<frame::InputFolder>> folder = pack_.top->folder(pack_.names[file_.folder]);
+        if (!folder) return frame::failure(folder.error());
+        frame::Result<std::unique_ptr<frame::Input>> file = (*folder)->file(file_.name);
+        if (file && (!(*file)->identity().same_as(file_.identity) || (*file)->size() != file_.size)) {
+            return frame::failure(frame::error_file_changed);
         }
         return file;
     }
@@ -121,27 +122,28 @@ public:
         : archive_(archive), entries_(entries), pack_(pack) {}
 
     void compare(FolderFile& file) {
-        int error = 0;
         if (!folder_ || folder_index_ != file.folder) {
-            folder_ = pack_.top->folder(pack_.names[file.folder], error);
+            folder_ = pack_.top->folder(pack_.names[file.folder]);
             folder_index_ = file.folder;
         }
-        const std::unique_ptr<frame::Input> data = folder_ ? folder_->file(file.name, error) : nullptr;
+        const frame::Result<std::unique_ptr<frame::Input>> data =
+            folder_ ? (*folder_)->file(file.name) : frame::failure(folder_.error());
         if (!data) {
-            file.why = not_opened_text(error);
+            file.why = not_opened_text(data.error());
             return;
         }
-        file.changed = differs_from_extraction(archive_, entries_.entries[file.entry], *data, error) && !error;
-        if (error) file.why = "cannot compare: " + frame::read_fault_text(error) + "; not packed";
-        file.size = data->size();
-        file.identity = data->identity();
+        const frame::Result<bool> differs = differs_from_extraction(archive_, entries_.entries[file.entry], **data);
+        file.changed = differs && *differs;
+        if (!differs) file.why = "cannot compare: " + frame::read_fault_text(differs.error()) + "; not packed";
+        file.size = (*data)->size();
+        file.identity = (*data)->identity();
     }
 
 private:
     const frame::Input& archive_;
     const ArchiveEntries& entries_;
     const PackFolder& pack_;
-    std::unique_ptr<frame::InputFolder> folder_;
+    frame::Result<std::unique_ptr<frame::InputFolder>> folder_ = frame::failure(0);  // none yet
     std::uint32_t folder_index_ = 0;
 };
 
@@ -167,25 +169,24 @@ void compare_all(const frame::Input& archive, const ArchiveEntries& entries, con
 
 int run_korpack(const std::string& input_path, const std::optional<std::string>& output_path,
                 frame::Diagnostics& diagnostics) {
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
-    const std::optional<std::string> root = frame::base_name(input_path);
-    if (!root) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    if (!input) return diagnostics.status();
+    const std::optional<std::string> root = frame::run_base_name(input_path, diagnostics);
+    if (!root) return diagnostics.status();
     const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
 
     frame::ByteReader reader(*input);
-    const ArchiveEntries entries = read_entries(reader);
-    if (entries.read_error) {
-        return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(entries.read_error));
-    }
+    const frame::Result<ArchiveEntries> read = read_entries(reader);
+    if (!read) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
+    const ArchiveEntries& entries = *read;
     if (entries.too_many) {
         return diagnostics.fail(frame::quoted(input_path), "its tables name more entries than it has room for (table "
                                                            "records share their file tables); nothing written");
     }
-    PackFolder pack{*root, frame::open_input_folder(*root, error)};
-    const std::vector<frame::FolderEntry> listing = pack.top ? pack.top->list(error) : std::vector<frame::FolderEntry>{};
-    if (error) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(error));
+    frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(*root);
+    const frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());
+    if (!listing) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(listing.error()));
+    PackFolder pack{*root, top.take()};
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
                          std::to_string(entries.namesakes) + (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
@@ -195,7 +196,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
 
     std::vector<frame::FileIdentity> kept;
     FolderFiles files;
-    for (const frame::FolderEntry& folder : listing) {
+    for (const frame::FolderEntry& folder : *listing) {
         kept.push_back(folder.identity);
         const bool table = entries.folders.count(folder.name) > 0;
         if (table && (folder.kind == frame::FolderEntry::folder || folder.kind == frame::FolderEntry::link)) {
@@ -206,8 +207,9 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
                                                                        : "not a table folder; not added"});
         }
     }
-    const std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(output, *input, kept, error);
-    if (!staged) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
+    frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, kept);
+    if (!created) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    const std::unique_ptr<frame::StagedFile> staged = created.take();
     // The archive's own bytes are copied while the files are compared: the copy needs no
     // plan, and the changes are laid over it afterwards.
     frame::FillResult base;

@@ -55,18 +55,20 @@ public:
     void unclosed(const TableRecord*, int fault) override { note(fault); }
 
     std::uint64_t tables() const { return tables_; }
+    int read_error() const { return read_error_; }  // the first read that failed, or 0
 
 private:
     // What was cut off is kept as it is; a read that failed leaves the plan unsure.
     void note(int fault) {
         if (fault == frame::error_cut_off) entries_.cut_off = true;
-        if (fault != 0 && fault != frame::error_cut_off && entries_.read_error == 0) entries_.read_error = fault;
+        if (fault != 0 && fault != frame::error_cut_off && read_error_ == 0) read_error_ = fault;
     }
 
     ArchiveEntries& entries_;
     const std::uint64_t most_entries_;
     std::uint64_t entries_met_ = 0;
     std::uint64_t tables_ = 0;
+    int read_error_ = 0;
 };
 
 std::uint64_t sectors_for(std::uint64_t bytes) { return (bytes + frame::sector_size - 1) / frame::sector_size; }
@@ -116,10 +118,11 @@ void keep_last_namesakes(ArchiveEntries& entries) {
 
 }  // namespace
 
-ArchiveEntries read_entries(frame::ByteReader& reader) {
+frame::Result<ArchiveEntries> read_entries(frame::ByteReader& reader) {
     ArchiveEntries entries;
     EntryCollector collector(entries, reader.size() / entry_size);
     walk_archive(reader, collector);
+    if (collector.read_error()) return frame::failure(collector.read_error());
     keep_last_namesakes(entries);
     entries.by_name = sorted_by_name(entries.entries);
     const std::uint64_t terminator = collector.tables() * record_size;
@@ -141,8 +144,8 @@ std::size_t ArchiveEntries::find(const std::string& folder, std::string_view nam
     return *found;
 }
 
-bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
-                             int& read_error) {
+frame::Result<bool> differs_from_extraction(const frame::Input& archive, const PackEntry& entry,
+                                            const frame::Input& file) {
     const std::uint64_t length = std::uint64_t{entry.sectors} * frame::sector_size;
     if (file.size() > length) return true;
     // A part of each buffer: with files compared on several threads at once, whole
@@ -165,9 +168,11 @@ bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry
         const std::uint64_t held_now = done < file.size() ? std::min<std::uint64_t>(now, file.size() - done) : 0;
         std::memset(extracted.get() + present, 0, now - present);
         std::memset(held.get() + held_now, 0, now - held_now);
-        if ((read_error = present ? archive.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) != 0 ||
-            (read_error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) != 0) {
-            return true;
+        if (const int error = present ? archive.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) {
+            return frame::failure(error);
+        }
+        if (const int error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) {
+            return frame::failure(error);
         }
         if (std::memcmp(extracted.get(), held.get(), now) != 0) return true;
         done += now;

@@ -39,7 +39,6 @@ struct ArchiveEntries {
     // Every byte the walk reads and every complete entry's data. Sealed.
     rebuild::OccupiedRanges occupied;
     std::uint64_t data_end = 0;  // one past the end of the last complete entry's data
-    int read_error = 0;          // the first read of the walk that failed
     // A record, entry or table the walk reads runs to the end of the input and is cut off
     // there: bytes put after the end would become part of it.
     bool cut_off = false;
@@ -60,15 +59,16 @@ struct ArchiveEntries {
 // packed; their records and data are kept as they are. Meets at most as many entries as the
 // archive holds 48-byte entries, kept or skipped, so that tables sharing one file table many
 // times over cannot make its memory grow past the input's own measure (too_many).
-ArchiveEntries read_entries(frame::ByteReader& reader);
+// Fails with the first read of the walk that failed.
+frame::Result<ArchiveEntries> read_entries(frame::ByteReader& reader);
 
 // Whether `file` holds other bytes than korbex extracts for `entry`: its sectors × 2048
 // bytes of the archive, zeros past the archive's end, where the file's holes are not read.
 // A shorter file stands for itself followed by zeros, as korpack packs it: a file packed
 // with a length that is not whole sectors is unchanged in the archive it went into.
-// `read_error` is set (and the answer is meaningless) when either could not be read.
-bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
-                             int& read_error);
+// Fails with the error of a read of either that failed.
+frame::Result<bool> differs_from_extraction(const frame::Input& archive, const PackEntry& entry,
+                                            const frame::Input& file);
 
 // A folder file whose bytes differ from its entry's extraction.
 struct ChangedFile {

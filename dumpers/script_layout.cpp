@@ -74,12 +74,12 @@ private:
 
 }  // namespace
 
-ScriptLayout read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
-                         frame::Diagnostics& diagnostics) {
+frame::Result<ScriptLayout> read_layout(const frame::Input& input, const std::string& input_name,
+                                        const ScriptFormat& format, frame::Diagnostics& diagnostics) {
     ScriptLayout layout;
     LayoutRecorder recorder(layout, input.size() / 4);
     const WalkFaults faults = walk_blocks(input, input_name, format, recorder, diagnostics);
-    layout.read_error = faults.read_error;
+    if (faults.read_error) return frame::failure(faults.read_error);
     layout.cut_off = faults.cut_off;
     layout.occupied.seal();
     return layout;

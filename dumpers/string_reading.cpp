@@ -10,9 +10,9 @@ namespace dumpers {
 
 StringPiece string_piece(frame::ByteReader& reader, std::uint64_t position) {
     if (position >= reader.size()) return {{}, true, frame::error_cut_off};
-    int error = 0;
-    const std::string_view held = reader.window_from(position, error);
-    if (held.empty()) return {{}, true, error};
+    const frame::Result<std::string_view> window = reader.window_from(position);
+    if (!window) return {{}, true, window.error()};
+    const std::string_view held = *window;
     if (const void* zero = std::memchr(held.data(), 0, held.size())) {
         return {held.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - held.data())), true, 0};
     }

@@ -89,11 +89,11 @@ std::string ByteReader::name(std::size_t width) {
     return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
-std::string_view ByteReader::window_from(std::uint64_t position, int& error) {
+Result<std::string_view> ByteReader::window_from(std::uint64_t position) {
     if (held_from(position).empty() && refill(position) == 0) {
-        error = read_error_;
+        const int error = read_error_;
         read_error_ = 0;  // a failure of this view is not the cursor's
-        return {};
+        return failure(error);
     }
     return held_from(position);
 }

@@ -60,9 +60,8 @@ public:
     int load(std::uint64_t position);
     // The bytes the window holds from `position` (inside the input) to its end, the window
     // moved there first when it does not hold `position`: for readers of runs longer than a
-    // field, valid until the next read. Empty, with `error` set, after a failed read (which
-    // does not end the cursor).
-    std::string_view window_from(std::uint64_t position, int& error);
+    // field, valid until the next read. A failed read fails it, and does not end the cursor.
+    Result<std::string_view> window_from(std::uint64_t position);
     // What the window holds from `position` now, without reading: empty when it holds none.
     std::string_view held_from(std::uint64_t position) const {
         if (position < window_start_ || position - window_start_ >= window_length_) return {};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byte_reader.hpp"
+#include "result.hpp"
 
 namespace hidden {
 
@@ -23,11 +24,11 @@ struct HiddenEntry {
     std::uint32_t sectors;
 };
 
-struct HiddenTable {
-    std::vector<HiddenEntry> entries;  // all 144 in table order, or none
-    int fault;  // 0, error_cut_off when the input is too short to hold the table, or a read error
-};
+// All 144 entries in table order.
+using HiddenTable = std::vector<HiddenEntry>;
 
-HiddenTable read_hidden_table(frame::ByteReader& reader);
+// Fails with error_cut_off when the input is too short to hold the table, or with the error
+// of a read that failed.
+frame::Result<HiddenTable> read_hidden_table(frame::ByteReader& reader);
 
 }  // namespace hidden

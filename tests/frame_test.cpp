@@ -161,11 +161,10 @@ protected:
     std::string copy(const std::string& bytes, std::uint64_t offset, std::uint64_t sectors) {
         const std::string input_path = dir_ / "input";
         EXPECT_TRUE(fixtures::write_file(input_path, bytes));
-        int error = 0;
-        std::unique_ptr<frame::Input> file_input = frame::open_input(input_path, error);
+        std::unique_ptr<frame::Input> file_input = support::must(frame::open_input(input_path));
         frame::MemoryInput memory_input(bytes);
         const frame::Input& input = GetParam() ? *file_input : static_cast<frame::Input&>(memory_input);
-        std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir_ / "output", input, error);
+        std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir_ / "output", input));
         const frame::FillResult result = output->fill(input, offset, sectors);
         EXPECT_EQ(result.read_error, 0);
         EXPECT_EQ(result.write_error, 0);
@@ -196,8 +195,7 @@ TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
     support::TempDir dir;
     const std::string bytes = "abc";
     frame::MemoryInput input(bytes);
-    int error = 0;
-    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", input, error);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const std::uint64_t sectors = 0xFFFFFFFFull;  // 8 TiB
     const frame::FillResult result = output->fill(input, 0, sectors);
     if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
@@ -215,8 +213,7 @@ TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
     recording::CountingInput input(bytes);
     input.failing_from = 3 * 1024 * 1024;
     input.failing_to = input.failing_from + 1;
-    int error = 0;
-    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", input, error);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const frame::FillResult result = output->fill(input, 0, 4096);
     EXPECT_EQ(result.read_error, EIO);
     EXPECT_EQ(result.write_error, 0);
@@ -233,11 +230,10 @@ TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
 TEST(SectorCopyTest, InputThatShrinksIsAFailedRead) {
     support::TempDir dir;
     ASSERT_TRUE(fixtures::write_file(dir / "input", fixtures::pattern("input", 3 * 2048)));
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "input", error);
+    const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "input"));
     ASSERT_TRUE(input);
     ASSERT_TRUE(fixtures::write_file(dir / "input", fixtures::pattern("input", 2048)));
-    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", *input, error);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", *input));
     EXPECT_EQ(output->fill(*input, 0, 3).read_error, frame::error_input_shrank);
     EXPECT_EQ(output->close(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), 3u * 2048);
@@ -253,8 +249,7 @@ struct FailingFile final : frame::OutputFile {
 TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     support::TempDir dir;
     frame::MemoryInput nothing("");
-    int error = 0;
-    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "dump", nothing, error);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "dump", nothing));
     dumpers::FileWriter writer(*output);
     const std::string big(dumpers::FileWriter::buffer_size + 7, 'b');
     writer.write("head ");
@@ -277,11 +272,10 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     support::TempDir dir;
     const std::string input_bytes = "input";
     ASSERT_TRUE(fixtures::write_file(dir / "in", input_bytes));
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "in", error);
+    const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "in"));
     ASSERT_TRUE(input);
 
-    std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(dir / "out", *input, {}, error);
+    std::unique_ptr<frame::StagedFile> staged = support::must(frame::create_staged_file(dir / "out", *input, {}));
     ASSERT_TRUE(staged);
     const frame::FillResult copied = staged->copy(*input, 0, input->size());
     EXPECT_EQ(copied.read_error, 0);
@@ -292,10 +286,10 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     EXPECT_EQ(staged->commit(), 0);
     EXPECT_EQ(support::read_file(dir / "out"), std::string("iNput\0\0\0", 8));
 
-    staged = frame::create_staged_file(dir / "dropped", *input, {}, error);
+    staged = support::must(frame::create_staged_file(dir / "dropped", *input, {}));
     ASSERT_TRUE(staged);
     staged.reset();
-    staged = frame::create_staged_file(dir / "in", *input, {}, error);
+    staged = support::must(frame::create_staged_file(dir / "in", *input, {}));
     ASSERT_TRUE(staged);
     EXPECT_EQ(staged->commit(), frame::error_output_is_input);
     staged.reset();
@@ -309,20 +303,17 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
     SKIP_UNLESS_SUPPORTED(forked_work);
     support::TempDir dir;
     ASSERT_TRUE(fixtures::write_file(dir / "in", "input"));
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "in", error);
+    const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "in"));
     ASSERT_TRUE(input);
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
-        int child_error = 0;
-        const std::unique_ptr<frame::StagedFile> cut = frame::create_staged_file(dir / "cut", *input, {}, child_error);
+        const std::unique_ptr<frame::StagedFile> cut = support::must(frame::create_staged_file(dir / "cut", *input, {}));
         cut->write("part", 4);
     }));
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in"}));
 
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
         std::signal(SIGINT, SIG_IGN);
-        int child_error = 0;
-        const std::unique_ptr<frame::StagedFile> kept = frame::create_staged_file(dir / "kept", *input, {}, child_error);
+        const std::unique_ptr<frame::StagedFile> kept = support::must(frame::create_staged_file(dir / "kept", *input, {}));
         kept->write("whole", 5);
         std::raise(SIGINT);
         kept->commit();

@@ -6,6 +6,7 @@
 #include "ctd_script.hpp"
 #include "dumper_text.hpp"
 #include "fixtures.hpp"
+#include "process.hpp"
 #include "script_formats.hpp"
 #include "little_endian.hpp"
 #include "rebuilt_output.hpp"
@@ -30,7 +31,7 @@ struct Inserted {
 Inserted insert(const Format& f, const std::string& script, const std::vector<Block>& edited) {
     frame::MemoryInput input(script);
     frame::Diagnostics diagnostics("test", recording::null_stream());
-    const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *f.format, diagnostics);
+    const dumpers::ScriptLayout layout = support::must(dumpers::read_layout(input, "s", *f.format, diagnostics));
     const std::string text = fixtures::dump_of(edited);
     const dumpers::ScriptDumperText dumper(input, layout, false);
     const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);
@@ -162,7 +163,7 @@ TEST_P(StringPlacementTest, RecordsSharingOneBlockAreTurnedAway) {
         const std::string script = sharing(records);
         frame::MemoryInput input(script);
         frame::Diagnostics diagnostics("test", recording::null_stream());
-        const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *GetParam().format, diagnostics);
+        const dumpers::ScriptLayout layout = support::must(dumpers::read_layout(input, "s", *GetParam().format, diagnostics));
         EXPECT_EQ(layout.too_many, records == 100) << records;
         EXPECT_LE(layout.strings.size(), script.size() / 4);
         if (records == 1) {
@@ -183,7 +184,7 @@ TEST_P(StringPlacementTest, ShuffledScriptCostsTheReadsOfOneInOrder) {
         const std::string script = GetParam().script({block}, fixtures::BlockLayout::reversed, order);
         recording::CountingInput input(script);
         frame::Diagnostics diagnostics("test", recording::null_stream());
-        const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *GetParam().format, diagnostics);
+        const dumpers::ScriptLayout layout = support::must(dumpers::read_layout(input, "s", *GetParam().format, diagnostics));
         const std::string text = fixtures::dump_of({edited});
         const dumpers::ScriptDumperText dumper(input, layout, false);
         const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);

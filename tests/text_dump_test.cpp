@@ -71,8 +71,8 @@ TEST(ScriptWalkTest, AcceptanceLooksOnlyAtTheFirstWord) {
         std::string bytes;
         fixtures::put_u32le(bytes, 0, word);
         frame::MemoryInput input(bytes);
-        int read_error = 0;
-        return dumpers::ctd_accepts(input, read_error);
+        const frame::Result<bool> accepted = dumpers::ctd_accepts(input);
+        return accepted && *accepted;
     };
     EXPECT_TRUE(ctd_accepts(352));
     EXPECT_FALSE(ctd_accepts(384));

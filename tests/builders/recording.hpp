@@ -40,8 +40,8 @@ class RecordingFolder final : public frame::OutputFolder {
 public:
     RecordingFolder(std::string path, Recording& recording)
         : OutputFolder(std::move(path)), recording_(recording) {}
-    std::unique_ptr<frame::OutputFolder> folder(const std::string& name, int& error) override;
-    std::unique_ptr<frame::OutputFile> file(const std::string& name, int& error) override;
+    frame::Result<std::unique_ptr<frame::OutputFolder>> folder(const std::string& name) override;
+    frame::Result<std::unique_ptr<frame::OutputFile>> file(const std::string& name) override;
 
 private:
     Recording& recording_;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "result.hpp"
+
 namespace support {
 
 struct Run {
@@ -41,6 +43,15 @@ struct RunOptions {
     std::optional<unsigned> umask;
     std::vector<int> ignored_signals;
 };
+
+// The value of a call that must succeed for the test to go on: a failure fails the test,
+// named by its error value, and gives an empty value.
+template <typename T>
+T must(frame::Result<T> result) {
+    if (result) return result.take();
+    ADD_FAILURE() << "failed with error value " << result.error();
+    return T{};
+}
 
 // Whether the tests run as root, who passes every permission check.
 bool running_as_root();
