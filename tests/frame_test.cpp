@@ -202,7 +202,21 @@ TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
     ASSERT_EQ(result.write_error, 0);
     EXPECT_EQ(output->close(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), sectors * 2048);
-    EXPECT_LT(support::allocated_size(dir / "output"), 1024 * 1024u);  // a hole, not 8 TiB of zeros
+}
+
+// And the tail takes no disk: a hole, not 8 TiB of zeros.
+TEST(SectorCopyTest, HugeSizeTakesNoDisk) {
+    SKIP_UNLESS_SUPPORTED(huge_files);
+    support::TempDir dir;
+    if (const char* why_not = support::holes_missing(dir.path())) GTEST_SKIP() << why_not;
+    const std::string bytes = "abc";
+    frame::MemoryInput input(bytes);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
+    const frame::FillResult result = output->fill(input, 0, 0xFFFFFFFFull);
+    if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
+    ASSERT_EQ(result.write_error, 0);
+    EXPECT_EQ(output->close(), 0);
+    EXPECT_LT(support::allocated_size(dir / "output"), 1024 * 1024u);
 }
 
 // A failed read stops the copy and is told apart from a failed write; the file still gets

@@ -344,12 +344,12 @@ TEST(KorpackCliMany, MoreChangedFilesThanOpenDescriptors) {
 // A file with holes (as from an archive unpacked with holes kept) is moved with its holes
 // left as holes, not written out as zeros.
 TEST_F(KorpackCli, HolesOfAMovedFileStayHoles) {
+    if (const char* why_not = support::holes_missing(dir_.path())) GTEST_SKIP() << why_not;
     constexpr std::uint64_t hole = 32 * 1024 * 1024;
     const std::string path = dir_ / "game/Table 1/menu";
     ASSERT_TRUE(fixtures::write_file(path, "head"));
     std::filesystem::resize_file(path, hole);
     std::ofstream(path, std::ios::binary | std::ios::app) << "tail";
-    if (support::allocated_size(path) >= hole / 2) GTEST_SKIP() << "this file system keeps no holes in a file";
     const support::Run run = korpack({"game.dat"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Table 1\\menu  moved to sector 31, 16385 sectors\n"

@@ -86,6 +86,17 @@ std::string read_file(const std::string& path) {
     return bytes.str();
 }
 
+const char* holes_missing(const std::string& folder) {
+    constexpr std::uintmax_t size = 16 * 1024 * 1024;
+    const std::filesystem::path probe = std::filesystem::u8path(folder) / "hole-probe";
+    { std::ofstream(probe, std::ios::binary) << 'x'; }
+    std::error_code error;
+    std::filesystem::resize_file(probe, size, error);
+    const bool holes = !error && allocated_size(probe.u8string()) < size / 2;
+    std::filesystem::remove(probe, error);
+    return holes ? nullptr : "this file system keeps no holes in a file, or does not say how much of it it keeps";
+}
+
 std::uint64_t file_size(const std::string& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), error);

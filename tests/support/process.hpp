@@ -120,6 +120,9 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
 std::uint64_t file_size(const std::string& path);
 // The bytes of disk the file at `path` takes: less than its size where it has holes.
 std::uint64_t allocated_size(const std::string& path);
+// Null when a file of `folder` may have holes that allocated_size tells, or why not (the
+// file system keeps none, or says nothing of them, as under Wine).
+const char* holes_missing(const std::string& folder);
 bool make_dir(const std::string& path);
 // The program as `as_nobody` can start it in `directory`: `program` itself, or a copy made
 // in `directory` when that user cannot reach the build's; empty, with `why_not` set, when
