@@ -49,7 +49,7 @@ Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std
 }
 
 int run_insert(const ScriptFormat& format, const char* dumper, const std::string& input_path,
-               const std::optional<std::string>& output_path, frame::Diagnostics& diagnostics) {
+               const std::optional<std::string>& output_path, std::FILE* progress, frame::Diagnostics& diagnostics) {
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
     const frame::Result<bool> accepted = format.accepts(*input);
@@ -93,24 +93,24 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
     std::size_t moved = 0;
     for (const PlacedString& placed : placement.changed) {
         moved += placed.moved;
-        frame::print(stdout, "section " + std::to_string(placed.string->section) + ", string " +
+        frame::print(progress, "section " + std::to_string(placed.string->section) + ", string " +
                                  std::to_string(placed.string->number) + "  " +
                                  (placed.moved ? "moved to byte " + std::to_string(placed.position) : "in place") + "\n");
     }
     const std::uint64_t grown = placement.output.size - input->size();
-    frame::print(stdout, rebuild::change_summary(placement.changed.size(), moved, "string",
+    frame::print(progress, rebuild::change_summary(placement.changed.size(), moved, "string",
                                                  "the file grew by " + rebuild::counted(grown, "byte")));
     return diagnostics.status();
 }
 
 int run_bininsert(const std::string& input_path, const std::optional<std::string>& output_path,
                   frame::Diagnostics& diagnostics) {
-    return run_insert(bin_format, "bindump", input_path, output_path, diagnostics);
+    return run_insert(bin_format, "bindump", input_path, output_path, stdout, diagnostics);
 }
 
 int run_ctdinsert(const std::string& input_path, const std::optional<std::string>& output_path,
                   frame::Diagnostics& diagnostics) {
-    return run_insert(ctd_format, "ctddump", input_path, output_path, diagnostics);
+    return run_insert(ctd_format, "ctddump", input_path, output_path, stdout, diagnostics);
 }
 
 }  // namespace dumpers
