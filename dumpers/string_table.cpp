@@ -29,6 +29,7 @@ constexpr std::size_t prefetch_ahead = 16;
 // Sorts the keys on their bits [from, to), keeping the order of keys equal there: a least
 // significant digit radix sort in digits of 11 bits, through `scratch`, which holds as many.
 void radix_sort(std::vector<std::uint64_t>& keys, std::uint64_t* scratch, int from, int to) {
+    if (keys.size() < 2) return;  // sorted; and an empty scratch may be no memory at all
     constexpr int digit_bits = 11;
     std::uint64_t* in = keys.data();
     std::uint64_t* out = scratch;
