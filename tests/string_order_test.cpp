@@ -61,19 +61,23 @@ Block numbered(int count, std::size_t length) {
 
 // A script, changed by `edit` (given the script and where the first block's entries are)
 // the same way whatever order its strings are stored in, and what its dump must then be.
+// The strings are made when the case runs: some are MiB long, and every start of the test
+// program would make them all otherwise.
 struct LayoutCase {
+    using Blocks = std::vector<Block>;
     const char* name;
-    std::vector<Block> blocks;
+    std::function<Blocks()> blocks;
     std::function<void(std::string&, const Format&)> edit;
-    std::vector<Block> dumped;  // the strings the dump holds
+    std::function<Blocks()> dumped;  // the strings the dump holds; none: the blocks'
     std::string messages;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<LayoutCase> layout_cases() {
-    const std::string arena_long(dumpers::string_arena_size + 1, 'L');
-    const std::string arena_full(dumpers::string_arena_size, 'F');
+    using Blocks = LayoutCase::Blocks;
+    const auto arena_long = [] { return std::string(dumpers::string_arena_size + 1, 'L'); };
+    const auto arena_full = [] { return std::string(dumpers::string_arena_size, 'F'); };
     const Block small = {"one", "two", "", "three", "four", "five"};
     const auto pointing = [](std::uint64_t j, std::uint64_t k, std::uint32_t plus) {
         return [=](std::string& s, const Format& f) { fixtures::put_u32le(s, f.offset_at(j), get_u32le(s, f.offset_at(k)) + plus); };
@@ -91,24 +95,28 @@ std::vector<LayoutCase> layout_cases() {
         "dumper: \"s\": block 1, string 2: cut off by the end of the input (2 strings of this block)\n";
     // The same with a string as long as the arena stored among them, so that they do not
     // fit one window and are copied run by run.
-    Block spread = small;
-    spread.push_back(arena_full);
+    const auto spread = [=] {
+        Block block = small;
+        block.push_back(arena_full());
+        return block;
+    };
     return {
-        {"small_blocks", {small, {}, {"a", "b", "c"}}, nullptr, {small, {}, {"a", "b", "c"}}, ""},
+        {"small_blocks", [=] { return Blocks{small, {}, {"a", "b", "c"}}; }, nullptr, nullptr, ""},
         // 9 MB of strings: three runs of the arena.
-        {"several_arena_runs", {numbered(3000, 3000)}, nullptr, {numbered(3000, 3000)}, ""},
-        {"the_most_strings", {numbered(32767, 3)}, nullptr, {numbered(32767, 3)}, ""},
+        {"several_arena_runs", [] { return Blocks{numbered(3000, 3000)}; }, nullptr, nullptr, ""},
+        {"the_most_strings", [] { return Blocks{numbered(32767, 3)}; }, nullptr, nullptr, ""},
         // Read on their own, between runs.
         {"longer_than_the_arena",
-         {{"a", arena_long, "b", arena_full, "c", arena_long, arena_long}},
-         nullptr,
-         {{"a", arena_long, "b", arena_full, "c", arena_long, arena_long}},
-         ""},
-        {"shared_tails", {small}, shared_tails, {{"ree", "two", "", "three", "four", "two"}}, ""},
-        {"shared_tails_in_runs", {spread}, shared_tails, {{"ree", "two", "", "three", "four", "two", arena_full}}, ""},
-        {"offsets_past_the_end", {small}, past_the_end, {{"one", "", "", "three", "", "five"}}, past_the_end_message},
-        {"offsets_past_the_end_in_runs", {spread}, past_the_end, {{"one", "", "", "three", "", "five", arena_full}},
-         past_the_end_message},
+         [=] { return Blocks{{"a", arena_long(), "b", arena_full(), "c", arena_long(), arena_long()}}; }, nullptr,
+         nullptr, ""},
+        {"shared_tails", [=] { return Blocks{small}; }, shared_tails,
+         [] { return Blocks{{"ree", "two", "", "three", "four", "two"}}; }, ""},
+        {"shared_tails_in_runs", [=] { return Blocks{spread()}; }, shared_tails,
+         [=] { return Blocks{{"ree", "two", "", "three", "four", "two", arena_full()}}; }, ""},
+        {"offsets_past_the_end", [=] { return Blocks{small}; }, past_the_end,
+         [] { return Blocks{{"one", "", "", "three", "", "five"}}; }, past_the_end_message},
+        {"offsets_past_the_end_in_runs", [=] { return Blocks{spread()}; }, past_the_end,
+         [=] { return Blocks{{"one", "", "", "three", "", "five", arena_full()}}; }, past_the_end_message},
     };
 }
 
@@ -116,17 +124,19 @@ class StringLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(StringLayoutTest, ShuffledDumpsAsInTableOrder) {
     const LayoutCase& c = GetParam();
+    const LayoutCase::Blocks blocks = c.blocks();
+    const LayoutCase::Blocks dumped_blocks = c.dumped ? c.dumped() : blocks;
     for (const Format* format : {&bin, &ctd}) {
         SCOPED_TRACE(format->name);
         for (const StringOrder order : {StringOrder::table, StringOrder::shuffled}) {
             SCOPED_TRACE(order == StringOrder::table ? "table order" : "shuffled");
-            std::string script = format->make(c.blocks, fixtures::BlockLayout::reversed, order);
+            std::string script = format->make(blocks, fixtures::BlockLayout::reversed, order);
             if (c.edit) c.edit(script, *format);
             if (order == StringOrder::shuffled) {  // the shuffle does move strings
-                EXPECT_NE(script, format->make(c.blocks, fixtures::BlockLayout::reversed, StringOrder::table));
+                EXPECT_NE(script, format->make(blocks, fixtures::BlockLayout::reversed, StringOrder::table));
             }
             const Dumped dumped = dump_script(*format, script);
-            EXPECT_TRUE(dumped.text == fixtures::dump_of(c.dumped));  // too long to print
+            EXPECT_TRUE(dumped.text == fixtures::dump_of(dumped_blocks));  // too long to print
             EXPECT_EQ(dumped.messages, c.messages);
         }
     }
