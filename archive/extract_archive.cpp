@@ -6,6 +6,7 @@
 #include "archive_walk.hpp"
 #include "base_name.hpp"
 #include "extraction.hpp"
+#include "run_input.hpp"
 
 namespace archive {
 namespace {
@@ -24,12 +25,13 @@ public:
                              frame::read_fault_text(table.fault));
             return false;
         }
-        int error = 0;
-        folder_ = root_.folder(folder_name_, error);
-        if (!folder_) {
-            going_on_ = extraction_.folder_not_made(root_.path_of(folder_name_), error, "; its files are skipped");
+        frame::Result<std::unique_ptr<frame::OutputFolder>> folder = root_.folder(folder_name_);
+        if (!folder) {
+            going_on_ = extraction_.folder_not_made(root_.path_of(folder_name_), folder.error(), "; its files are skipped");
+            return false;
         }
-        return folder_ != nullptr;
+        folder_ = folder.take();
+        return true;
     }
 
     bool file(const TableRecord&, const FileEntry& entry) override {
@@ -74,16 +76,15 @@ void extract_archive(const frame::Input& input, const std::string& input_name,
 }
 
 int run_korbex(const std::string& input_path, frame::Diagnostics& diagnostics) {
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
-    const std::optional<std::string> base = frame::base_name(input_path);
-    if (!base) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
-    const std::unique_ptr<frame::OutputFolder> root = frame::open_output_folder(*base, *input, error);
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    if (!input) return diagnostics.status();
+    const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);
+    if (!base) return diagnostics.status();
+    const frame::Result<std::unique_ptr<frame::OutputFolder>> root = frame::open_output_folder(*base, *input);
     if (!root) {
-        return diagnostics.fail(frame::quoted(*base), "cannot create directory: " + frame::error_text(error));
+        return diagnostics.fail(frame::quoted(*base), "cannot create directory: " + frame::error_text(root.error()));
     }
-    extract_archive(*input, input_path, *root, stdout, diagnostics, frame::extraction_workers());
+    extract_archive(*input, input_path, **root, stdout, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }
 

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "base_name.hpp"
 #include "change_report.hpp"
 #include "console.hpp"
 #include "folder_files.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
 #include "rebuilt_name.hpp"
+#include "run_input.hpp"
 
 namespace archive {
 namespace {
@@ -23,10 +23,11 @@ using rebuild::FolderFiles;
 // Finds the files of a table folder and the entries they stand for.
 void list_table_folder(const ArchiveEntries& entries, const std::string& folder, rebuild::ReadFolder& pack,
                        FolderFiles& files, std::vector<frame::FileIdentity>& kept) {
-    int error = 0;
-    const std::unique_ptr<frame::InputFolder> opened = pack.top->folder(folder, error);
-    const std::vector<frame::FolderEntry> listing = opened ? opened->list(error) : std::vector<frame::FolderEntry>{};
-    if (error) {
+    const frame::Result<std::unique_ptr<frame::InputFolder>> opened = pack.top->folder(folder);
+    const frame::Result<std::vector<frame::FolderEntry>> listing =
+        opened ? (*opened)->list() : frame::failure(opened.error());
+    if (!listing) {
+        const int error = listing.error();
         const std::string why = error == frame::error_folder_is_link ? frame::error_text(error)
                                                                      : "cannot read: " + frame::error_text(error);
         files.push_back({0, folder, why + "; its files are not packed"});
@@ -35,7 +36,7 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
     const auto index = static_cast<std::uint32_t>(pack.names.size());
     pack.names.push_back(folder);
     rebuild::add_folder_files(
-        listing, index, [&](std::string_view name) { return entries.find(folder, name); },
+        *listing, index, [&](std::string_view name) { return entries.find(folder, name); },
         "no entry of the archive has this name; not added", files, kept);
 }
 
@@ -43,25 +44,24 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
 
 int run_korpack(const std::string& input_path, const std::optional<std::string>& output_path,
                 frame::Diagnostics& diagnostics) {
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
-    const std::optional<std::string> root = frame::base_name(input_path);
-    if (!root) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    if (!input) return diagnostics.status();
+    const std::optional<std::string> root = frame::run_base_name(input_path, diagnostics);
+    if (!root) return diagnostics.status();
     const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
 
     frame::ByteReader reader(*input);
-    const ArchiveEntries entries = read_entries(reader);
-    if (entries.read_error) {
-        return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(entries.read_error));
-    }
+    const frame::Result<ArchiveEntries> read = read_entries(reader);
+    if (!read) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
+    const ArchiveEntries& entries = *read;
     if (entries.too_many) {
         return diagnostics.fail(frame::quoted(input_path), "its tables name more entries than it has room for (table "
                                                            "records share their file tables); nothing written");
     }
-    rebuild::ReadFolder pack{*root, frame::open_input_folder(*root, error)};
-    const std::vector<frame::FolderEntry> listing = pack.top ? pack.top->list(error) : std::vector<frame::FolderEntry>{};
-    if (error) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(error));
+    frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(*root);
+    const frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());
+    if (!listing) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(listing.error()));
+    rebuild::ReadFolder pack{*root, top.take()};
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
                          std::to_string(entries.namesakes) + (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
@@ -71,7 +71,7 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
 
     std::vector<frame::FileIdentity> kept;
     FolderFiles files;
-    for (const frame::FolderEntry& folder : listing) {
+    for (const frame::FolderEntry& folder : *listing) {
         kept.push_back(folder.identity);
         const bool table = entries.folders.count(folder.name) > 0;
         if (table && (folder.kind == frame::FolderEntry::folder || folder.kind == frame::FolderEntry::link)) {
@@ -82,8 +82,9 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
                                                                        : "not a table folder; not added"});
         }
     }
-    const std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(output, *input, kept, error);
-    if (!staged) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
+    frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, kept);
+    if (!created) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    const std::unique_ptr<frame::StagedFile> staged = created.take();
     const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
     rebuild::FolderRebuild rebuilt(*input, *staged, pack, files, extent, diagnostics);
 

@@ -54,18 +54,20 @@ public:
     void unclosed(const TableRecord*, int fault) override { note(fault); }
 
     std::uint64_t tables() const { return tables_; }
+    int read_error() const { return read_error_; }  // the first read that failed, or 0
 
 private:
     // What was cut off is kept as it is; a read that failed leaves the plan unsure.
     void note(int fault) {
         if (fault == frame::error_cut_off) entries_.cut_off = true;
-        if (fault != 0 && fault != frame::error_cut_off && entries_.read_error == 0) entries_.read_error = fault;
+        if (fault != 0 && fault != frame::error_cut_off && read_error_ == 0) read_error_ = fault;
     }
 
     ArchiveEntries& entries_;
     const std::uint64_t most_entries_;
     std::uint64_t entries_met_ = 0;
     std::uint64_t tables_ = 0;
+    int read_error_ = 0;
 };
 
 bool name_before(const PackEntry& a, const PackEntry& b) {
@@ -113,10 +115,11 @@ void keep_last_namesakes(ArchiveEntries& entries) {
 
 }  // namespace
 
-ArchiveEntries read_entries(frame::ByteReader& reader) {
+frame::Result<ArchiveEntries> read_entries(frame::ByteReader& reader) {
     ArchiveEntries entries;
     EntryCollector collector(entries, reader.size() / entry_size);
     walk_archive(reader, collector);
+    if (collector.read_error()) return frame::failure(collector.read_error());
     keep_last_namesakes(entries);
     entries.by_name = sorted_by_name(entries.entries);
     const std::uint64_t terminator = collector.tables() * record_size;

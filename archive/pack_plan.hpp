@@ -41,7 +41,6 @@ struct ArchiveEntries {
     // Every byte the walk reads and every complete entry's data. Sealed.
     rebuild::OccupiedRanges occupied;
     std::uint64_t data_end = 0;  // one past the end of the last complete entry's data
-    int read_error = 0;          // the first read of the walk that failed
     // A record, entry or table the walk reads runs to the end of the input and is cut off
     // there: bytes put after the end would become part of it.
     bool cut_off = false;
@@ -62,16 +61,17 @@ struct ArchiveEntries {
 // packed; their records and data are kept as they are. Meets at most as many entries as the
 // archive holds 48-byte entries, kept or skipped, so that tables sharing one file table many
 // times over cannot make its memory grow past the input's own measure (too_many).
-ArchiveEntries read_entries(frame::ByteReader& reader);
+// Fails with the first read of the walk that failed.
+frame::Result<ArchiveEntries> read_entries(frame::ByteReader& reader);
 
 // The bytes korbex extracts for `entry`: its sectors of the archive.
 inline rebuild::Extent extent_of(const PackEntry& entry) { return {entry.data_at, entry.sectors}; }
 
 // Whether `file` holds other bytes than korbex extracts for `entry` (as the packers
 // compare them).
-inline bool differs_from_extraction(const frame::Input& archive, const PackEntry& entry, const frame::Input& file,
-                                    int& read_error) {
-    return rebuild::differs_from_extraction(archive, extent_of(entry), file, read_error);
+inline frame::Result<bool> differs_from_extraction(const frame::Input& archive, const PackEntry& entry,
+                                                   const frame::Input& file) {
+    return rebuild::differs_from_extraction(archive, extent_of(entry), file);
 }
 
 using rebuild::ChangedFile;  // its entry: into ArchiveEntries::entries

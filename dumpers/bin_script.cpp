@@ -3,13 +3,14 @@
 
 namespace dumpers {
 
-bool bin_accepts(const frame::Input& input, int& read_error) {
+frame::Result<bool> bin_accepts(const frame::Input& input) {
     frame::ByteReader reader(input);
     const std::uint32_t first_block = reader.u32le();
-    if ((read_error = reader.read_error()) != 0 || reader.ended()) return false;
+    if (const int error = reader.read_error()) return frame::failure(error);
+    if (reader.ended()) return false;
     reader.seek(first_block);
     const std::uint8_t magic[3] = {reader.u8(), reader.u8(), reader.u8()};
-    read_error = reader.read_error();
+    if (const int error = reader.read_error()) return frame::failure(error);
     return !reader.ended() && magic[0] == 'M' && magic[1] == 'V' && magic[2] == 'S';
 }
 

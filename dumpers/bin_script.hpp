@@ -12,7 +12,7 @@ namespace dumpers {
 
 // Accepted when the first word, and the three bytes it points to, are in the input, and
 // those bytes are "MVS".
-bool bin_accepts(const frame::Input& input, int& read_error);
+frame::Result<bool> bin_accepts(const frame::Input& input);
 
 // A block whose count is not in the input, or is negative, has no strings; its strings
 // end at the first entry not wholly in the input.

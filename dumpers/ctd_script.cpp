@@ -3,10 +3,10 @@
 
 namespace dumpers {
 
-bool ctd_accepts(const frame::Input& input, int& read_error) {
+frame::Result<bool> ctd_accepts(const frame::Input& input) {
     frame::ByteReader reader(input);
     const std::uint32_t first_block = reader.u32le();
-    read_error = reader.read_error();
+    if (const int error = reader.read_error()) return frame::failure(error);
     return !reader.ended() && block_count(first_block) <= ctd_max_blocks;
 }
 

@@ -14,7 +14,7 @@ constexpr std::uint32_t ctd_max_blocks = 10;
 
 // Accepted when the first word is in the input and gives at most 10 blocks (first words
 // 32 to 383; below 32 the count wraps around and is turned away).
-bool ctd_accepts(const frame::Input& input, int& read_error);
+frame::Result<bool> ctd_accepts(const frame::Input& input);
 
 // A block whose header is not wholly in the input, or whose count is negative, has no
 // strings; its strings end at the first table entry not wholly in the input.

@@ -6,6 +6,8 @@
 
 #include "byte_reader.hpp"
 #include "line_ends.hpp"
+#include "string_reading.hpp"
+#include "string_table.hpp"
 #include "text_dump.hpp"
 
 namespace dumpers {
@@ -26,20 +28,19 @@ std::optional<std::size_t> ScriptDumperText::section_at(std::string_view text, s
     // Folding at most halves a string, so strings longer than that cannot be in the text.
     const std::uint64_t room = std::uint64_t{text.size() - at} * (folded_ ? 2 : 1);
     std::uint64_t length = 0;
-    std::vector<std::size_t> by_position(count);
+    std::vector<std::uint64_t> by_position(count);
     for (std::size_t j = 0; j < count; ++j) {
-        by_position[j] = first + j;
+        by_position[j] = string_key(layout_.strings[first + j].position, j);
         if ((length += layout_.strings[first + j].length) > room) return std::nullopt;
     }
-    std::stable_sort(by_position.begin(), by_position.end(), [this](std::size_t a, std::size_t b) {
-        return layout_.strings[a].position < layout_.strings[b].position;
-    });
+    sort_by_position(by_position);
     frame::ByteReader reader(input_);
     std::vector<std::string> bytes(count);
-    for (const std::size_t i : by_position) {
+    for (const std::uint64_t key : by_position) {
+        const std::size_t i = first + index_of(key);
         const ScriptString& string = layout_.strings[i];
         std::string& copy = bytes[i - first];
-        const int fault = reader.read_string(string.position, [&](std::string_view piece) {
+        const int fault = read_string(reader, string.position, [&](std::string_view piece) {
             copy.append(piece.substr(0, static_cast<std::size_t>(string.length - copy.size())));
             return copy.size() < string.length;
         });

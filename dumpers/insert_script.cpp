@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "base_name.hpp"
 #include "bin_script.hpp"
 #include "change_report.hpp"
 #include "console.hpp"
@@ -14,17 +13,18 @@
 #include "output.hpp"
 #include "rebuilt_name.hpp"
 #include "rebuilt_output.hpp"
+#include "run_input.hpp"
 
 namespace dumpers {
 namespace {
 
-// The whole file at `path`; `error` set when it cannot be read.
-std::string read_whole(const std::string& path, frame::FileIdentity& identity, int& error) {
-    const std::unique_ptr<frame::Input> file = frame::open_input(path, error);
-    if (!file) return {};
-    identity = file->identity();
-    std::string text(static_cast<std::size_t>(file->size()), '\0');
-    if (!text.empty()) error = file->read_at(0, text.data(), text.size());
+// The whole file at `path`, and which file it is.
+frame::Result<std::string> read_whole(const std::string& path, frame::FileIdentity& identity) {
+    const frame::Result<std::unique_ptr<frame::Input>> file = frame::open_input(path);
+    if (!file) return frame::failure(file.error());
+    identity = (*file)->identity();
+    std::string text(static_cast<std::size_t>((*file)->size()), '\0');
+    if (const int error = text.empty() ? 0 : (*file)->read_at(0, text.data(), text.size())) return frame::failure(error);
     return text;
 }
 
@@ -49,31 +49,33 @@ Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std
 }
 
 int run_insert(const ScriptFormat& format, const char* dumper, const std::string& input_path,
-               const std::optional<std::string>& output_path, frame::Diagnostics& diagnostics) {
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
-    if (!format.accepts(*input, error)) {
-        if (error) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(error));
+               const std::optional<std::string>& output_path, std::FILE* progress, frame::Diagnostics& diagnostics) {
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    if (!input) return diagnostics.status();
+    const frame::Result<bool> accepted = format.accepts(*input);
+    if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));
+    if (!*accepted) {
         return diagnostics.fail(frame::quoted(input_path), std::string("not a script ") + dumper +
                                                                " dumps (compressed or useless); nothing written");
     }
-    const std::optional<std::string> base = frame::base_name(input_path);
-    if (!base) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
+    const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);
+    if (!base) return diagnostics.status();
     const std::string dump_path = *base + ".txt";
     const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
 
-    const ScriptLayout layout = read_layout(*input, input_path, format, diagnostics);
-    if (layout.read_error) {
-        return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(layout.read_error) + "; nothing written");
+    const frame::Result<ScriptLayout> read_script = read_layout(*input, input_path, format, diagnostics);
+    if (!read_script) {
+        return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read_script.error()) + "; nothing written");
     }
+    const ScriptLayout& layout = *read_script;
     if (layout.too_many) {
         return diagnostics.fail(frame::quoted(input_path), "its block records name more strings than it has room for "
                                                            "(records share their blocks); nothing written");
     }
     frame::FileIdentity dump_identity;
-    std::string text = read_whole(dump_path, dump_identity, error);
-    if (error) return diagnostics.fail(frame::quoted(dump_path), frame::read_fault_text(error));
+    frame::Result<std::string> read_dump_text = read_whole(dump_path, dump_identity);
+    if (!read_dump_text) return diagnostics.fail(frame::quoted(dump_path), frame::read_fault_text(read_dump_text.error()));
+    std::string text = read_dump_text.take();
     const EditorChanges changes = undo_editor(text);
     if (changes.byte_order_mark) {
         diagnostics.note(frame::quoted(dump_path), "starts with a UTF-8 byte-order mark, which is not part of the dump");
@@ -82,33 +84,33 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
     const Placement placement = insert_dump(*input, layout, text, changes.crlf);
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
-    const std::unique_ptr<frame::StagedFile> file =
-        frame::create_staged_file(output, *input, {dump_identity}, error);
-    if (!file) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
+    frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, {dump_identity});
+    if (!created) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    const std::unique_ptr<frame::StagedFile> file = created.take();
     const rebuild::RebuildResult written = rebuild::write_rebuilt(*input, placement.output, *file);
     if (const int failed = rebuild::commit_rebuilt(written, *file, output, input_path, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedString& placed : placement.changed) {
         moved += placed.moved;
-        frame::print(stdout, "section " + std::to_string(placed.string->section) + ", string " +
+        frame::print(progress, "section " + std::to_string(placed.string->section) + ", string " +
                                  std::to_string(placed.string->number) + "  " +
                                  (placed.moved ? "moved to byte " + std::to_string(placed.position) : "in place") + "\n");
     }
     const std::uint64_t grown = placement.output.size - input->size();
-    frame::print(stdout, rebuild::change_summary(placement.changed.size(), moved, "string",
+    frame::print(progress, rebuild::change_summary(placement.changed.size(), moved, "string",
                                                  "the file grew by " + rebuild::counted(grown, "byte")));
     return diagnostics.status();
 }
 
 int run_bininsert(const std::string& input_path, const std::optional<std::string>& output_path,
                   frame::Diagnostics& diagnostics) {
-    return run_insert(bin_format, "bindump", input_path, output_path, diagnostics);
+    return run_insert(bin_format, "bindump", input_path, output_path, stdout, diagnostics);
 }
 
 int run_ctdinsert(const std::string& input_path, const std::optional<std::string>& output_path,
                   frame::Diagnostics& diagnostics) {
-    return run_insert(ctd_format, "ctddump", input_path, output_path, diagnostics);
+    return run_insert(ctd_format, "ctddump", input_path, output_path, stdout, diagnostics);
 }
 
 }  // namespace dumpers

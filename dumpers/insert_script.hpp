@@ -2,6 +2,7 @@
 // was dumped from.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,10 @@ Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std
 // Reads "<base>.txt" against the script at `input_path` and writes the script with the
 // changed strings to `output_path` (by default "<base>.new" and the input's extension,
 // beside it), under a temporary name renamed when complete. A dump that does not fit its
-// script writes nothing. Returns the exit status.
+// script writes nothing. A line for each changed string, then a summary, go to `progress`.
+// Returns the exit status.
 int run_insert(const ScriptFormat& format, const char* dumper, const std::string& input_path,
-               const std::optional<std::string>& output_path, frame::Diagnostics& diagnostics);
+               const std::optional<std::string>& output_path, std::FILE* progress, frame::Diagnostics& diagnostics);
 
 int run_bininsert(const std::string& input_path, const std::optional<std::string>& output_path,
                   frame::Diagnostics& diagnostics);

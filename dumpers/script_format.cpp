@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "base_name.hpp"
 #include "byte_sink.hpp"
 #include "console.hpp"
 #include "output.hpp"
+#include "run_input.hpp"
 
 namespace dumpers {
 
@@ -97,24 +97,24 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
 
 int run_dump(const ScriptFormat& format, const std::string& input_path,
              frame::Diagnostics& diagnostics) {
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
-    if (!format.accepts(*input, error)) {
-        if (error) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(error));
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    if (!input) return diagnostics.status();
+    const frame::Result<bool> accepted = format.accepts(*input);
+    if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));
+    if (!*accepted) {
         frame::print(stdout, format.rejection);
         return frame::exit_ok;
     }
-    const std::optional<std::string> base = frame::base_name(input_path);
-    if (!base) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
+    const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);
+    if (!base) return diagnostics.status();
     const std::string dump_path = *base + ".txt";
-    const std::unique_ptr<frame::OutputFile> file = frame::create_output_file(dump_path, *input, error);
-    if (!file) return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(error));
+    const frame::Result<std::unique_ptr<frame::OutputFile>> file = frame::create_output_file(dump_path, *input);
+    if (!file) return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(file.error()));
 
-    frame::FileWriter writer(*file);
+    dumpers::FileWriter writer(**file);
     TextDump dump(writer);
     dump_blocks(*input, input_path, format, dump, diagnostics);
-    if ((error = writer.finish()) != 0) {
+    if (const int error = writer.finish()) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
     }
     return diagnostics.status();

@@ -8,6 +8,7 @@
 
 #include "byte_reader.hpp"
 #include "diagnostics.hpp"
+#include "result.hpp"
 #include "string_table.hpp"
 #include "text_dump.hpp"
 
@@ -36,8 +37,8 @@ using BlockWalk = void (*)(frame::ByteReader& reader, std::uint32_t block, Scrip
 struct ScriptFormat {
     // Printed on standard output, exactly, when the input is turned away.
     const char* rejection;
-    // Whether the input is one to dump; `read_error` is set when that could not be read.
-    bool (*accepts)(const frame::Input& input, int& read_error);
+    // Whether the input is one to dump; fails when that could not be read.
+    frame::Result<bool> (*accepts)(const frame::Input& input);
     BlockWalk walk_block;
     std::uint64_t header_size;  // read by the walk at the start of each block
 };

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "string_reading.hpp"
+#include "string_table.hpp"
+
 namespace dumpers {
 namespace {
 
@@ -30,12 +33,12 @@ public:
         // Measured in position order, so that strings stored out of table order (as those an
         // inserter moved are) cost no window read each; recorded and reported in table order.
         by_position_ = keys_;
-        std::sort(by_position_.begin(), by_position_.end());
+        sort_by_position(by_position_);
         measured_.resize(keys_.size());
         for (const std::uint64_t key : by_position_) {
             Measured& string = measured_[index_of(key)];
             string.length = 0;
-            string.fault = reader.read_string(position_of(key), [&string](std::string_view piece) {
+            string.fault = read_string(reader, position_of(key), [&string](std::string_view piece) {
                 string.length += piece.size();
                 return true;
             });
@@ -71,12 +74,12 @@ private:
 
 }  // namespace
 
-ScriptLayout read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
-                         frame::Diagnostics& diagnostics) {
+frame::Result<ScriptLayout> read_layout(const frame::Input& input, const std::string& input_name,
+                                        const ScriptFormat& format, frame::Diagnostics& diagnostics) {
     ScriptLayout layout;
     LayoutRecorder recorder(layout, input.size() / 4);
     const WalkFaults faults = walk_blocks(input, input_name, format, recorder, diagnostics);
-    layout.read_error = faults.read_error;
+    if (faults.read_error) return frame::failure(faults.read_error);
     layout.cut_off = faults.cut_off;
     layout.occupied.seal();
     return layout;

@@ -30,7 +30,6 @@ struct ScriptLayout {
     // Every byte the walk reads: block records, block headers, table entries, strings with
     // their 0 bytes. Sealed.
     rebuild::OccupiedRanges occupied;
-    int read_error = 0;  // the first read that failed; then the layout is not whole
     // Something the walk reads runs to the end of the input and is cut off there: bytes put
     // after the end would become part of it.
     bool cut_off = false;
@@ -42,8 +41,9 @@ struct ScriptLayout {
 // Walks `input` as the dumper of `format` does (the caller has accepted it), reporting
 // what cannot be read as the dumper does. Keeps at most as many strings as the input holds
 // 4-byte table entries, so that records sharing one block many times over cannot make its
-// memory grow past the input's own measure (too_many).
-ScriptLayout read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
+// memory grow past the input's own measure (too_many). Fails with the first read that
+// failed: the layout is then not whole.
+frame::Result<ScriptLayout> read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
                          frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -6,6 +6,8 @@
 #include "byte_reader.hpp"
 #include "line_ends.hpp"
 #include "little_endian.hpp"
+#include "string_reading.hpp"
+#include "string_table.hpp"
 #include "text_dump.hpp"
 
 namespace dumpers {
@@ -16,7 +18,7 @@ constexpr std::string_view between_strings = TextDump::between_strings;
 std::string string_bytes(frame::ByteReader& reader, const ScriptString& string) {
     std::string bytes;
     for (std::uint64_t done = 0; done < string.length;) {
-        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
+        const StringPiece piece = string_piece(reader, string.position + done);
         if (piece.bytes.empty()) break;
         bytes.append(piece.bytes);
         done += piece.bytes.size();
@@ -28,7 +30,7 @@ bool same_bytes(frame::ByteReader& reader, const ScriptString& string, std::stri
     if (string.length != edited.size()) return false;
     std::uint64_t done = 0;
     while (done < string.length) {
-        const frame::ByteReader::StringPiece piece = reader.string_piece(string.position + done);
+        const StringPiece piece = string_piece(reader, string.position + done);
         if (piece.bytes.empty() || edited.substr(done, piece.bytes.size()) != piece.bytes) return false;
         done += piece.bytes.size();
     }
@@ -53,13 +55,19 @@ bool holds_separator(frame::ByteReader& reader, const ScriptString& string) {
 // read each.
 std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayout& layout,
                                     const std::vector<std::string_view>& edited, bool folded) {
-    std::vector<std::uint32_t> by_position(layout.strings.size());
-    for (std::size_t i = 0; i < by_position.size(); ++i) by_position[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(by_position.begin(), by_position.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return layout.strings[a].position < layout.strings[b].position;
-    });
     std::vector<bool> unchanged(layout.strings.size());
-    for (const std::uint32_t i : by_position) unchanged[i] = same_string(reader, layout.strings[i], edited[i], folded);
+    std::vector<std::uint64_t> by_position;
+    std::size_t first = 0;
+    for (const std::uint32_t count : layout.section_sizes) {
+        by_position.clear();
+        for (std::size_t j = 0; j < count; ++j) by_position.push_back(string_key(layout.strings[first + j].position, j));
+        sort_by_position(by_position);
+        for (const std::uint64_t key : by_position) {
+            const std::size_t i = first + index_of(key);
+            unchanged[i] = same_string(reader, layout.strings[i], edited[i], folded);
+        }
+        first += count;
+    }
     return unchanged;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "prefetch.hpp"
+#include "string_reading.hpp"
 
 namespace dumpers {
 namespace {
@@ -16,14 +17,19 @@ constexpr int index_bits = string_index_bits;
 // one run per string, so 15 bits).
 constexpr int run_bits = index_bits + 32;
 
+// A key with the run of its string put above its position, and that run read back.
+std::uint64_t in_run(std::uint64_t key, std::size_t run) { return key | std::uint64_t{run} << run_bits; }
+std::size_t run_of(std::uint64_t key) { return static_cast<std::size_t>(key >> run_bits); }
+
 // When strings are met out of order in memory of some MiB, how many strings ahead of the
-// one in hand the memory of another is asked for (frame::prefetch): enough for the waits
+// one in hand the memory of another is asked for (dumpers::prefetch): enough for the waits
 // on memory to overlap.
 constexpr std::size_t prefetch_ahead = 16;
 
 // Sorts the keys on their bits [from, to), keeping the order of keys equal there: a least
 // significant digit radix sort in digits of 11 bits, through `scratch`, which holds as many.
 void radix_sort(std::vector<std::uint64_t>& keys, std::uint64_t* scratch, int from, int to) {
+    if (keys.size() < 2) return;  // sorted; and an empty scratch may be no memory at all
     constexpr int digit_bits = 11;
     std::uint64_t* in = keys.data();
     std::uint64_t* out = scratch;
@@ -53,7 +59,7 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
     std::uint64_t span = 1;
     if (first < reader.size()) {
         std::uint64_t length = 0;
-        const int fault = reader.read_string(last, [&length](std::string_view piece) {
+        const int fault = read_string(reader, last, [&length](std::string_view piece) {
             length += piece.size();
             return length <= string_arena_size;
         });
@@ -65,7 +71,7 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
                               static_cast<std::size_t>(span));
     if (first < reader.size() && strings.load(first) != 0) return false;
     for (std::size_t i = 0; i < keys.size() && !dump.failed(); ++i) {
-        if (i + prefetch_ahead < keys.size()) strings.prefetch(position_of(keys[i + prefetch_ahead]));
+        if (i + prefetch_ahead < keys.size()) prefetch_at(strings, position_of(keys[i + prefetch_ahead]));
         faults.note_string(i, dump.dump_string(strings, position_of(keys[i])));
     }
     return true;
@@ -88,7 +94,7 @@ public:
         : keys_(keys), slots_(slots), sort_scratch_(arena), arena_(reinterpret_cast<char*>(arena)) {
         slots_.resize(keys_.size());
         for (std::size_t i = 0; i < keys_.size(); ++i) slots_[i].position = position_of(keys_[i]);
-        radix_sort(keys_, sort_scratch_, index_bits, run_bits);
+        sort_by_position(keys_, sort_scratch_);
     }
 
     void dump(frame::ByteReader& reader, TextDump& dump, BlockFaults& faults) {
@@ -147,7 +153,7 @@ private:
         if (run_starts.size() < 2) return;
         for (std::uint64_t& key : keys_) {
             const auto run = std::upper_bound(run_starts.begin(), run_starts.end(), index_of(key)) - run_starts.begin() - 1;
-            key |= static_cast<std::uint64_t>(run) << run_bits;
+            key = in_run(key, static_cast<std::size_t>(run));
         }
         int bits = 0;
         while ((run_starts.size() - 1) >> bits != 0) ++bits;
@@ -159,16 +165,16 @@ private:
     // expected length is read on its own. Returns where the next run's keys start.
     std::size_t fill_run(frame::ByteReader& reader, std::size_t next_key) {
         if (next_key == keys_.size()) return next_key;
-        const std::uint64_t run = keys_[next_key] >> run_bits;
-        for (; next_key < keys_.size() && keys_[next_key] >> run_bits == run; ++next_key) {
+        const std::size_t run = run_of(keys_[next_key]);
+        for (; next_key < keys_.size() && run_of(keys_[next_key]) == run; ++next_key) {
             // The slots, and the places in the arena, of strings some keys ahead are asked for
             // now: both are met out of order.
             if (next_key + 2 * prefetch_ahead < keys_.size()) {
-                frame::prefetch(&slots_[index_of(keys_[next_key + 2 * prefetch_ahead])], sizeof(StringSlot));
+                prefetch(&slots_[index_of(keys_[next_key + 2 * prefetch_ahead])], sizeof(StringSlot));
             }
             if (next_key + prefetch_ahead < keys_.size()) {
                 const StringSlot& ahead = slots_[index_of(keys_[next_key + prefetch_ahead])];
-                if (ahead.length != on_its_own) frame::prefetch(arena_ + ahead.place, ahead.length + framing);
+                if (ahead.length != on_its_own) prefetch(arena_ + ahead.place, ahead.length + framing);
             }
             const std::uint64_t key = keys_[next_key];
             StringSlot& slot = slots_[index_of(key)];
@@ -179,7 +185,7 @@ private:
             const std::uint32_t room = slot.length;
             std::uint32_t copied = 0;
             bool fits = true;
-            const int fault = reader.read_string(position_of(key), [&](std::string_view piece) {
+            const int fault = read_string(reader, position_of(key), [&](std::string_view piece) {
                 fits = piece.size() <= room - copied;
                 if (fits && !piece.empty()) std::memcpy(into + copied, piece.data(), piece.size());
                 if (fits) copied += static_cast<std::uint32_t>(piece.size());
@@ -222,6 +228,15 @@ private:
 std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t position) {
     if (position > 0xFFFFFFFFu) return std::nullopt;
     return static_cast<std::uint32_t>(position) - base;  // wraps, as the sum does
+}
+
+void sort_by_position(std::vector<std::uint64_t>& keys, std::uint64_t* scratch) {
+    radix_sort(keys, scratch, index_bits, run_bits);
+}
+
+void sort_by_position(std::vector<std::uint64_t>& keys) {
+    std::vector<std::uint64_t> scratch(keys.size());
+    sort_by_position(keys, scratch.data());
 }
 
 std::uint64_t* StringTableDump::arena() {

@@ -77,6 +77,13 @@ inline std::size_t index_of(std::uint64_t key) {
     return static_cast<std::size_t>(key & ((1u << string_index_bits) - 1));
 }
 
+// Sorts keys made by string_key into position order, those at one position staying in the
+// order given: how every reader of a block's strings takes them, so that strings stored
+// out of table order (as those an inserter moved are) cost no window read each. `scratch`
+// holds as many keys; without it the sort makes its own.
+void sort_by_position(std::vector<std::uint64_t>& keys, std::uint64_t* scratch);
+void sort_by_position(std::vector<std::uint64_t>& keys);
+
 // How much of a block's strings stored out of table order is held at a time: with the
 // rest of a run, it keeps the peak memory under 8 MiB.
 constexpr std::size_t string_arena_size = 3584 * 1024;

@@ -1,5 +1,6 @@
 // The text dump writer.
 #include "text_dump.hpp"
+#include "string_reading.hpp"
 
 #include <string>
 
@@ -11,7 +12,7 @@ void TextDump::begin_section(std::uint64_t number) { out_.write(section_head(num
 
 int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
     out_.write(string_start);
-    const int fault = strings.read_string(position, [this](std::string_view piece) {
+    const int fault = read_string(strings, position, [this](std::string_view piece) {
         out_.write(piece);
         return true;
     });

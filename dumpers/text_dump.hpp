@@ -19,7 +19,7 @@ namespace dumpers {
 
 class TextDump {
 public:
-    explicit TextDump(frame::ByteSink& out) : out_(out) {}
+    explicit TextDump(dumpers::ByteSink& out) : out_(out) {}
 
     void begin_section(std::uint64_t number);
     // Copies the string at `position` of the input up to its 0 byte, in pieces, so a
@@ -43,7 +43,7 @@ public:
     bool failed() const { return out_.error() != 0; }
 
 private:
-    frame::ByteSink& out_;
+    dumpers::ByteSink& out_;
 };
 
 static_assert(TextDump::between_strings.substr(0, TextDump::string_end.size()) == TextDump::string_end &&

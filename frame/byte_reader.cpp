@@ -89,22 +89,13 @@ std::string ByteReader::name(std::size_t width) {
     return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
-ByteReader::StringPiece ByteReader::string_piece(std::uint64_t position) {
-    if (position >= size_) return {{}, true, error_cut_off};
-    const bool in_window =
-        position >= window_start_ && position < window_start_ + window_length_;
-    if (!in_window && refill(position) == 0) {
+Result<std::string_view> ByteReader::window_from(std::uint64_t position) {
+    if (held_from(position).empty() && refill(position) == 0) {
         const int error = read_error_;
-        read_error_ = 0;  // a string's failure is not the cursor's
-        return {{}, true, error};
+        read_error_ = 0;  // a failure of this view is not the cursor's
+        return failure(error);
     }
-    const char* begin = reinterpret_cast<const char*>(window_) + (position - window_start_);
-    const std::size_t available = window_length_ - static_cast<std::size_t>(position - window_start_);
-    if (const void* zero = std::memchr(begin, 0, available)) {
-        return {{begin, static_cast<std::size_t>(static_cast<const char*>(zero) - begin)}, true, 0};
-    }
-    const bool input_ends_here = window_start_ + window_length_ >= size_;
-    return {{begin, available}, input_ends_here, input_ends_here ? error_cut_off : 0};
+    return held_from(position);
 }
 
 }  // namespace frame

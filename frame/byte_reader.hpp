@@ -9,7 +9,6 @@
 #include "errors.hpp"
 #include "input.hpp"
 #include "page_buffer.hpp"
-#include "prefetch.hpp"
 
 namespace frame {
 
@@ -59,12 +58,15 @@ public:
     // up to the window's size, need no other read of the input. Returns 0, or the error of
     // the read that failed (which does not end the cursor).
     int load(std::uint64_t position);
-    // Hints that the window's bytes at `position`, if it holds them, are read next; for
-    // strings read out of order through a large window.
-    void prefetch(std::uint64_t position) const {
-        if (position >= window_start_ && position - window_start_ < window_length_) {
-            frame::prefetch(window_ + (position - window_start_), 1);
-        }
+    // The bytes the window holds from `position` (inside the input) to its end, the window
+    // moved there first when it does not hold `position`: for readers of runs longer than a
+    // field, valid until the next read. A failed read fails it, and does not end the cursor.
+    Result<std::string_view> window_from(std::uint64_t position);
+    // What the window holds from `position` now, without reading: empty when it holds none.
+    std::string_view held_from(std::uint64_t position) const {
+        if (position < window_start_ || position - window_start_ >= window_length_) return {};
+        return {reinterpret_cast<const char*>(window_) + (position - window_start_),
+                window_length_ - static_cast<std::size_t>(position - window_start_)};
     }
 
     std::uint8_t u8();
@@ -73,32 +75,6 @@ public:
     std::uint32_t u32le();
     // The bytes before the first 0 of a fixed-width field (all of them when it holds none).
     std::string name(std::size_t width);
-
-    // One piece of the 0-terminated string at `position`: bytes up to its 0 byte, the end
-    // of the input or the end of the window, whichever comes first. `last` is set when the
-    // string ends within the piece: at its 0 byte, or with `fault` set, at the end of the
-    // input (error_cut_off) or at a read that failed. A string of any length is read in
-    // pieces; a position at or past the end gives an empty last piece, cut off.
-    struct StringPiece {
-        std::string_view bytes;
-        bool last;
-        int fault;
-    };
-    StringPiece string_piece(std::uint64_t position);
-
-    // Reads the string at `position` piece by piece, handing each piece to `take`, which
-    // returns whether it wants more. Returns the last piece's fault: 0 when the string
-    // ended at its 0 byte, or when `take` stopped before its end.
-    template <typename Take>
-    int read_string(std::uint64_t position, Take&& take) {
-        for (;;) {
-            const StringPiece piece = string_piece(position);
-            const bool more = take(piece.bytes);
-            if (piece.last) return piece.fault;
-            if (!more) return 0;
-            position += piece.bytes.size();
-        }
-    }
 
 private:
     // The `count` bytes at the cursor, or null (and ended) when they are not all there.

@@ -46,11 +46,13 @@ std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFo
         outcome.reports.push_back({describe(file.place), "unsafe name " + quoted(file.name) + " (" + why + "), skipped"});
         return nullptr;
     }
-    int error = 0;
-    std::unique_ptr<OutputFile> output = folder.file(file.name, error);
-    if (!output) add_not_made(folder.path_of(file.name), "cannot create", error, outcome);
-    outcome.created = output != nullptr;
-    return output;
+    Result<std::unique_ptr<OutputFile>> output = folder.file(file.name);
+    outcome.created = static_cast<bool>(output);
+    if (!output) {
+        add_not_made(folder.path_of(file.name), "cannot create", output.error(), outcome);
+        return nullptr;
+    }
+    return output.take();
 }
 
 void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder,

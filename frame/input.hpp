@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.hpp"
+
 namespace frame {
 
 // Which file an open file is, so that no output of a run can replace its input: device
@@ -45,9 +47,9 @@ public:
 };
 
 // A file opened for reading only: no tool writes to its input, so a read-only game file
-// (as copied from a disc) is processed like any other. Returns null with `error` set when
-// the path cannot be opened as a seekable file.
-std::unique_ptr<Input> open_input(const std::string& path, int& error);
+// (as copied from a disc) is processed like any other. Fails when the path cannot be
+// opened as a seekable file.
+Result<std::unique_ptr<Input>> open_input(const std::string& path);
 
 // A file that is opened only while it is read, so that a run reading thousands of them
 // holds one open at a time.
@@ -56,9 +58,9 @@ public:
     virtual ~InputSource() = default;
     // Its size when it was first looked at.
     virtual std::uint64_t size() const = 0;
-    // The file, of that size; or null with `error` set (error_file_changed when it is no
-    // longer the file that was looked at).
-    virtual std::unique_ptr<Input> open(int& error) const = 0;
+    // The file, of that size; fails with error_file_changed when it is no longer the file
+    // that was looked at.
+    virtual Result<std::unique_ptr<Input>> open() const = 0;
 };
 
 // Bytes held in memory, for tests and fuzzers. The bytes must outlive the input.
@@ -67,7 +69,7 @@ public:
     explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
     int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
-    std::unique_ptr<Input> open(int&) const override { return std::make_unique<MemoryInput>(bytes_); }
+    Result<std::unique_ptr<Input>> open() const override { return std::make_unique<MemoryInput>(bytes_); }
 
 private:
     std::string_view bytes_;

@@ -22,18 +22,17 @@ class InputFolder {
 public:
     virtual ~InputFolder() = default;
 
-    // What the folder holds, "." and ".." left out, sorted by name. Returns nothing with
-    // `error` set when it cannot be read.
-    virtual std::vector<FolderEntry> list(int& error) const = 0;
+    // What the folder holds, "." and ".." left out, sorted by name.
+    virtual Result<std::vector<FolderEntry>> list() const = 0;
     // The folder `name` in this one; a link there is refused (error_folder_is_link).
-    virtual std::unique_ptr<InputFolder> folder(const std::string& name, int& error) const = 0;
+    virtual Result<std::unique_ptr<InputFolder>> folder(const std::string& name) const = 0;
     // The regular file `name` in this one, opened for reading; a link there is refused
     // (error_file_is_link), and so is anything else that is not a regular file
     // (error_not_regular_file), before it is opened.
-    virtual std::unique_ptr<Input> file(const std::string& name, int& error) const = 0;
+    virtual Result<std::unique_ptr<Input>> file(const std::string& name) const = 0;
 };
 
 // The folder at `path`, which the user named: a link there is the user's own, and followed.
-std::unique_ptr<InputFolder> open_input_folder(const std::string& path, int& error);
+Result<std::unique_ptr<InputFolder>> open_input_folder(const std::string& path);
 
 }  // namespace frame

@@ -54,9 +54,9 @@ public:
     std::string path_of(const std::string& name) const { return path_ + "/" + name; }
 
     // Creates the folder `name` inside this one, or enters it if it exists as a folder.
-    virtual std::unique_ptr<OutputFolder> folder(const std::string& name, int& error) = 0;
+    virtual Result<std::unique_ptr<OutputFolder>> folder(const std::string& name) = 0;
     // Creates the file `name` inside this one afresh.
-    virtual std::unique_ptr<OutputFile> file(const std::string& name, int& error) = 0;
+    virtual Result<std::unique_ptr<OutputFile>> file(const std::string& name) = 0;
 
 private:
     std::string path_;
@@ -64,12 +64,10 @@ private:
 
 // The folder at `path` on disk (relative to the working directory), created if missing.
 // Outputs made in it and below never replace `input`.
-std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, const Input& input,
-                                                 int& error);
+Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path, const Input& input);
 
 // The file at `path`, created afresh; never `input`.
-std::unique_ptr<OutputFile> create_output_file(const std::string& path, const Input& input,
-                                               int& error);
+Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input);
 
 // A file written under a temporary name beside its path and put in its place only by
 // commit(), so that a run that fails or ends early leaves no part of it: a staged file
@@ -94,7 +92,7 @@ public:
 // The staged file for `path`, made from `input`: it never replaces `input` nor any of `kept`
 // (the other files the run reads). On POSIX it takes `input`'s permission bits whatever the
 // umask, as a file edited in place keeps its mode: a private archive stays private.
-std::unique_ptr<StagedFile> create_staged_file(const std::string& path, const Input& input,
-                                               std::vector<FileIdentity> kept, int& error);
+Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
+                                                       std::vector<FileIdentity> kept);
 
 }  // namespace frame

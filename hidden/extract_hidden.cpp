@@ -5,6 +5,7 @@
 
 #include "extraction.hpp"
 #include "hidden_table.hpp"
+#include "run_input.hpp"
 
 namespace hidden {
 
@@ -14,7 +15,7 @@ void extract_hidden_table(const HiddenTable& table, const frame::Input& input, c
     frame::Extraction extraction(input, progress, diagnostics, workers);
     // The folder outlives the extraction: shared without being owned.
     const std::shared_ptr<frame::OutputFolder> shared(std::shared_ptr<void>(), &folder);
-    for (const HiddenEntry& entry : table.entries) {
+    for (const HiddenEntry& entry : table) {
         const bool going_on = extraction.extract(
             shared, {entry.name, entry.data_at, entry.sectors, {input_name, "", entry.number},
                      "Extracting " + entry.name + "\n"});
@@ -27,21 +28,23 @@ int extract_hidden_files(const frame::Input& input, const std::string& input_nam
                          frame::OutputFolder& folder, std::FILE* progress,
                          frame::Diagnostics& diagnostics, unsigned workers) {
     frame::ByteReader reader(input);
-    const HiddenTable table = read_hidden_table(reader);
-    extract_hidden_table(table, input, input_name, folder, progress, diagnostics, workers);
-    return table.fault;
+    const frame::Result<HiddenTable> table = read_hidden_table(reader);
+    if (!table) return table.error();
+    extract_hidden_table(*table, input, input_name, folder, progress, diagnostics, workers);
+    return 0;
 }
 
 int run_vimlorn(const std::string& input_path, frame::Diagnostics& diagnostics) {
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    if (!input) return diagnostics.status();
     // The table first: an image whose table cannot be read leaves no ISO folder behind.
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
-    const std::unique_ptr<frame::OutputFolder> folder = frame::open_output_folder("ISO", *input, error);
-    if (!folder) return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(error));
-    extract_hidden_table(*table, *input, input_path, *folder, stdout, diagnostics, frame::extraction_workers());
+    frame::Result<std::unique_ptr<frame::OutputFolder>> folder = frame::open_output_folder("ISO", *input);
+    if (!folder) {
+        return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(folder.error()));
+    }
+    extract_hidden_table(*table, *input, input_path, **folder, stdout, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }
 

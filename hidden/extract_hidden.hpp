@@ -11,7 +11,7 @@
 
 namespace hidden {
 
-// Writes each file of `table` (read whole) into `folder`, printing "Extracting <name>" for
+// Writes each file of `table` into `folder`, printing "Extracting <name>" for
 // each to `progress`. With more than one worker, files are written by that many threads,
 // with everything shown as a serial run shows it.
 void extract_hidden_table(const HiddenTable& table, const frame::Input& input, const std::string& input_name,
@@ -19,7 +19,7 @@ void extract_hidden_table(const HiddenTable& table, const frame::Input& input, c
                           unsigned workers = 1);
 
 // Reads the table of `input` and extracts it as above; writes nothing when the table
-// cannot be read whole, and returns its fault then.
+// cannot be read whole, and returns why then (0 otherwise).
 int extract_hidden_files(const frame::Input& input, const std::string& input_name,
                          frame::OutputFolder& folder, std::FILE* progress,
                          frame::Diagnostics& diagnostics, unsigned workers = 1);

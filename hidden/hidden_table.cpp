@@ -8,19 +8,16 @@ namespace hidden {
 // An entry is read straight down and checked once.
 static_assert(start_field_at == name_width && size_field_at == start_field_at + 4, "the fields follow each other");
 
-HiddenTable read_hidden_table(frame::ByteReader& reader) {
-    HiddenTable table{{}, 0};
-    if (!reader.holds(table_at, table_end - table_at)) return {{}, frame::error_cut_off};
+frame::Result<HiddenTable> read_hidden_table(frame::ByteReader& reader) {
+    HiddenTable table;
+    if (!reader.holds(table_at, table_end - table_at)) return frame::failure(frame::error_cut_off);
     for (std::uint32_t i = 0; i < entry_count; ++i) {
         reader.seek(table_at + i * entry_size);
         HiddenEntry entry{i + 1, reader.name(name_width), 0, 0};
         entry.data_at = reader.u32le() * frame::sector_size;
         entry.sectors = reader.u32le();
-        if ((table.fault = reader.fault()) != 0) {
-            table.entries.clear();
-            return table;
-        }
-        table.entries.push_back(entry);
+        if (const int fault = reader.fault()) return frame::failure(fault);
+        table.push_back(entry);
     }
     return table;
 }
@@ -33,12 +30,12 @@ std::optional<HiddenTable> read_image_table(const frame::Input& input, const std
         return std::nullopt;
     }
     frame::ByteReader reader(input);
-    HiddenTable table = read_hidden_table(reader);
-    if (table.fault) {
-        diagnostics.fail(frame::quoted(input_path) + ": hidden file table", frame::read_fault_text(table.fault));
+    frame::Result<HiddenTable> table = read_hidden_table(reader);
+    if (!table) {
+        diagnostics.fail(frame::quoted(input_path) + ": hidden file table", frame::read_fault_text(table.error()));
         return std::nullopt;
     }
-    return table;
+    return table.take();
 }
 
 }  // namespace hidden

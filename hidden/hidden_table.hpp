@@ -11,6 +11,7 @@
 
 #include "byte_reader.hpp"
 #include "diagnostics.hpp"
+#include "result.hpp"
 
 namespace hidden {
 
@@ -30,12 +31,12 @@ struct HiddenEntry {
     std::uint32_t sectors;
 };
 
-struct HiddenTable {
-    std::vector<HiddenEntry> entries;  // all 144 in table order, or none
-    int fault;  // 0, error_cut_off when the input is too short to hold the table, or a read error
-};
+// All 144 entries in table order.
+using HiddenTable = std::vector<HiddenEntry>;
 
-HiddenTable read_hidden_table(frame::ByteReader& reader);
+// Fails with error_cut_off when the input is too short to hold the table, or with the error
+// of a read that failed.
+frame::Result<HiddenTable> read_hidden_table(frame::ByteReader& reader);
 
 // The table of the image `input`, read whole; or none, once the run is told why (an image
 // too short to hold it, a failed read) with `input_path` named.

@@ -25,13 +25,13 @@ ImageEntries image_entries(const HiddenTable& table, IsoVolume volume) {
                         rebuild::sectors_for(table_end) * frame::sector_size});
     // Of the entries of one name, the last takes the file; earlier ones keep their data.
     std::map<std::string_view, std::uint32_t, std::less<>> last;
-    for (const HiddenEntry& entry : table.entries) {
+    for (const HiddenEntry& entry : table) {
         const std::uint64_t data_end = entry.data_at + std::uint64_t{entry.sectors} * frame::sector_size;
         image.occupied.add({entry.data_at, data_end});
         image.data_end = std::max(image.data_end, data_end);
         if (!frame::unsafe_file_name(entry.name)) last[entry.name] = entry.number;
     }
-    for (const HiddenEntry& entry : table.entries) {
+    for (const HiddenEntry& entry : table) {
         const auto named = last.find(entry.name);
         if (named == last.end()) continue;
         if (named->second == entry.number) {

@@ -14,6 +14,7 @@
 #include "input.hpp"
 #include "output.hpp"
 #include "rebuilt_name.hpp"
+#include "run_input.hpp"
 
 namespace hidden {
 namespace {
@@ -23,26 +24,23 @@ constexpr const char* folder_name = "ISO";
 // The folder ISO of the working directory, where vimlorn puts it; when there is none, the
 // one beside the image, so that an image dropped on the program finds the folder that
 // vimlorn made beside it. The run says when it reads that one.
-rebuild::ReadFolder open_iso_folder(const std::string& input_path, int& error, frame::Diagnostics& diagnostics) {
-    rebuild::ReadFolder folder{folder_name, frame::open_input_folder(folder_name, error)};
+frame::Result<rebuild::ReadFolder> open_iso_folder(const std::string& input_path, frame::Diagnostics& diagnostics) {
+    frame::Result<std::unique_ptr<frame::InputFolder>> here = frame::open_input_folder(folder_name);
+    if (here) return rebuild::ReadFolder{folder_name, here.take()};
     const std::string beside = frame::folder_of(input_path);
-    if (folder.top || !frame::is_not_found(error) || beside.empty()) return folder;
-    int beside_error = 0;
-    std::unique_ptr<frame::InputFolder> other = frame::open_input_folder(beside + folder_name, beside_error);
-    if (!other) return folder;
-    error = 0;
-    folder = {beside + folder_name, std::move(other)};
-    diagnostics.note(frame::quoted(folder.path), "read, beside the image: the working directory holds no ISO");
-    return folder;
+    if (!frame::is_not_found(here.error()) || beside.empty()) return frame::failure(here.error());
+    frame::Result<std::unique_ptr<frame::InputFolder>> other = frame::open_input_folder(beside + folder_name);
+    if (!other) return frame::failure(here.error());
+    diagnostics.note(frame::quoted(beside + folder_name), "read, beside the image: the working directory holds no ISO");
+    return rebuild::ReadFolder{beside + folder_name, other.take()};
 }
 
 }  // namespace
 
 int run_vimpack(const std::string& input_path, const std::optional<std::string>& output_path,
                 frame::Diagnostics& diagnostics) {
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(input_path, error);
-    if (!input) return diagnostics.fail(frame::quoted(input_path), frame::error_text(error));
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    if (!input) return diagnostics.status();
     const std::optional<std::string> rebuilt_path = rebuild::rebuilt_name(input_path);
     if (!rebuilt_path) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
     const std::string output = output_path ? *output_path : *rebuilt_path;
@@ -51,9 +49,14 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
     if (!table) return diagnostics.status();
     frame::ByteReader reader(*input);
     const ImageEntries entries = image_entries(*table, read_iso_volume(reader));
-    rebuild::ReadFolder iso = open_iso_folder(input_path, error, diagnostics);
-    const std::vector<frame::FolderEntry> listing = iso.top ? iso.top->list(error) : std::vector<frame::FolderEntry>{};
-    if (error) return diagnostics.fail(frame::quoted(iso.path), "cannot read: " + frame::error_text(error));
+    frame::Result<rebuild::ReadFolder> opened = open_iso_folder(input_path, diagnostics);
+    const frame::Result<std::vector<frame::FolderEntry>> listing =
+        opened ? opened->top->list() : frame::failure(opened.error());
+    if (!listing) {
+        return diagnostics.fail(frame::quoted(opened ? opened->path : folder_name),
+                                "cannot read: " + frame::error_text(listing.error()));
+    }
+    const rebuild::ReadFolder iso = opened.take();
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
                          std::to_string(entries.namesakes) + (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
@@ -64,10 +67,11 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
     std::vector<frame::FileIdentity> kept;
     rebuild::FolderFiles files;
     rebuild::add_folder_files(
-        listing, 0, [&](std::string_view name) { return entries.find(name); },
+        *listing, 0, [&](std::string_view name) { return entries.find(name); },
         "no entry of the image's table has this name; not added", files, kept);
-    const std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(output, *input, kept, error);
-    if (!staged) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(error));
+    frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, kept);
+    if (!created) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    const std::unique_ptr<frame::StagedFile> staged = created.take();
     const auto extent = [&](std::size_t entry) {
         return rebuild::Extent{entries.entries[entry].data_at, entries.entries[entry].sectors};
     };

@@ -23,20 +23,21 @@ public:
         : input_(input), extent_of_(extent_of), folder_(folder) {}
 
     void compare(FolderFile& file) {
-        int error = 0;
         if (!open_ || open_index_ != file.folder) {
-            open_ = folder_.open(file.folder, held_, error);
+            open_ = folder_.open(file.folder, held_);
             open_index_ = file.folder;
         }
-        const std::unique_ptr<frame::Input> data = open_ ? open_->file(file.name, error) : nullptr;
+        const frame::Result<std::unique_ptr<frame::Input>> data =
+            open_ ? (*open_)->file(file.name) : frame::failure(open_.error());
         if (!data) {
-            file.why = not_opened_text(error);
+            file.why = not_opened_text(data.error());
             return;
         }
-        file.changed = differs_from_extraction(input_, extent_of_(file.entry), *data, error) && !error;
-        if (error) file.why = "cannot compare: " + frame::read_fault_text(error) + "; not packed";
-        file.size = data->size();
-        file.identity = data->identity();
+        const frame::Result<bool> differs = differs_from_extraction(input_, extent_of_(file.entry), **data);
+        file.changed = differs && *differs;
+        if (!differs) file.why = "cannot compare: " + frame::read_fault_text(differs.error()) + "; not packed";
+        file.size = (*data)->size();
+        file.identity = (*data)->identity();
     }
 
 private:
@@ -44,13 +45,13 @@ private:
     const std::function<Extent(std::size_t)>& extent_of_;
     const ReadFolder& folder_;
     std::unique_ptr<frame::InputFolder> held_;
-    const frame::InputFolder* open_ = nullptr;
+    frame::Result<const frame::InputFolder*> open_ = frame::failure(0);  // none yet
     std::uint32_t open_index_ = 0;
 };
 
 }  // namespace
 
-bool differs_from_extraction(const frame::Input& input, Extent extent, const frame::Input& file, int& read_error) {
+frame::Result<bool> differs_from_extraction(const frame::Input& input, Extent extent, const frame::Input& file) {
     const std::uint64_t length = extent.sectors * frame::sector_size;
     if (file.size() > length) return true;
     // A part of each buffer: with files compared on several threads at once, whole
@@ -73,9 +74,11 @@ bool differs_from_extraction(const frame::Input& input, Extent extent, const fra
         const std::uint64_t held_now = done < file.size() ? std::min<std::uint64_t>(now, file.size() - done) : 0;
         std::memset(extracted.get() + present, 0, now - present);
         std::memset(held.get() + held_now, 0, now - held_now);
-        if ((read_error = present ? input.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) != 0 ||
-            (read_error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) != 0) {
-            return true;
+        if (const int error = present ? input.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) {
+            return frame::failure(error);
+        }
+        if (const int error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) {
+            return frame::failure(error);
         }
         if (std::memcmp(extracted.get(), held.get(), now) != 0) return true;
         done += now;
@@ -83,11 +86,13 @@ bool differs_from_extraction(const frame::Input& input, Extent extent, const fra
     return false;
 }
 
-const frame::InputFolder* ReadFolder::open(std::uint32_t folder, std::unique_ptr<frame::InputFolder>& held,
-                                           int& error) const {
-    if (folder == 0) return top.get();
-    held = top->folder(names[folder], error);
-    return held.get();
+frame::Result<const frame::InputFolder*> ReadFolder::open(std::uint32_t folder,
+                                                         std::unique_ptr<frame::InputFolder>& held) const {
+    if (folder == 0) return static_cast<const frame::InputFolder*>(top.get());
+    frame::Result<std::unique_ptr<frame::InputFolder>> opened = top->folder(names[folder]);
+    if (!opened) return frame::failure(opened.error());
+    held = opened.take();
+    return static_cast<const frame::InputFolder*>(held.get());
 }
 
 std::string not_opened_text(int error) {
@@ -130,13 +135,13 @@ void compare_all(const frame::Input& input, const std::function<Extent(std::size
     for (std::thread& worker : workers) worker.join();
 }
 
-std::unique_ptr<frame::Input> FolderFileSource::open(int& error) const {
+frame::Result<std::unique_ptr<frame::Input>> FolderFileSource::open() const {
     std::unique_ptr<frame::InputFolder> held;
-    const frame::InputFolder* folder = folder_.open(file_.folder, held, error);
-    std::unique_ptr<frame::Input> file = folder ? folder->file(file_.name, error) : nullptr;
-    if (file && (!file->identity().same_as(file_.identity) || file->size() != file_.size)) {
-        error = frame::error_file_changed;
-        return nullptr;
+    const frame::Result<const frame::InputFolder*> folder = folder_.open(file_.folder, held);
+    if (!folder) return frame::failure(folder.error());
+    frame::Result<std::unique_ptr<frame::Input>> file = (*folder)->file(file_.name);
+    if (file && (!(*file)->identity().same_as(file_.identity) || (*file)->size() != file_.size)) {
+        return frame::failure(frame::error_file_changed);
     }
     return file;
 }

@@ -33,9 +33,9 @@ struct Extent {
 // input's end the extraction is zeros, and so are the file's holes, which are passed over
 // unread: an extractor leaves such a tail as one. A shorter file stands for itself followed
 // by zeros, as the packers pack it: a file packed with a length that is not whole sectors
-// is unchanged in the output it went into. `read_error` is set (and the answer is
-// meaningless) when either could not be read.
-bool differs_from_extraction(const frame::Input& input, Extent extent, const frame::Input& file, int& read_error);
+// is unchanged in the output it went into. Fails with the error of a read of either that
+// failed.
+frame::Result<bool> differs_from_extraction(const frame::Input& input, Extent extent, const frame::Input& file);
 
 // A file of the folder, as found and then compared with its entry's extraction. Its folder
 // is an index into the folder's names: a path of its own would double a packer's memory on
@@ -69,7 +69,7 @@ struct ReadFolder {
     std::string path_of(std::uint32_t folder) const { return folder ? path + "/" + names[folder] : path; }
     std::string path_of(const FolderFile& file) const { return path_of(file.folder) + "/" + file.name; }
     // The folder numbered `folder`: the top one, or one opened from it and kept in `held`.
-    const frame::InputFolder* open(std::uint32_t folder, std::unique_ptr<frame::InputFolder>& held, int& error) const;
+    frame::Result<const frame::InputFolder*> open(std::uint32_t folder, std::unique_ptr<frame::InputFolder>& held) const;
 };
 
 // Why a file of the folder is not packed, when it cannot be opened as a file of its own.
@@ -95,7 +95,7 @@ public:
     FolderFileSource(const ReadFolder& folder, const FolderFile& file) : folder_(folder), file_(file) {}
 
     std::uint64_t size() const override { return file_.size; }
-    std::unique_ptr<frame::Input> open(int& error) const override;
+    frame::Result<std::unique_ptr<frame::Input>> open() const override;
 
 private:
     const ReadFolder& folder_;

@@ -28,9 +28,9 @@ RebuildResult write_pieces(const RebuiltOutput& output, frame::StagedFile& file)
     RebuildResult result;
     for (const Piece& piece : output.pieces) {
         if (piece.source) {
-            int error = 0;
-            const std::unique_ptr<frame::Input> source = piece.source->open(error);
-            const frame::FillResult copied = source ? file.copy_at(piece.at, *source, 0, piece.length) : frame::FillResult{error, 0};
+            const frame::Result<std::unique_ptr<frame::Input>> source = piece.source->open();
+            const frame::FillResult copied =
+                source ? file.copy_at(piece.at, **source, 0, piece.length) : frame::FillResult{source.error(), 0};
             if (copied.read_error || copied.write_error) {
                 result.source = piece.source;
                 result.read_error = copied.read_error;

@@ -6,6 +6,7 @@
 #include "dump_reader.hpp"
 #include "dumper_text.hpp"
 #include "fixtures.hpp"
+#include "process.hpp"
 #include "recording.hpp"
 #include "script_layout.hpp"
 
@@ -15,7 +16,7 @@ using fixtures::Block;
 
 dumpers::ScriptLayout layout_of(const frame::Input& input) {
     frame::Diagnostics diagnostics("test", recording::null_stream());
-    return dumpers::read_layout(input, "test", dumpers::bin_format, diagnostics);
+    return support::must(dumpers::read_layout(input, "test", dumpers::bin_format, diagnostics));
 }
 
 // The .bin script of some blocks, for reading dumps against as an inserter does.

@@ -13,6 +13,7 @@
 #include "output.hpp"
 #include "process.hpp"
 #include "recording.hpp"
+#include "string_reading.hpp"
 #include "tool_entry.hpp"
 
 namespace {
@@ -60,7 +61,7 @@ std::string whole_string(frame::ByteReader& reader, std::uint64_t position, int&
     std::string text;
     pieces = 0;
     for (;;) {
-        const frame::ByteReader::StringPiece piece = reader.string_piece(position);
+        const dumpers::StringPiece piece = dumpers::string_piece(reader, position);
         text.append(piece.bytes);
         ++pieces;
         if (piece.last) return text;
@@ -68,7 +69,7 @@ std::string whole_string(frame::ByteReader& reader, std::uint64_t position, int&
     }
 }
 
-TEST(ByteReaderTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
+TEST(StringReadingTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
     const std::string longer(3 * frame::ByteReader::window_size + 5, 'x');
     const std::string bytes = "hi" + std::string(1, '\0') + longer + '\0' + "tail";
     frame::MemoryInput input(bytes);
@@ -160,11 +161,10 @@ protected:
     std::string copy(const std::string& bytes, std::uint64_t offset, std::uint64_t sectors) {
         const std::string input_path = dir_ / "input";
         EXPECT_TRUE(fixtures::write_file(input_path, bytes));
-        int error = 0;
-        std::unique_ptr<frame::Input> file_input = frame::open_input(input_path, error);
+        std::unique_ptr<frame::Input> file_input = support::must(frame::open_input(input_path));
         frame::MemoryInput memory_input(bytes);
         const frame::Input& input = GetParam() ? *file_input : static_cast<frame::Input&>(memory_input);
-        std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir_ / "output", input, error);
+        std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir_ / "output", input));
         const frame::FillResult result = output->fill(input, offset, sectors);
         EXPECT_EQ(result.read_error, 0);
         EXPECT_EQ(result.write_error, 0);
@@ -195,15 +195,28 @@ TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
     support::TempDir dir;
     const std::string bytes = "abc";
     frame::MemoryInput input(bytes);
-    int error = 0;
-    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", input, error);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const std::uint64_t sectors = 0xFFFFFFFFull;  // 8 TiB
     const frame::FillResult result = output->fill(input, 0, sectors);
     if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
     ASSERT_EQ(result.write_error, 0);
     EXPECT_EQ(output->close(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), sectors * 2048);
-    EXPECT_LT(support::allocated_size(dir / "output"), 1024 * 1024u);  // a hole, not 8 TiB of zeros
+}
+
+// And the tail takes no disk: a hole, not 8 TiB of zeros.
+TEST(SectorCopyTest, HugeSizeTakesNoDisk) {
+    SKIP_UNLESS_SUPPORTED(huge_files);
+    support::TempDir dir;
+    if (const char* why_not = support::holes_missing(dir.path())) GTEST_SKIP() << why_not;
+    const std::string bytes = "abc";
+    frame::MemoryInput input(bytes);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
+    const frame::FillResult result = output->fill(input, 0, 0xFFFFFFFFull);
+    if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
+    ASSERT_EQ(result.write_error, 0);
+    EXPECT_EQ(output->close(), 0);
+    EXPECT_LT(support::allocated_size(dir / "output"), 1024 * 1024u);
 }
 
 // A failed read stops the copy and is told apart from a failed write; the file still gets
@@ -214,8 +227,7 @@ TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
     recording::CountingInput input(bytes);
     input.failing_from = 3 * 1024 * 1024;
     input.failing_to = input.failing_from + 1;
-    int error = 0;
-    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", input, error);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const frame::FillResult result = output->fill(input, 0, 4096);
     EXPECT_EQ(result.read_error, EIO);
     EXPECT_EQ(result.write_error, 0);
@@ -232,11 +244,10 @@ TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
 TEST(SectorCopyTest, InputThatShrinksIsAFailedRead) {
     support::TempDir dir;
     ASSERT_TRUE(fixtures::write_file(dir / "input", fixtures::pattern("input", 3 * 2048)));
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "input", error);
+    const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "input"));
     ASSERT_TRUE(input);
     ASSERT_TRUE(fixtures::write_file(dir / "input", fixtures::pattern("input", 2048)));
-    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "output", *input, error);
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", *input));
     EXPECT_EQ(output->fill(*input, 0, 3).read_error, frame::error_input_shrank);
     EXPECT_EQ(output->close(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), 3u * 2048);
@@ -252,10 +263,9 @@ struct FailingFile final : frame::OutputFile {
 TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     support::TempDir dir;
     frame::MemoryInput nothing("");
-    int error = 0;
-    std::unique_ptr<frame::OutputFile> output = frame::create_output_file(dir / "dump", nothing, error);
-    frame::FileWriter writer(*output);
-    const std::string big(frame::FileWriter::buffer_size + 7, 'b');
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "dump", nothing));
+    dumpers::FileWriter writer(*output);
+    const std::string big(dumpers::FileWriter::buffer_size + 7, 'b');
     writer.write("head ");
     writer.write(std::string_view());  // an empty string past the end of an input: no bytes, no pointer
     writer.write(big);
@@ -264,7 +274,7 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     EXPECT_EQ(support::read_file(dir / "dump"), "head " + big + " tail");
 
     FailingFile full;
-    frame::FileWriter failing(full);
+    dumpers::FileWriter failing(full);
     failing.write(big);
     EXPECT_EQ(failing.error(), ENOSPC);
     EXPECT_EQ(failing.finish(), ENOSPC);
@@ -276,11 +286,10 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     support::TempDir dir;
     const std::string input_bytes = "input";
     ASSERT_TRUE(fixtures::write_file(dir / "in", input_bytes));
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(dir / "in", error);
+    const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "in"));
     ASSERT_TRUE(input);
 
-    std::unique_ptr<frame::StagedFile> staged = frame::create_staged_file(dir / "out", *input, {}, error);
+    std::unique_ptr<frame::StagedFile> staged = support::must(frame::create_staged_file(dir / "out", *input, {}));
     ASSERT_TRUE(staged);
     const frame::FillResult copied = staged->copy(*input, 0, input->size());
     EXPECT_EQ(copied.read_error, 0);
@@ -291,31 +300,34 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     EXPECT_EQ(staged->commit(), 0);
     EXPECT_EQ(support::read_file(dir / "out"), std::string("iNput\0\0\0", 8));
 
-    staged = frame::create_staged_file(dir / "dropped", *input, {}, error);
+    staged = support::must(frame::create_staged_file(dir / "dropped", *input, {}));
     ASSERT_TRUE(staged);
     staged.reset();
-    staged = frame::create_staged_file(dir / "in", *input, {}, error);
+    staged = support::must(frame::create_staged_file(dir / "in", *input, {}));
     ASSERT_TRUE(staged);
     EXPECT_EQ(staged->commit(), frame::error_output_is_input);
     staged.reset();
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
     EXPECT_EQ(support::read_file(dir / "in"), input_bytes);
+}
 
-    // A run ended by a signal leaves nothing either.
+// A run ended by a signal leaves nothing either; one it was started ignoring (as a shell
+// starts a background job) neither ends it nor removes its work.
+TEST(StagedFileTest, GoesWithARunASignalEnds) {
     SKIP_UNLESS_SUPPORTED(forked_work);
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "in", "input"));
+    const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "in"));
+    ASSERT_TRUE(input);
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
-        int child_error = 0;
-        const std::unique_ptr<frame::StagedFile> cut = frame::create_staged_file(dir / "cut", *input, {}, child_error);
+        const std::unique_ptr<frame::StagedFile> cut = support::must(frame::create_staged_file(dir / "cut", *input, {}));
         cut->write("part", 4);
     }));
-    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
+    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in"}));
 
-    // A signal the run was started ignoring (as a shell starts a background job) neither
-    // ends it nor removes its work.
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
         std::signal(SIGINT, SIG_IGN);
-        int child_error = 0;
-        const std::unique_ptr<frame::StagedFile> kept = frame::create_staged_file(dir / "kept", *input, {}, child_error);
+        const std::unique_ptr<frame::StagedFile> kept = support::must(frame::create_staged_file(dir / "kept", *input, {}));
         kept->write("whole", 5);
         std::raise(SIGINT);
         kept->commit();

@@ -58,7 +58,7 @@ TEST_F(KorpackCli, UntouchedFolderGivesTheSameBytes) {
     EXPECT_EQ(run.err,
               "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
               "file (the first: Table 5, entry 1)\n");
-    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), game_archive());
+    EXPECT_TRUE(support::same_text(support::read_file(dir_ / "game.new.dat"), game_archive()));
     EXPECT_EQ(support::list_tree(dir_.path()).size(), folder_.size() + 3);  // no temporary file left
 }
 
@@ -166,7 +166,7 @@ TEST_P(KorpackIntruder, IsReportedAndItsEntryKeepsItsData) {
     EXPECT_EQ(run.err,
               "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
               "file (the first: Table 5, entry 1)\n" + c.err);
-    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), game_archive());
+    EXPECT_TRUE(support::same_text(support::read_file(dir_ / "game.new.dat"), game_archive()));
     EXPECT_EQ(support::read_file(dir_ / "secret"), secret);
 }
 
@@ -239,11 +239,10 @@ TEST_F(KorpackCli, RepackingAPackedArchiveChangesNothing) {
     const support::Run run = korpack({"game.dat"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n");
-    EXPECT_EQ(support::read_file(dir_ / "game.new.dat"), packed);
+    EXPECT_TRUE(support::same_text(support::read_file(dir_ / "game.new.dat"), packed));
 }
 
-// The output goes where it is told, never over the input or a file of the folder; a run
-// that cannot finish leaves nothing.
+// The output goes where it is told, never over the input or a file of the folder.
 TEST_F(KorpackCli, NeverReplacesWhatItReads) {
     write(dir_, "Table 1/menu", "changed");
     const std::string namesake_note =
@@ -274,16 +273,21 @@ TEST_F(KorpackCli, NeverReplacesWhatItReads) {
     run = korpack({"game.dat", "game/Table 1/notes"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(support::read_file(dir_ / "game/Table 1/notes"), "mine");
-    std::filesystem::remove(dir_ / "game/Table 1/notes");
+}
 
+// A run that cannot finish leaves nothing.
+TEST_F(KorpackCli, RunThatCannotFinishLeavesNothing) {
     SKIP_UNLESS_SUPPORTED(file_size_limit);
+    const std::size_t before = support::list_tree(dir_.path()).size();
     write(dir_, "Table 1/menu", pattern("big", 100 * 2048));  // the rebuilt archive passes the limit
-    run = korpack({"game.dat"}, 40 * 2048);
+    const support::Run run = korpack({"game.dat"}, 40 * 2048);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, namesake_note + "korpack: \"game.new.dat\": cannot write: File too large\n");
+    EXPECT_EQ(run.err,
+              "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
+              "file (the first: Table 5, entry 1)\nkorpack: \"game.new.dat\": cannot write: File too large\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "game.new.dat"));
-    EXPECT_EQ(support::list_tree(dir_.path()).size(), before.size());
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), before);
 }
 
 TEST(KorpackCliNothing, NothingCanBeDone) {
@@ -334,18 +338,18 @@ TEST(KorpackCliMany, MoreChangedFilesThanOpenDescriptors) {
     EXPECT_EQ(run.status, 0) << run.err.substr(0, 500);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, lines + "300 files changed: 300 in place, 0 moved; the archive grew by 0 sectors\n");
-    EXPECT_EQ(support::read_file(dir / "game.new.dat"), fixtures::make_dat({{1, 1, after}}));
+    EXPECT_TRUE(support::same_text(support::read_file(dir / "game.new.dat"), fixtures::make_dat({{1, 1, after}})));
 }
 
 // A file with holes (as from an archive unpacked with holes kept) is moved with its holes
 // left as holes, not written out as zeros.
 TEST_F(KorpackCli, HolesOfAMovedFileStayHoles) {
+    if (const char* why_not = support::holes_missing(dir_.path())) GTEST_SKIP() << why_not;
     constexpr std::uint64_t hole = 32 * 1024 * 1024;
     const std::string path = dir_ / "game/Table 1/menu";
     ASSERT_TRUE(fixtures::write_file(path, "head"));
     std::filesystem::resize_file(path, hole);
     std::ofstream(path, std::ios::binary | std::ios::app) << "tail";
-    if (support::allocated_size(path) >= hole / 2) GTEST_SKIP() << "this file system keeps no holes in a file";
     const support::Run run = korpack({"game.dat"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Table 1\\menu  moved to sector 31, 16385 sectors\n"

@@ -2,9 +2,10 @@
 // changed files go, and that every other byte of the archive stays as it was.
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
 #include "archive_walk.hpp"
+#include "fixtures.hpp"
 #include "pack_plan.hpp"
+#include "process.hpp"
 #include "rebuilt_output.hpp"
 #include "recording.hpp"
 
@@ -16,7 +17,7 @@ using fixtures::sectors_of;
 archive::ArchiveEntries entries_of(const std::string& bytes) {
     frame::MemoryInput input(bytes);
     frame::ByteReader reader(input);
-    return archive::read_entries(reader);
+    return support::must(archive::read_entries(reader));
 }
 
 TEST(PackPlanTest, LastNamesakeTakesTheFileAndSkippedEntriesAreKept) {
@@ -217,19 +218,17 @@ TEST(PackPlanTest, DiffersFromExtractionByBytesAndLength) {
     const std::string same = archive.substr(one.data_at, 2048);
     std::string flipped = same;
     flipped[2047] ^= 1;
-    int error = 0;
     for (const auto& [bytes, differs] : {std::pair<std::string, bool>{same, false}, {flipped, true},
                                          {same.substr(0, 2047), true}, {same + '\0', true}}) {
         frame::MemoryInput file(bytes);
-        EXPECT_EQ(archive::differs_from_extraction(input, one, file, error), differs);
-        EXPECT_EQ(error, 0);
+        EXPECT_EQ(support::must(archive::differs_from_extraction(input, one, file)), differs);
     }
     // Past the end of a cut-off archive, korbex extracts zeros.
     const std::string cut = archive.substr(0, one.data_at + 100);
     frame::MemoryInput cut_input(cut);
     const std::string zeros_after = sectors_of(same.substr(0, 100), 1);
     frame::MemoryInput file(zeros_after);
-    EXPECT_FALSE(archive::differs_from_extraction(cut_input, one, file, error));
+    EXPECT_FALSE(support::must(archive::differs_from_extraction(cut_input, one, file)));
 }
 
 // A file as korbex leaves an entry whose size field reaches far past the archive's end:
@@ -268,13 +267,12 @@ TEST(PackPlanTest, HolesPastTheArchivesEndAreNotRead) {
     frame::MemoryInput input(archive);
     const std::uint64_t length = std::uint64_t{sectors} * 2048;
     const std::string head = archive.substr(huge.data_at);
-    int error = 0;
     const HoledFile untouched(head, length, length);
-    EXPECT_FALSE(archive::differs_from_extraction(input, huge, untouched, error));
+    EXPECT_FALSE(support::must(archive::differs_from_extraction(input, huge, untouched)));
     EXPECT_LT(untouched.read_, 1u << 20);
     // A byte of data deep in the hole is found and compared.
     const HoledFile changed(head, length, length / 2 + 7);
-    EXPECT_TRUE(archive::differs_from_extraction(input, huge, changed, error));
+    EXPECT_TRUE(support::must(archive::differs_from_extraction(input, huge, changed)));
     EXPECT_LT(changed.read_, 1u << 20);
 }
 

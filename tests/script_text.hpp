@@ -12,7 +12,7 @@ namespace support {
 // What the dumper of `format` writes for `script`; its messages are dropped.
 inline std::string script_text(const dumpers::ScriptFormat& format, const std::string& script) {
     frame::MemoryInput input(script);
-    frame::StringSink sink;
+    dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
     frame::Diagnostics diagnostics("dumper", recording::null_stream());
     dumpers::dump_blocks(input, "s", format, dump, diagnostics);

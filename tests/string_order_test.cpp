@@ -6,8 +6,10 @@
 #include <ostream>
 
 #include "bin_script.hpp"
+#include "captured_messages.hpp"
 #include "ctd_script.hpp"
 #include "fixtures.hpp"
+#include "script_formats.hpp"
 #include "recording.hpp"
 
 namespace {
@@ -15,15 +17,9 @@ namespace {
 using fixtures::Block;
 using fixtures::StringOrder;
 
-struct Format {
-    const char* name;
-    const dumpers::ScriptFormat& format;
-    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout, StringOrder);
-    // Where the table entry of string `j` of the first block (at 64) holds its offset.
-    std::uint64_t (*entry_at)(std::uint64_t j);
-};
-const Format bin{"bin", dumpers::bin_format, fixtures::make_bin, [](std::uint64_t j) { return 64 + 20 + 8 * j; }};
-const Format ctd{"ctd", dumpers::ctd_format, fixtures::make_ctd, [](std::uint64_t j) { return 64 + 16 + 4 * j; }};
+using Format = support::ScriptFormatCase;
+const Format& bin = support::bin_case;
+const Format& ctd = support::ctd_case;
 
 std::uint32_t get_u32le(const std::string& bytes, std::uint64_t at) {
     std::uint32_t value = 0;
@@ -42,17 +38,13 @@ Dumped dump_script(const Format& format, const std::string& script, std::uint64_
     recording::CountingInput input(script);
     input.failing_from = failing_from;
     input.failing_to = failing_to;
-    frame::StringSink sink;
+    dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
-    std::FILE* messages = std::tmpfile();
-    frame::Diagnostics diagnostics("dumper", messages);
-    dumpers::dump_blocks(input, "s", format.format, dump, diagnostics);
-    std::string text(static_cast<std::size_t>(std::ftell(messages)), '\0');
-    std::rewind(messages);
-    text.resize(std::fread(&text[0], 1, text.size(), messages));
-    std::fclose(messages);
+    const support::CapturedMessages messages;
+    frame::Diagnostics diagnostics("dumper", messages.stream());
+    dumpers::dump_blocks(input, "s", *format.format, dump, diagnostics);
     EXPECT_EQ(input.reads_outside, 0u);
-    return {sink.text, text, input.reads};
+    return {sink.text, messages.text(), input.reads};
 }
 
 std::string long_string(std::string_view seed, std::size_t length) {
@@ -69,22 +61,26 @@ Block numbered(int count, std::size_t length) {
 
 // A script, changed by `edit` (given the script and where the first block's entries are)
 // the same way whatever order its strings are stored in, and what its dump must then be.
+// The strings are made when the case runs: some are MiB long, and every start of the test
+// program would make them all otherwise.
 struct LayoutCase {
+    using Blocks = std::vector<Block>;
     const char* name;
-    std::vector<Block> blocks;
+    std::function<Blocks()> blocks;
     std::function<void(std::string&, const Format&)> edit;
-    std::vector<Block> dumped;  // the strings the dump holds
+    std::function<Blocks()> dumped;  // the strings the dump holds; none: the blocks'
     std::string messages;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<LayoutCase> layout_cases() {
-    const std::string arena_long(dumpers::string_arena_size + 1, 'L');
-    const std::string arena_full(dumpers::string_arena_size, 'F');
+    using Blocks = LayoutCase::Blocks;
+    const auto arena_long = [] { return std::string(dumpers::string_arena_size + 1, 'L'); };
+    const auto arena_full = [] { return std::string(dumpers::string_arena_size, 'F'); };
     const Block small = {"one", "two", "", "three", "four", "five"};
     const auto pointing = [](std::uint64_t j, std::uint64_t k, std::uint32_t plus) {
-        return [=](std::string& s, const Format& f) { fixtures::put_u32le(s, f.entry_at(j), get_u32le(s, f.entry_at(k)) + plus); };
+        return [=](std::string& s, const Format& f) { fixtures::put_u32le(s, f.offset_at(j), get_u32le(s, f.offset_at(k)) + plus); };
     };
     // String 1 starts two bytes into string 4, and string 6 is string 2 again.
     const auto shared_tails = [=](std::string& s, const Format& f) {
@@ -92,31 +88,35 @@ std::vector<LayoutCase> layout_cases() {
         pointing(5, 1, 0)(s, f);
     };
     const auto past_the_end = [](std::string& s, const Format& f) {
-        fixtures::put_u32le(s, f.entry_at(1), 0x7FFFFF00);
-        fixtures::put_u32le(s, f.entry_at(4), 0x7FFFFFF0);
+        fixtures::put_u32le(s, f.offset_at(1), 0x7FFFFF00);
+        fixtures::put_u32le(s, f.offset_at(4), 0x7FFFFFF0);
     };
     const std::string past_the_end_message =
         "dumper: \"s\": block 1, string 2: cut off by the end of the input (2 strings of this block)\n";
     // The same with a string as long as the arena stored among them, so that they do not
     // fit one window and are copied run by run.
-    Block spread = small;
-    spread.push_back(arena_full);
+    const auto spread = [=] {
+        Block block = small;
+        block.push_back(arena_full());
+        return block;
+    };
     return {
-        {"small_blocks", {small, {}, {"a", "b", "c"}}, nullptr, {small, {}, {"a", "b", "c"}}, ""},
+        {"small_blocks", [=] { return Blocks{small, {}, {"a", "b", "c"}}; }, nullptr, nullptr, ""},
         // 9 MB of strings: three runs of the arena.
-        {"several_arena_runs", {numbered(3000, 3000)}, nullptr, {numbered(3000, 3000)}, ""},
-        {"the_most_strings", {numbered(32767, 3)}, nullptr, {numbered(32767, 3)}, ""},
+        {"several_arena_runs", [] { return Blocks{numbered(3000, 3000)}; }, nullptr, nullptr, ""},
+        {"the_most_strings", [] { return Blocks{numbered(32767, 3)}; }, nullptr, nullptr, ""},
         // Read on their own, between runs.
         {"longer_than_the_arena",
-         {{"a", arena_long, "b", arena_full, "c", arena_long, arena_long}},
-         nullptr,
-         {{"a", arena_long, "b", arena_full, "c", arena_long, arena_long}},
-         ""},
-        {"shared_tails", {small}, shared_tails, {{"ree", "two", "", "three", "four", "two"}}, ""},
-        {"shared_tails_in_runs", {spread}, shared_tails, {{"ree", "two", "", "three", "four", "two", arena_full}}, ""},
-        {"offsets_past_the_end", {small}, past_the_end, {{"one", "", "", "three", "", "five"}}, past_the_end_message},
-        {"offsets_past_the_end_in_runs", {spread}, past_the_end, {{"one", "", "", "three", "", "five", arena_full}},
-         past_the_end_message},
+         [=] { return Blocks{{"a", arena_long(), "b", arena_full(), "c", arena_long(), arena_long()}}; }, nullptr,
+         nullptr, ""},
+        {"shared_tails", [=] { return Blocks{small}; }, shared_tails,
+         [] { return Blocks{{"ree", "two", "", "three", "four", "two"}}; }, ""},
+        {"shared_tails_in_runs", [=] { return Blocks{spread()}; }, shared_tails,
+         [=] { return Blocks{{"ree", "two", "", "three", "four", "two", arena_full()}}; }, ""},
+        {"offsets_past_the_end", [=] { return Blocks{small}; }, past_the_end,
+         [] { return Blocks{{"one", "", "", "three", "", "five"}}; }, past_the_end_message},
+        {"offsets_past_the_end_in_runs", [=] { return Blocks{spread()}; }, past_the_end,
+         [=] { return Blocks{{"one", "", "", "three", "", "five", arena_full()}}; }, past_the_end_message},
     };
 }
 
@@ -124,17 +124,19 @@ class StringLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(StringLayoutTest, ShuffledDumpsAsInTableOrder) {
     const LayoutCase& c = GetParam();
+    const LayoutCase::Blocks blocks = c.blocks();
+    const LayoutCase::Blocks dumped_blocks = c.dumped ? c.dumped() : blocks;
     for (const Format* format : {&bin, &ctd}) {
         SCOPED_TRACE(format->name);
         for (const StringOrder order : {StringOrder::table, StringOrder::shuffled}) {
             SCOPED_TRACE(order == StringOrder::table ? "table order" : "shuffled");
-            std::string script = format->make(c.blocks, fixtures::BlockLayout::reversed, order);
+            std::string script = format->make(blocks, fixtures::BlockLayout::reversed, order);
             if (c.edit) c.edit(script, *format);
             if (order == StringOrder::shuffled) {  // the shuffle does move strings
-                EXPECT_NE(script, format->make(c.blocks, fixtures::BlockLayout::reversed, StringOrder::table));
+                EXPECT_NE(script, format->make(blocks, fixtures::BlockLayout::reversed, StringOrder::table));
             }
             const Dumped dumped = dump_script(*format, script);
-            EXPECT_TRUE(dumped.text == fixtures::dump_of(c.dumped));  // too long to print
+            EXPECT_TRUE(dumped.text == fixtures::dump_of(dumped_blocks));  // too long to print
             EXPECT_EQ(dumped.messages, c.messages);
         }
     }
@@ -145,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StringLayoutTest, testing::ValuesIn(layout_cas
 
 // Where string `j` of the first block (at 64) lies.
 std::uint64_t string_at(const Format& format, const std::string& script, std::uint64_t j) {
-    const std::uint64_t offset = get_u32le(script, format.entry_at(j));
+    const std::uint64_t offset = get_u32le(script, format.offset_at(j));
     return &format == &bin ? 64 + offset : 64 + get_u32le(script, 64 + 12) + offset;
 }
 

@@ -6,6 +6,8 @@
 #include "ctd_script.hpp"
 #include "dumper_text.hpp"
 #include "fixtures.hpp"
+#include "process.hpp"
+#include "script_formats.hpp"
 #include "little_endian.hpp"
 #include "rebuilt_output.hpp"
 #include "recording.hpp"
@@ -16,27 +18,9 @@ namespace {
 
 using fixtures::Block;
 
-struct Format {
-    const char* name;
-    const dumpers::ScriptFormat* format;
-    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
-    // Where the offset of string `j` of the only block (at byte 64) is kept, and the
-    // offset that leads to the first string's first byte.
-    std::uint64_t (*offset_at)(std::size_t strings, std::size_t j);
-    std::uint32_t (*first_offset)(std::size_t strings);
-    std::uint64_t (*first_string)(std::size_t strings);  // from the block's start
-};
-
-const Format bin{"bin", &dumpers::bin_format, fixtures::make_bin,
-                 [](std::size_t, std::size_t j) { return 64 + 16 + 8 * std::uint64_t{j} + 4; },
-                 [](std::size_t n) { return static_cast<std::uint32_t>(16 + 8 * n); },
-                 [](std::size_t n) { return std::uint64_t{16 + 8 * n}; }};
-const Format ctd{"ctd", &dumpers::ctd_format, fixtures::make_ctd,
-                 [](std::size_t, std::size_t j) { return 64 + 16 + 4 * std::uint64_t{j}; },
-                 [](std::size_t) { return std::uint32_t{0}; },
-                 [](std::size_t n) { return std::uint64_t{16 + 4 * n}; }};
-
-void PrintTo(const Format& f, std::ostream* out) { *out << f.name; }
+using Format = support::ScriptFormatCase;
+const Format& bin = support::bin_case;
+const Format& ctd = support::ctd_case;
 
 struct Inserted {
     dumpers::Placement placement;
@@ -47,7 +31,7 @@ struct Inserted {
 Inserted insert(const Format& f, const std::string& script, const std::vector<Block>& edited) {
     frame::MemoryInput input(script);
     frame::Diagnostics diagnostics("test", recording::null_stream());
-    const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *f.format, diagnostics);
+    const dumpers::ScriptLayout layout = support::must(dumpers::read_layout(input, "s", *f.format, diagnostics));
     const std::string text = fixtures::dump_of(edited);
     const dumpers::ScriptDumperText dumper(input, layout, false);
     const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);
@@ -66,7 +50,7 @@ class StringPlacementTest : public testing::TestWithParam<Format> {};
 
 TEST_P(StringPlacementTest, UnchangedDumpGivesTheSameBytes) {
     const std::vector<Block> blocks = {{"one", "<start>two<end>\n\n"}, {}, {"three"}};
-    const std::string script = GetParam().make(blocks, fixtures::BlockLayout::reversed);
+    const std::string script = GetParam().script(blocks, fixtures::BlockLayout::reversed);
     const Inserted inserted = insert(GetParam(), script, blocks);
     EXPECT_TRUE(inserted.placement.changed.empty());
     EXPECT_EQ(inserted.script, script);
@@ -87,7 +71,7 @@ TEST_P(StringPlacementTest, PlacesEachChangeAndDumpsBackExactly) {
         {"markers and newlines", "<end>\n\n\n", "m"},
     };
     const std::vector<Block> blocks = {{"hello", "next"}, {"other block"}};
-    const std::string script = GetParam().make(blocks, fixtures::BlockLayout::reversed);
+    const std::string script = GetParam().script(blocks, fixtures::BlockLayout::reversed);
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Block> edited = blocks;
@@ -101,7 +85,7 @@ TEST_P(StringPlacementTest, PlacesEachChangeAndDumpsBackExactly) {
         std::size_t differing = 0;
         for (std::size_t i = 0; i < script.size(); ++i) {
             const bool own = i >= string_at && i < string_at + 6;
-            const bool offset = i >= GetParam().offset_at(2, 0) + 32 && i < GetParam().offset_at(2, 0) + 36;
+            const bool offset = i >= GetParam().offset_at(0) + 32 && i < GetParam().offset_at(0) + 36;
             if (script[i] != inserted.script[i] && !own && !offset) ++differing;
         }
         EXPECT_EQ(differing, 0u);
@@ -112,8 +96,8 @@ TEST_P(StringPlacementTest, PlacesEachChangeAndDumpsBackExactly) {
 // Strings may share bytes: a string whose bytes another one also reads moves, whatever
 // its length, and the other one stays as it was.
 TEST_P(StringPlacementTest, StringsSharingBytesMove) {
-    std::string script = GetParam().make({{"hello", "unused tail"}}, fixtures::BlockLayout::reversed);
-    fixtures::put_u32le(script, GetParam().offset_at(2, 1), GetParam().first_offset(2) + 2);  // "llo"
+    std::string script = GetParam().script({{"hello", "unused tail"}}, fixtures::BlockLayout::reversed);
+    fixtures::put_u32le(script, GetParam().offset_at(1), GetParam().first_offset(2) + 2);  // "llo"
     ASSERT_EQ(support::script_text(*GetParam().format, script), fixtures::dump_of({{"hello", "llo"}}));
     for (const std::vector<Block>& edited : {std::vector<Block>{{"HELLO", "llo"}}, std::vector<Block>{{"hello", "LL"}}}) {
         const Inserted inserted = insert(GetParam(), script, edited);
@@ -124,7 +108,7 @@ TEST_P(StringPlacementTest, StringsSharingBytesMove) {
 }
 
 TEST_P(StringPlacementTest, RefusesWhatLooksLikeAnAddedString) {
-    const std::string script = GetParam().make({{"only"}}, fixtures::BlockLayout::reversed);
+    const std::string script = GetParam().script({{"only"}}, fixtures::BlockLayout::reversed);
     const Inserted inserted = insert(GetParam(), script, {{"only<end>\n\n<start>added"}});
     ASSERT_TRUE(inserted.placement.fault);
     EXPECT_EQ(inserted.placement.fault->section, 1u);
@@ -132,7 +116,7 @@ TEST_P(StringPlacementTest, RefusesWhatLooksLikeAnAddedString) {
     EXPECT_EQ(inserted.placement.fault->line, 3u);
     EXPECT_TRUE(inserted.placement.output.pieces.empty());
     // A string that held the separator in the script may keep it.
-    const std::string holding = GetParam().make({{"a<end>\n\n<start>b"}}, fixtures::BlockLayout::reversed);
+    const std::string holding = GetParam().script({{"a<end>\n\n<start>b"}}, fixtures::BlockLayout::reversed);
     EXPECT_FALSE(insert(GetParam(), holding, {{"A<end>\n\n<start>B"}}).placement.fault);
 }
 
@@ -140,10 +124,10 @@ TEST_P(StringPlacementTest, RefusesWhatLooksLikeAnAddedString) {
 // last string (its 0 byte cut off) or the missing entries of a cut string table. Such a
 // move is refused; a change in place is still made.
 TEST_P(StringPlacementTest, RefusesToMoveAfterWhatIsCutOff) {
-    std::string unterminated = GetParam().make({{"short", "tail"}}, fixtures::BlockLayout::in_order);
+    std::string unterminated = GetParam().script({{"short", "tail"}}, fixtures::BlockLayout::in_order);
     unterminated.pop_back();
-    std::string cut_table = GetParam().make({{"a", "b", "c"}}, fixtures::BlockLayout::in_order);
-    cut_table.resize(GetParam().offset_at(3, 1));  // from the second entry's offset on
+    std::string cut_table = GetParam().script({{"a", "b", "c"}}, fixtures::BlockLayout::in_order);
+    cut_table.resize(GetParam().offset_at(1));  // from the second entry's offset on
     const struct {
         std::string script;
         std::vector<Block> moving;
@@ -165,7 +149,7 @@ TEST_P(StringPlacementTest, RefusesToMoveAfterWhatIsCutOff) {
 TEST_P(StringPlacementTest, RecordsSharingOneBlockAreTurnedAway) {
     Block block;
     for (int i = 0; i < 1000; ++i) block.push_back("s");
-    const std::string one = GetParam().make({block}, fixtures::BlockLayout::in_order);
+    const std::string one = GetParam().script({block}, fixtures::BlockLayout::in_order);
     const auto sharing = [&one](std::uint32_t records) {
         // `records` records, each naming the block, which follows them and the 32 bytes
         // after the records as one record had them.
@@ -179,7 +163,7 @@ TEST_P(StringPlacementTest, RecordsSharingOneBlockAreTurnedAway) {
         const std::string script = sharing(records);
         frame::MemoryInput input(script);
         frame::Diagnostics diagnostics("test", recording::null_stream());
-        const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *GetParam().format, diagnostics);
+        const dumpers::ScriptLayout layout = support::must(dumpers::read_layout(input, "s", *GetParam().format, diagnostics));
         EXPECT_EQ(layout.too_many, records == 100) << records;
         EXPECT_LE(layout.strings.size(), script.size() / 4);
         if (records == 1) {
@@ -197,12 +181,10 @@ TEST_P(StringPlacementTest, ShuffledScriptCostsTheReadsOfOneInOrder) {
     Block edited = block;
     edited[1234] = "changed";
     const auto reads = [&](fixtures::StringOrder order) {
-        const std::string script = GetParam().format == &dumpers::bin_format
-                                       ? fixtures::make_bin({block}, fixtures::BlockLayout::reversed, order)
-                                       : fixtures::make_ctd({block}, fixtures::BlockLayout::reversed, order);
+        const std::string script = GetParam().script({block}, fixtures::BlockLayout::reversed, order);
         recording::CountingInput input(script);
         frame::Diagnostics diagnostics("test", recording::null_stream());
-        const dumpers::ScriptLayout layout = dumpers::read_layout(input, "s", *GetParam().format, diagnostics);
+        const dumpers::ScriptLayout layout = support::must(dumpers::read_layout(input, "s", *GetParam().format, diagnostics));
         const std::string text = fixtures::dump_of({edited});
         const dumpers::ScriptDumperText dumper(input, layout, false);
         const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bin_script.hpp"
+#include "captured_messages.hpp"
 #include "ctd_script.hpp"
 #include "fixtures.hpp"
 #include "recording.hpp"
@@ -16,7 +17,7 @@ TEST(TextDumpTest, WritesSectionsAndVerbatimStrings) {
     const std::string bytes = std::string("abc\0\0<end>\n\0tail", 16);
     frame::MemoryInput input(bytes);
     frame::ByteReader strings(input);
-    frame::StringSink sink;
+    dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
     dump.begin_section(1);
     dump.end_section();
@@ -70,8 +71,8 @@ TEST(ScriptWalkTest, AcceptanceLooksOnlyAtTheFirstWord) {
         std::string bytes;
         fixtures::put_u32le(bytes, 0, word);
         frame::MemoryInput input(bytes);
-        int read_error = 0;
-        return dumpers::ctd_accepts(input, read_error);
+        const frame::Result<bool> accepted = dumpers::ctd_accepts(input);
+        return accepted && *accepted;
     };
     EXPECT_TRUE(ctd_accepts(352));
     EXPECT_FALSE(ctd_accepts(384));
@@ -95,7 +96,7 @@ TEST(ScriptWalkTest, OffsetsWrapAsThirtyTwoBitSums) {
 }
 
 // A sink whose every write fails, as on a full disk.
-class FullSink final : public frame::ByteSink {
+class FullSink final : public dumpers::ByteSink {
 protected:
     void overflow(std::string_view) override { error_ = ENOSPC; }
 };
@@ -121,17 +122,13 @@ TEST(ScriptWalkTest, FailedStringReadIsReportedAndTheRestDumped) {
     recording::CountingInput input(script);
     input.failing_from = 80000;  // inside the long string, past the first window
     input.failing_to = 80001;
-    frame::StringSink sink;
+    dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
-    std::FILE* messages = std::tmpfile();
-    frame::Diagnostics diagnostics("bindump", messages);
+    const support::CapturedMessages messages;
+    frame::Diagnostics diagnostics("bindump", messages.stream());
     dumpers::dump_blocks(input, "s.bin", dumpers::bin_format, dump, diagnostics);
     EXPECT_EQ(diagnostics.status(), 1);
-    std::rewind(messages);
-    char line[200] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, messages), nullptr);
-    EXPECT_STREQ(line, "bindump: \"s.bin\": block 1, string 2: cannot read: Input/output error\n");
-    std::fclose(messages);
+    EXPECT_EQ(messages.text(), "bindump: \"s.bin\": block 1, string 2: cannot read: Input/output error\n");
     EXPECT_NE(sink.text.find("<end>\n\n<start>after<end>\n\n"), std::string::npos);
 }
 

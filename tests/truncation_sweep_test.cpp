@@ -102,12 +102,12 @@ TEST(TruncationSweepTest, ScriptDumpsShrinkAndStayClosed) {
         for (std::size_t cut = 0; cut <= f.script.size(); ++cut) {
             SCOPED_TRACE(std::string(f.name) + " cut at " + std::to_string(cut));
             recording::CountingInput input(std::string_view(f.script).substr(0, cut));
-            int read_error = 0;
-            if (!f.format.accepts(input, read_error)) {
+            const frame::Result<bool> accepted = f.format.accepts(input);
+            if (!accepted || !*accepted) {
                 EXPECT_LT(cut, f.script.size());
                 continue;
             }
-            frame::StringSink sink;
+            dumpers::StringSink sink;
             dumpers::TextDump dump(sink);
             frame::Diagnostics diagnostics(f.name, null_stream());
             dumpers::dump_blocks(input, "cut", f.format, dump, diagnostics);

@@ -59,7 +59,7 @@ private:
 
 // The input over an open `file` whose status is `status`: refused (EISDIR, ESPIPE) unless
 // it is a file whose size is known.
-std::unique_ptr<Input> file_input(Descriptor file, const struct stat& status, int& error);
+Result<std::unique_ptr<Input>> file_input(Descriptor file, const struct stat& status);
 
 // Writes all `count` bytes; returns 0 or the errno of the write that failed.
 int write_all(int descriptor, const char* bytes, std::size_t count);

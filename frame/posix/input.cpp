@@ -55,36 +55,28 @@ int FileInput::read_at(std::uint64_t position, void* destination, std::size_t co
     return 0;
 }
 
-std::unique_ptr<Input> file_input(Descriptor file, const struct stat& status, int& error) {
-    if (S_ISDIR(status.st_mode)) {
-        error = EISDIR;
-        return nullptr;
-    }
+Result<std::unique_ptr<Input>> file_input(Descriptor file, const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) return failure(EISDIR);
     // lseek rather than st_size, so that a disc in a block device has its real size.
     const off_t end = ::lseek(file.get(), 0, SEEK_END);
-    if (end < 0) {
-        error = errno;
-        return nullptr;
-    }
+    if (end < 0) return failure(errno);
     const FileIdentity identity{true, static_cast<std::uint64_t>(status.st_dev),
                                 static_cast<std::uint64_t>(status.st_ino)};
     const bool sparse = S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_blocks) * 512 <
                                                       static_cast<std::uint64_t>(status.st_size);
-    return std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(end), identity, sparse);
+    return std::unique_ptr<Input>(
+        std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(end), identity, sparse));
 }
 
 }  // namespace posix
 
-std::unique_ptr<Input> open_input(const std::string& path, int& error) {
+Result<std::unique_ptr<Input>> open_input(const std::string& path) {
     // O_NONBLOCK: a FIFO named as the input must not hang the run in open; it is then
     // refused as a file that cannot be positioned. Reads of files and devices ignore it.
     posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
-    if (!file || ::fstat(file.get(), &status) != 0) {
-        error = errno;
-        return nullptr;
-    }
-    return posix::file_input(std::move(file), status, error);
+    if (!file || ::fstat(file.get(), &status) != 0) return failure(errno);
+    return posix::file_input(std::move(file), status);
 }
 
 }  // namespace frame

@@ -31,15 +31,12 @@ class DiskInputFolder final : public InputFolder {
 public:
     explicit DiskInputFolder(Descriptor folder) : folder_(std::move(folder)) {}
 
-    std::vector<FolderEntry> list(int& error) const override {
+    Result<std::vector<FolderEntry>> list() const override {
         // A listing of its own: readdir moves the descriptor's position, and closedir
         // closes it.
         Descriptor listed(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         DIR* folder = listed ? ::fdopendir(listed.get()) : nullptr;
-        if (!folder) {
-            error = errno;
-            return {};
-        }
+        if (!folder) return failure(errno);
         listed.release();
         std::vector<FolderEntry> entries;
         errno = 0;
@@ -55,54 +52,43 @@ public:
             entries.push_back(std::move(found));
             errno = 0;
         }
-        error = errno;
+        const int error = errno;
         ::closedir(folder);
-        if (error) return {};
+        if (error) return failure(error);
         std::sort(entries.begin(), entries.end(),
                   [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
         return entries;
     }
 
-    std::unique_ptr<InputFolder> folder(const std::string& name, int& error) const override {
+    Result<std::unique_ptr<InputFolder>> folder(const std::string& name) const override {
         Descriptor folder(::openat(folder_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder) return std::make_unique<DiskInputFolder>(std::move(folder));
-        error = errno;
+        if (folder) return std::unique_ptr<InputFolder>(std::make_unique<DiskInputFolder>(std::move(folder)));
+        const int error = errno;
         struct stat status {};
         if (::fstatat(folder_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
-            error = error_folder_is_link;
+            return failure(error_folder_is_link);
         }
-        return nullptr;
+        return failure(error);
     }
 
-    std::unique_ptr<Input> file(const std::string& name, int& error) const override {
+    Result<std::unique_ptr<Input>> file(const std::string& name) const override {
         // Looked at before it is opened: opening a device or a FIFO may itself do something.
         struct stat status {};
-        if (::fstatat(folder_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            error = errno;
-            return nullptr;
-        }
+        if (::fstatat(folder_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return failure(errno);
         if (!S_ISREG(status.st_mode)) {
-            error = S_ISLNK(status.st_mode) ? error_file_is_link : error_not_regular_file;
-            return nullptr;
+            return failure(S_ISLNK(status.st_mode) ? error_file_is_link : error_not_regular_file);
         }
         // O_NONBLOCK and O_NOCTTY: whatever replaced the file meanwhile is opened harmlessly,
         // then refused as not the file that was looked at.
         Descriptor file(::openat(folder_.get(), name.c_str(),
                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!file) {
-            error = errno == ELOOP ? error_file_is_link : errno;
-            return nullptr;
-        }
+        if (!file) return failure(errno == ELOOP ? error_file_is_link : errno);
         struct stat opened {};
-        if (::fstat(file.get(), &opened) != 0) {
-            error = errno;
-            return nullptr;
-        }
+        if (::fstat(file.get(), &opened) != 0) return failure(errno);
         if (!identity_of(opened).same_as(identity_of(status))) {
-            error = S_ISREG(opened.st_mode) ? error_file_changed : error_not_regular_file;
-            return nullptr;
+            return failure(S_ISREG(opened.st_mode) ? error_file_changed : error_not_regular_file);
         }
-        return posix::file_input(std::move(file), opened, error);
+        return posix::file_input(std::move(file), opened);
     }
 
 private:
@@ -111,13 +97,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<InputFolder> open_input_folder(const std::string& path, int& error) {
+Result<std::unique_ptr<InputFolder>> open_input_folder(const std::string& path) {
     Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) {
-        error = errno;
-        return nullptr;
-    }
-    return std::make_unique<DiskInputFolder>(std::move(folder));
+    if (!folder) return failure(errno);
+    return std::unique_ptr<InputFolder>(std::make_unique<DiskInputFolder>(std::move(folder)));
 }
 
 }  // namespace frame

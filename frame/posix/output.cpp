@@ -38,7 +38,7 @@ bool is(const FileIdentity& input, const struct stat& status) {
 // Makes `name` in `directory` a new, empty file of its own. Whatever non-directory was at
 // the name is removed first, unless it is the input; O_EXCL with O_NOFOLLOW means that
 // nothing which appears there meanwhile is ever opened.
-Descriptor create_fresh(int directory, const char* name, const FileIdentity& input, int& error) {
+Result<Descriptor> create_fresh(int directory, const char* name, const FileIdentity& input) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         Descriptor file(::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file) return file;
@@ -52,33 +52,26 @@ Descriptor create_fresh(int directory, const char* name, const FileIdentity& inp
             errno = EISDIR;
             break;
         }
-        if (is(input, existing)) {
-            error = error_output_is_input;
-            return Descriptor();
-        }
+        if (is(input, existing)) return failure(error_output_is_input);
         if (::unlinkat(directory, name, 0) != 0 && errno != ENOENT) break;
     }
-    error = errno;
-    return Descriptor();
+    return failure(errno);
 }
 
 // Creates the folder `name` in `parent`, or enters the one that is there. A symbolic link
 // at the name is followed only when `follow_link` (a top folder the user named).
-Descriptor make_and_enter(int parent, const char* name, bool follow_link, int& error) {
-    if (::mkdirat(parent, name, 0777) != 0 && errno != EEXIST) {
-        error = errno;
-        return Descriptor();
-    }
+Result<Descriptor> make_and_enter(int parent, const char* name, bool follow_link) {
+    if (::mkdirat(parent, name, 0777) != 0 && errno != EEXIST) return failure(errno);
     Descriptor folder(::openat(parent, name,
                                folder_access | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW)));
     if (folder) return folder;
-    error = errno;
+    const int error = errno;
     struct stat existing {};
     if (!follow_link && ::fstatat(parent, name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(existing.st_mode)) {
-        error = error_folder_is_link;
+        return failure(error_folder_is_link);
     }
-    return Descriptor();
+    return failure(error);
 }
 
 class DiskFile final : public OutputFile {
@@ -231,16 +224,16 @@ public:
     DiskFolder(std::string path, Descriptor folder, const FileIdentity& input)
         : OutputFolder(std::move(path)), folder_(std::move(folder)), input_(input) {}
 
-    std::unique_ptr<OutputFolder> folder(const std::string& name, int& error) override {
-        Descriptor inner = make_and_enter(folder_.get(), name.c_str(), false, error);
-        if (!inner) return nullptr;
-        return std::make_unique<DiskFolder>(path_of(name), std::move(inner), input_);
+    Result<std::unique_ptr<OutputFolder>> folder(const std::string& name) override {
+        Result<Descriptor> inner = make_and_enter(folder_.get(), name.c_str(), false);
+        if (!inner) return failure(inner.error());
+        return std::make_unique<DiskFolder>(path_of(name), inner.take(), input_);
     }
 
-    std::unique_ptr<OutputFile> file(const std::string& name, int& error) override {
-        Descriptor created = create_fresh(folder_.get(), name.c_str(), input_, error);
-        if (!created) return nullptr;
-        return std::make_unique<DiskFile>(std::move(created));
+    Result<std::unique_ptr<OutputFile>> file(const std::string& name) override {
+        Result<Descriptor> created = create_fresh(folder_.get(), name.c_str(), input_);
+        if (!created) return failure(created.error());
+        return std::make_unique<DiskFile>(created.take());
     }
 
 private:
@@ -250,22 +243,20 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, const Input& input,
-                                                 int& error) {
-    Descriptor folder = make_and_enter(AT_FDCWD, path.c_str(), true, error);
-    if (!folder) return nullptr;
-    return std::make_unique<DiskFolder>(path, std::move(folder), input.identity());
+Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path, const Input& input) {
+    Result<Descriptor> folder = make_and_enter(AT_FDCWD, path.c_str(), true);
+    if (!folder) return failure(folder.error());
+    return std::make_unique<DiskFolder>(path, folder.take(), input.identity());
 }
 
-std::unique_ptr<OutputFile> create_output_file(const std::string& path, const Input& input,
-                                               int& error) {
-    Descriptor created = create_fresh(AT_FDCWD, path.c_str(), input.identity(), error);
-    if (!created) return nullptr;
-    return std::make_unique<DiskFile>(std::move(created));
+Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input) {
+    Result<Descriptor> created = create_fresh(AT_FDCWD, path.c_str(), input.identity());
+    if (!created) return failure(created.error());
+    return std::make_unique<DiskFile>(created.take());
 }
 
-std::unique_ptr<StagedFile> create_staged_file(const std::string& path, const Input& input,
-                                               std::vector<FileIdentity> kept, int& error) {
+Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
+                                                       std::vector<FileIdentity> kept) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     // The output's name, cut where the staged name would pass the longest a name may be.
@@ -273,10 +264,7 @@ std::unique_ptr<StagedFile> create_staged_file(const std::string& path, const In
     constexpr std::size_t longest_name = 255, added = 8;  // "." before, ".XXXXXX" after
     std::string temporary = folder + "." + name.substr(0, longest_name - added) + ".XXXXXX";
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file) {
-        error = errno;
-        return nullptr;
-    }
+    if (!file) return failure(errno);
     // mkostemp makes the file private. Where the file system keeps no modes the change
     // fails, and the file has what the file system gives every file.
     ::fchmod(file.get(), permissions_of(input));

@@ -45,21 +45,12 @@ int FileInput::read_at(std::uint64_t position, void* destination, std::size_t co
     return 0;
 }
 
-std::unique_ptr<Input> file_input(Handle file, int& error) {
+Result<std::unique_ptr<Input>> file_input(Handle file) {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(file.get(), &information)) {
-        error = last_error();
-        return nullptr;
-    }
-    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        error = EISDIR;
-        return nullptr;
-    }
+    if (!::GetFileInformationByHandle(file.get(), &information)) return failure(last_error());
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return failure(EISDIR);
     LARGE_INTEGER size{};
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) {
-        error = ESPIPE;
-        return nullptr;
-    }
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) return failure(ESPIPE);
     return std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(size.QuadPart), identity_of(information));
 }
 
@@ -89,17 +80,14 @@ bool is_link(HANDLE folder, const std::wstring& name) {
 
 }  // namespace windows
 
-std::unique_ptr<Input> open_input(const std::string& path, int& error) {
-    std::wstring wide;
-    if (!windows::wide_path(path, wide, error)) return nullptr;
+Result<std::unique_ptr<Input>> open_input(const std::string& path) {
+    const Result<std::wstring> wide = windows::wide_path(path);
+    if (!wide) return failure(wide.error());
     // Backup semantics open a folder too, so that it can be refused as one.
-    windows::Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, windows::share_all, nullptr, OPEN_EXISTING,
+    windows::Handle file(::CreateFileW(wide->c_str(), GENERIC_READ, windows::share_all, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file) {
-        error = windows::last_error();
-        return nullptr;
-    }
-    return windows::file_input(std::move(file), error);
+    if (!file) return failure(windows::last_error());
+    return windows::file_input(std::move(file));
 }
 
 }  // namespace frame

@@ -27,7 +27,7 @@ class DiskInputFolder final : public InputFolder {
 public:
     DiskInputFolder(Handle folder, std::uint64_t volume) : folder_(std::move(folder)), volume_(volume) {}
 
-    std::vector<FolderEntry> list(int& error) const override {
+    Result<std::vector<FolderEntry>> list() const override {
         // The folder's entries with their attributes and file ids, in one query per buffer
         // rather than one per file: each query is a round trip under Wine.
         std::vector<FolderEntry> entries;
@@ -37,8 +37,7 @@ public:
                                                 static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
                 const DWORD code = ::GetLastError();
                 if (code == ERROR_NO_MORE_FILES) break;
-                error = windows::error_from_code(code);
-                return {};
+                return failure(windows::error_from_code(code));
             }
             const char* at = reinterpret_cast<const char*>(buffer.data());
             for (;;) {
@@ -57,51 +56,38 @@ public:
         return entries;
     }
 
-    std::unique_ptr<InputFolder> folder(const std::string& name, int& error) const override {
-        std::wstring wide;
-        if (!windows::wide_path(name, wide, error)) return nullptr;
+    Result<std::unique_ptr<InputFolder>> folder(const std::string& name) const override {
+        const Result<std::wstring> wide = windows::wide_path(name);
+        if (!wide) return failure(wide.error());
         HANDLE opened = nullptr;
-        const NTSTATUS status = windows::open_in(folder_.get(), wide, folder_access, FILE_OPEN,
+        const NTSTATUS status = windows::open_in(folder_.get(), *wide, folder_access, FILE_OPEN,
                                                  FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
         Handle folder(NT_SUCCESS(status) ? opened : INVALID_HANDLE_VALUE);
         if (!folder) {
-            error = windows::is_link(folder_.get(), wide) ? error_folder_is_link : windows::error_from_status(status);
-            return nullptr;
+            return failure(windows::is_link(folder_.get(), *wide) ? error_folder_is_link : windows::error_from_status(status));
         }
         BY_HANDLE_FILE_INFORMATION information{};
-        if (!::GetFileInformationByHandle(folder.get(), &information)) {
-            error = windows::last_error();
-            return nullptr;
-        }
-        if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            error = error_folder_is_link;  // a link to a folder, or a junction, opened as itself
-            return nullptr;
-        }
+        if (!::GetFileInformationByHandle(folder.get(), &information)) return failure(windows::last_error());
+        // A link to a folder, or a junction, opened as itself.
+        if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return failure(error_folder_is_link);
         return std::make_unique<DiskInputFolder>(std::move(folder), volume_);
     }
 
-    std::unique_ptr<Input> file(const std::string& name, int& error) const override {
-        std::wstring wide;
-        if (!windows::wide_path(name, wide, error)) return nullptr;
+    Result<std::unique_ptr<Input>> file(const std::string& name) const override {
+        const Result<std::wstring> wide = windows::wide_path(name);
+        if (!wide) return failure(wide.error());
         HANDLE opened = nullptr;
-        const NTSTATUS status = windows::open_in(folder_.get(), wide, GENERIC_READ, FILE_OPEN,
+        const NTSTATUS status = windows::open_in(folder_.get(), *wide, GENERIC_READ, FILE_OPEN,
                                                  FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
         Handle file(NT_SUCCESS(status) ? opened : INVALID_HANDLE_VALUE);
         if (!file) {
-            error = status == STATUS_FILE_IS_A_DIRECTORY ? error_not_regular_file : windows::error_from_status(status);
-            return nullptr;
+            return failure(status == STATUS_FILE_IS_A_DIRECTORY ? error_not_regular_file : windows::error_from_status(status));
         }
         BY_HANDLE_FILE_INFORMATION information{};
-        if (!::GetFileInformationByHandle(file.get(), &information)) {
-            error = windows::last_error();
-            return nullptr;
-        }
-        if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            error = error_file_is_link;
-            return nullptr;
-        }
-        std::unique_ptr<Input> input = windows::file_input(std::move(file), error);
-        if (!input && error == ESPIPE) error = error_not_regular_file;
+        if (!::GetFileInformationByHandle(file.get(), &information)) return failure(windows::last_error());
+        if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return failure(error_file_is_link);
+        Result<std::unique_ptr<Input>> input = windows::file_input(std::move(file));
+        if (!input && input.error() == ESPIPE) return failure(error_not_regular_file);
         return input;
     }
 
@@ -112,21 +98,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<InputFolder> open_input_folder(const std::string& path, int& error) {
-    std::wstring wide;
-    if (!windows::wide_path(path, wide, error)) return nullptr;
-    if (wide.empty()) wide = L".";
-    Handle folder(::CreateFileW(wide.c_str(), folder_access, windows::share_all, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+Result<std::unique_ptr<InputFolder>> open_input_folder(const std::string& path) {
+    const Result<std::wstring> wide = windows::wide_path(path);
+    if (!wide) return failure(wide.error());
+    Handle folder(::CreateFileW(wide->empty() ? L"." : wide->c_str(), folder_access, windows::share_all, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!folder || !::GetFileInformationByHandle(folder.get(), &information)) {
-        error = windows::last_error();
-        return nullptr;
-    }
-    if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        error = ENOTDIR;
-        return nullptr;
-    }
+    if (!folder || !::GetFileInformationByHandle(folder.get(), &information)) return failure(windows::last_error());
+    if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return failure(ENOTDIR);
     return std::make_unique<DiskInputFolder>(std::move(folder), information.dwVolumeSerialNumber);
 }
 

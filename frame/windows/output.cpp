@@ -43,79 +43,54 @@ bool remove(HANDLE existing, DWORD attributes) {
 }
 
 // Makes `name` in `folder` a new, empty file of its own.
-Handle create_fresh(HANDLE folder, const std::wstring& name, const FileIdentity& input, int& error) {
+Result<Handle> create_fresh(HANDLE folder, const std::wstring& name, const FileIdentity& input) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         HANDLE created = nullptr;
         NTSTATUS status = open_in(folder, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_CREATE,
                                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, created);
         if (NT_SUCCESS(status)) return Handle(created);
-        if (status != STATUS_OBJECT_NAME_COLLISION) {
-            error = windows::error_from_status(status);
-            return Handle();
-        }
+        if (status != STATUS_OBJECT_NAME_COLLISION) return failure(windows::error_from_status(status));
         HANDLE found = nullptr;
         status = open_in(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN,
                          FILE_OPEN_REPARSE_POINT, found);
         if (status == STATUS_OBJECT_NAME_NOT_FOUND) continue;  // gone meanwhile
-        if (!NT_SUCCESS(status)) {
-            error = windows::error_from_status(status);
-            return Handle();
-        }
+        if (!NT_SUCCESS(status)) return failure(windows::error_from_status(status));
         const Handle existing(found);
         const DWORD attributes = attributes_of(existing.get());
-        if (is_folder(attributes)) {
-            error = EISDIR;
-            return Handle();
-        }
-        if (input.same_as(windows::identity_of(existing.get()))) {
-            error = error_output_is_input;
-            return Handle();
-        }
-        if (!remove(existing.get(), attributes)) {
-            error = windows::last_error();
-            return Handle();
-        }
+        if (is_folder(attributes)) return failure(EISDIR);
+        if (input.same_as(windows::identity_of(existing.get()))) return failure(error_output_is_input);
+        if (!remove(existing.get(), attributes)) return failure(windows::last_error());
     }
-    error = EEXIST;
-    return Handle();
+    return failure(EEXIST);
 }
 
 // Creates the folder `name` in `parent`, or enters the one that is there; a link at the
 // name is never entered.
-Handle make_and_enter(HANDLE parent, const std::wstring& name, int& error) {
+Result<Handle> make_and_enter(HANDLE parent, const std::wstring& name) {
     HANDLE opened = nullptr;
     const NTSTATUS status = open_in(parent, name, folder_access, FILE_OPEN_IF,
                                     FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
     if (NT_SUCCESS(status)) {
         Handle folder(opened);
         if (!(attributes_of(folder.get()) & FILE_ATTRIBUTE_REPARSE_POINT)) return folder;
-        error = error_folder_is_link;  // a link to a folder, or a junction, opened as itself
-        return Handle();
+        return failure(error_folder_is_link);  // a link to a folder, or a junction, opened as itself
     }
     // A link to a file fails as "not a directory": it is a link all the same.
-    error = windows::is_link(parent, name) ? error_folder_is_link : windows::error_from_status(status);
-    return Handle();
+    return failure(windows::is_link(parent, name) ? error_folder_is_link : windows::error_from_status(status));
 }
 
 // The folder at a path the user gave, created if missing; a link there is the user's own
 // and is followed.
-Handle make_and_enter_path(const std::string& path, int& error) {
-    std::wstring wide;
-    if (!windows::wide_path(path, wide, error)) return Handle();
-    if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-        error = windows::last_error();
-        return Handle();
+Result<Handle> make_and_enter_path(const std::string& path) {
+    const Result<std::wstring> wide = windows::wide_path(path);
+    if (!wide) return failure(wide.error());
+    if (!::CreateDirectoryW(wide->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return failure(windows::last_error());
     }
-    Handle folder(::CreateFileW(wide.c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
+    Handle folder(::CreateFileW(wide->c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder) {
-        error = windows::last_error();
-        return Handle();
-    }
-    if (!(attributes_of(folder.get()) & FILE_ATTRIBUTE_DIRECTORY)) {
-        error = ENOTDIR;
-        return Handle();
-    }
+    if (!folder) return failure(windows::last_error());
+    if (!(attributes_of(folder.get()) & FILE_ATTRIBUTE_DIRECTORY)) return failure(ENOTDIR);
     return folder;
 }
 
@@ -224,20 +199,20 @@ public:
     DiskFolder(std::string path, Handle folder, const FileIdentity& input)
         : OutputFolder(std::move(path)), folder_(std::move(folder)), input_(input) {}
 
-    std::unique_ptr<OutputFolder> folder(const std::string& name, int& error) override {
-        std::wstring wide;
-        if (!windows::wide_path(name, wide, error)) return nullptr;
-        Handle inner = make_and_enter(folder_.get(), wide, error);
-        if (!inner) return nullptr;
-        return std::make_unique<DiskFolder>(path_of(name), std::move(inner), input_);
+    Result<std::unique_ptr<OutputFolder>> folder(const std::string& name) override {
+        const Result<std::wstring> wide = windows::wide_path(name);
+        if (!wide) return failure(wide.error());
+        Result<Handle> inner = make_and_enter(folder_.get(), *wide);
+        if (!inner) return failure(inner.error());
+        return std::make_unique<DiskFolder>(path_of(name), inner.take(), input_);
     }
 
-    std::unique_ptr<OutputFile> file(const std::string& name, int& error) override {
-        std::wstring wide;
-        if (!windows::wide_path(name, wide, error)) return nullptr;
-        Handle created = create_fresh(folder_.get(), wide, input_, error);
-        if (!created) return nullptr;
-        return std::make_unique<DiskFile>(std::move(created));
+    Result<std::unique_ptr<OutputFile>> file(const std::string& name) override {
+        const Result<std::wstring> wide = windows::wide_path(name);
+        if (!wide) return failure(wide.error());
+        Result<Handle> created = create_fresh(folder_.get(), *wide, input_);
+        if (!created) return failure(created.error());
+        return std::make_unique<DiskFile>(created.take());
     }
 
 private:
@@ -247,15 +222,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> open_output_folder(const std::string& path, const Input& input,
-                                                 int& error) {
-    Handle folder = make_and_enter_path(path, error);
-    if (!folder) return nullptr;
-    return std::make_unique<DiskFolder>(path, std::move(folder), input.identity());
+Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path, const Input& input) {
+    Result<Handle> folder = make_and_enter_path(path);
+    if (!folder) return failure(folder.error());
+    return std::make_unique<DiskFolder>(path, folder.take(), input.identity());
 }
 
-std::unique_ptr<OutputFile> create_output_file(const std::string& path, const Input& input,
-                                               int& error) {
+Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input) {
     // The folder part is the user's own path, followed; the file is made in it as any other.
     std::string parent = ".", leaf = path;
     const std::size_t cut = path.find_last_of("/\\");
@@ -266,28 +239,25 @@ std::unique_ptr<OutputFile> create_output_file(const std::string& path, const In
         parent = path.substr(0, 2);  // "C:x.txt": in the working folder of drive C
         leaf = path.substr(2);
     }
-    std::wstring wide_parent, wide_leaf;
-    if (!windows::wide_path(parent, wide_parent, error) || !windows::wide_path(leaf, wide_leaf, error)) {
-        return nullptr;
-    }
-    Handle folder(::CreateFileW(wide_parent.c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
+    const Result<std::wstring> wide_parent = windows::wide_path(parent), wide_leaf = windows::wide_path(leaf);
+    if (!wide_parent) return failure(wide_parent.error());
+    if (!wide_leaf) return failure(wide_leaf.error());
+    Handle folder(::CreateFileW(wide_parent->c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder) {
-        error = windows::last_error();
-        return nullptr;
-    }
-    Handle created = create_fresh(folder.get(), wide_leaf, input.identity(), error);
-    if (!created) return nullptr;
-    return std::make_unique<DiskFile>(std::move(created));
+    if (!folder) return failure(windows::last_error());
+    Result<Handle> created = create_fresh(folder.get(), *wide_leaf, input.identity());
+    if (!created) return failure(created.error());
+    return std::make_unique<DiskFile>(created.take());
 }
 
 // The file gets the permissions any new file of the folder gets, not the input's read-only
 // attribute: a game file copied from a disc is read-only, and its rebuilt copy must stay
 // one that the next run, or the user's own move over the input, can replace.
-std::unique_ptr<StagedFile> create_staged_file(const std::string& path, const Input& input,
-                                               std::vector<FileIdentity> kept, int& error) {
-    std::wstring wide;
-    if (!windows::wide_path(path, wide, error)) return nullptr;
+Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
+                                                       std::vector<FileIdentity> kept) {
+    const Result<std::wstring> wide_output = windows::wide_path(path);
+    if (!wide_output) return failure(wide_output.error());
+    const std::wstring& wide = *wide_output;
     const std::size_t cut = wide.find_last_of(L"/\\");
     const std::wstring folder = cut == std::wstring::npos ? L"" : wide.substr(0, cut + 1);
     static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
@@ -303,16 +273,12 @@ std::unique_ptr<StagedFile> create_staged_file(const std::string& path, const In
         Handle file(::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
-        if (!file) {
-            error = windows::last_error();
-            return nullptr;
-        }
+        if (!file) return failure(windows::last_error());
         watch_staged(temporary);
         kept.push_back(input.identity());
-        return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), std::move(wide), std::move(kept));
+        return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), wide, std::move(kept));
     }
-    error = EEXIST;
-    return nullptr;
+    return failure(EEXIST);
 }
 
 }  // namespace frame

@@ -13,19 +13,16 @@
 namespace frame {
 namespace windows {
 
-bool wide_path(std::string_view path, std::wstring& wide, int& error) {
-    wide.clear();
-    if (path.empty()) return true;
+Result<std::wstring> wide_path(std::string_view path) {
+    std::wstring wide;
+    if (path.empty()) return wide;
     const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
                                              static_cast<int>(path.size()), nullptr, 0);
-    if (length == 0) {
-        error = EILSEQ;
-        return false;
-    }
+    if (length == 0) return failure(EILSEQ);
     wide.resize(static_cast<std::size_t>(length));
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
                           wide.data(), length);
-    return true;
+    return wide;
 }
 
 std::string utf8(std::wstring_view text) {

@@ -56,7 +56,7 @@ inline int last_error() { return error_from_code(::GetLastError()); }
 // A path or name of the frame's (UTF-8: the user's from the UTF-16 command line, or an
 // input's, which the Windows name rule lets through only as UTF-8), for the system's wide
 // calls. Fails with EILSEQ on bytes that are not UTF-8.
-bool wide_path(std::string_view path, std::wstring& wide, int& error);
+Result<std::wstring> wide_path(std::string_view path);
 // UTF-16 from the system, as UTF-8 for the frame.
 std::string utf8(std::wstring_view text);
 
@@ -76,7 +76,7 @@ NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, UL
 bool is_link(HANDLE folder, const std::wstring& name);
 
 // The input over an open `file`: refused (EISDIR, ESPIPE) unless it is a file on a disk.
-std::unique_ptr<Input> file_input(Handle file, int& error);
+Result<std::unique_ptr<Input>> file_input(Handle file);
 
 // The input as a file.
 class FileInput final : public Input {

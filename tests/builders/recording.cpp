@@ -58,13 +58,13 @@ bool is_single_file_name(std::string_view name) {
     return true;
 }
 
-std::unique_ptr<frame::OutputFolder> RecordingFolder::folder(const std::string& name, int&) {
+frame::Result<std::unique_ptr<frame::OutputFolder>> RecordingFolder::folder(const std::string& name) {
     if (!is_single_file_name(name)) ++recording_.unsafe_names;
     recording_.folders.push_back(path_of(name));
     return std::make_unique<RecordingFolder>(path_of(name), recording_);
 }
 
-std::unique_ptr<frame::OutputFile> RecordingFolder::file(const std::string& name, int&) {
+frame::Result<std::unique_ptr<frame::OutputFile>> RecordingFolder::file(const std::string& name) {
     if (!is_single_file_name(name)) ++recording_.unsafe_names;
     recording_.files.push_back({path_of(name)});
     return std::make_unique<RecordingFile>(recording_, recording_.files.size() - 1);

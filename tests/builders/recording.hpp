@@ -40,8 +40,8 @@ class RecordingFolder final : public frame::OutputFolder {
 public:
     RecordingFolder(std::string path, Recording& recording)
         : OutputFolder(std::move(path)), recording_(recording) {}
-    std::unique_ptr<frame::OutputFolder> folder(const std::string& name, int& error) override;
-    std::unique_ptr<frame::OutputFile> file(const std::string& name, int& error) override;
+    frame::Result<std::unique_ptr<frame::OutputFolder>> folder(const std::string& name) override;
+    frame::Result<std::unique_ptr<frame::OutputFile>> file(const std::string& name) override;
 
 private:
     Recording& recording_;
@@ -82,7 +82,7 @@ public:
 
 // Counts what is written without keeping it, so a dump of any size costs no memory. It
 // has no buffer, so every write is counted.
-class CountingSink final : public frame::ByteSink {
+class CountingSink final : public dumpers::ByteSink {
 public:
     std::uint64_t writes = 0;
     std::uint64_t bytes = 0;

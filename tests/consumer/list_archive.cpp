@@ -25,10 +25,9 @@ public:
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    int error = 0;
-    const std::unique_ptr<frame::Input> input = frame::open_input(argv[1], error);
+    const frame::Result<std::unique_ptr<frame::Input>> input = frame::open_input(argv[1]);
     if (!input) return 2;
-    frame::ByteReader reader(*input);
+    frame::ByteReader reader(**input);
     Lister lister;
     archive::walk_archive(reader, lister);
     return 0;

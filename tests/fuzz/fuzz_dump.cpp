@@ -26,7 +26,7 @@ const std::string script = fixtures::make_bin(blocks);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     frame::MemoryInput input(script);
     frame::Diagnostics diagnostics("fuzz", recording::null_stream());
-    static const dumpers::ScriptLayout layout = dumpers::read_layout(input, "fuzz", dumpers::bin_format, diagnostics);
+    static const dumpers::ScriptLayout layout = *dumpers::read_layout(input, "fuzz", dumpers::bin_format, diagnostics);
     std::string text(reinterpret_cast<const char*>(data), size);
     const dumpers::EditorChanges changes = dumpers::undo_editor(text);
     const dumpers::ScriptDumperText dumper(input, layout, changes.crlf);

@@ -40,11 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string script = is_ctd ? fixtures::make_ctd(c.blocks, layout_choice, order)
                                       : fixtures::make_bin(c.blocks, layout_choice, order);
     frame::MemoryInput input(script);
-    int read_error = 0;
-    if (!format.accepts(input, read_error)) return 0;  // more blocks than a .ctd holds
+    const frame::Result<bool> accepted = format.accepts(input);
+    if (!accepted || !*accepted) return 0;  // more blocks than a .ctd holds
     frame::Diagnostics diagnostics("fuzz", recording::null_stream());
-    const dumpers::ScriptLayout layout = dumpers::read_layout(input, "fuzz", format, diagnostics);
-    FUZZ_CHECK(layout.read_error == 0 && !layout.cut_off && !layout.too_many);
+    const frame::Result<dumpers::ScriptLayout> read = dumpers::read_layout(input, "fuzz", format, diagnostics);
+    FUZZ_CHECK(read);  // in memory, every read succeeds
+    const dumpers::ScriptLayout& layout = *read;
+    FUZZ_CHECK(!layout.cut_off && !layout.too_many);
     const std::string dumped = support::script_text(format, script);
     FUZZ_CHECK(dumped == fixtures::dump_of(c.blocks));
 

@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint64_t sector = 2048;
 constexpr std::uint64_t largest_output = 16 * 1024 * 1024;  // rebuilt in memory
 
-archive::ArchiveEntries entries_of(const std::string& bytes) {
+frame::Result<archive::ArchiveEntries> entries_of(const std::string& bytes) {
     frame::MemoryInput input(bytes);
     frame::ByteReader reader(input);
     return archive::read_entries(reader);
@@ -51,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_pack::Choices choices{0};
     for (std::size_t i = size - 8; i < size; ++i) choices.state = choices.state << 8 | data[i];
 
-    const archive::ArchiveEntries entries = entries_of(archive);
-    if (entries.read_error || entries.too_many) return 0;
+    const frame::Result<archive::ArchiveEntries> read = entries_of(archive);
+    FUZZ_CHECK(read);  // in memory, every read succeeds
+    const archive::ArchiveEntries& entries = *read;
+    if (entries.too_many) return 0;
     const fuzz_pack::Edits edits = fuzz_pack::choose_edits(choices, entries.entries.size());
     const std::vector<rebuild::ChangedFile>& changed = edits.changed;
     const std::vector<std::string>& contents = edits.contents;
@@ -85,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(own || out.bytes[i] == archive[i]);
     }
 
-    const archive::ArchiveEntries after = entries_of(out.bytes);
+    const frame::Result<archive::ArchiveEntries> read_after = entries_of(out.bytes);
+    FUZZ_CHECK(read_after);
+    const archive::ArchiveEntries& after = *read_after;
     FUZZ_CHECK(after.entries.size() == entries.entries.size());
     for (std::size_t i = 0; i < entries.entries.size(); ++i) {
         const archive::PackEntry& old_entry = entries.entries[i];

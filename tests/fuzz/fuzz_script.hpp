@@ -11,8 +11,8 @@
 inline int fuzz_script(const dumpers::ScriptFormat& format, const std::uint8_t* data,
                        std::size_t size) {
     recording::CountingInput input({reinterpret_cast<const char*>(data), size});
-    int read_error = 0;
-    if (!format.accepts(input, read_error)) return 0;
+    const frame::Result<bool> accepted = format.accepts(input);
+    if (!accepted || !*accepted) return 0;
     recording::CountingSink sink;
     dumpers::TextDump dump(sink);
     frame::Diagnostics diagnostics("fuzz", recording::null_stream());

@@ -32,6 +32,25 @@ std::map<std::string, std::string> read_tree(const std::string& root) {
     return tree;
 }
 
+namespace {
+
+// "<size> bytes, expected <size>; first difference at byte <n>", or empty when the same.
+std::string difference(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return {};
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    return std::to_string(actual.size()) + " bytes, expected " + std::to_string(expected.size()) +
+           "; first difference at byte " + std::to_string(at);
+}
+
+}  // namespace
+
+testing::AssertionResult same_text(const std::string& actual, const std::string& expected) {
+    const std::string differs = difference(actual, expected);
+    if (differs.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "differs: " << differs;
+}
+
 testing::AssertionResult same_tree(const std::map<std::string, std::string>& actual,
                                    const std::map<std::string, std::string>& expected) {
     std::ostringstream differences;
@@ -40,10 +59,7 @@ testing::AssertionResult same_tree(const std::map<std::string, std::string>& act
         if (found == actual.end()) {
             differences << "\n  missing: " << path;
         } else if (found->second != bytes) {
-            std::size_t at = 0;
-            while (at < bytes.size() && at < found->second.size() && bytes[at] == found->second[at]) ++at;
-            differences << "\n  differs: " << path << " (" << found->second.size() << " bytes, expected "
-                        << bytes.size() << "; first difference at byte " << at << ")";
+            differences << "\n  differs: " << path << " (" << difference(found->second, bytes) << ")";
         }
     }
     for (const auto& entry : actual) {
@@ -68,6 +84,17 @@ std::string read_file(const std::string& path) {
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+const char* holes_missing(const std::string& folder) {
+    constexpr std::uintmax_t size = 16 * 1024 * 1024;
+    const std::filesystem::path probe = std::filesystem::u8path(folder) / "hole-probe";
+    { std::ofstream(probe, std::ios::binary) << 'x'; }
+    std::error_code error;
+    std::filesystem::resize_file(probe, size, error);
+    const bool holes = !error && allocated_size(probe.u8string()) < size / 2;
+    std::filesystem::remove(probe, error);
+    return holes ? nullptr : "this file system keeps no holes in a file, or does not say how much of it it keeps";
 }
 
 std::uint64_t file_size(const std::string& path) {

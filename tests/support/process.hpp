@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "result.hpp"
+
 namespace support {
 
 struct Run {
@@ -41,6 +43,15 @@ struct RunOptions {
     std::optional<unsigned> umask;
     std::vector<int> ignored_signals;
 };
+
+// The value of a call that must succeed for the test to go on: a failure fails the test,
+// named by its error value, and gives an empty value.
+template <typename T>
+T must(frame::Result<T> result) {
+    if (result) return result.take();
+    ADD_FAILURE() << "failed with error value " << result.error();
+    return T{};
+}
 
 // Whether the tests run as root, who passes every permission check.
 bool running_as_root();
@@ -98,6 +109,10 @@ std::string read_file(const std::string& path);
 // The relative paths below `root`, sorted, without reading any file.
 std::vector<std::string> list_tree(const std::string& root);
 
+// Compares two byte strings, naming their sizes and the first byte where they differ,
+// never dumping them whole.
+testing::AssertionResult same_text(const std::string& actual, const std::string& expected);
+
 // Compares trees as read_tree gives them, naming only what differs (a missing or extra
 // path, or a file's size and first differing byte), never dumping whole files.
 testing::AssertionResult same_tree(const std::map<std::string, std::string>& actual,
@@ -108,6 +123,9 @@ std::uint64_t allocated_size(const std::string& path);
 // Where the file at `path` may next hold data at or after `position`: past a hole, where
 // the system tells them (otherwise `position` itself), or its size when only holes follow.
 std::uint64_t next_data(const std::string& path, std::uint64_t position);
+// Null when a file of `folder` may have holes that allocated_size tells, or why not (the
+// file system keeps none, or says nothing of them, as under Wine).
+const char* holes_missing(const std::string& folder);
 bool make_dir(const std::string& path);
 // The program as `as_nobody` can start it in `directory`: `program` itself, or a copy made
 // in `directory` when that user cannot reach the build's; empty, with `why_not` set, when

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace frame {
+namespace dumpers {
 
 // Asks the processor to bring the cache lines of [bytes, bytes + count) closer, without
 // waiting for them. Strings read out of order from a buffer of some MiB would otherwise
@@ -20,4 +20,4 @@ inline void prefetch(const void* bytes, std::size_t count) {
 #endif
 }
 
-}  // namespace frame
+}  // namespace dumpers

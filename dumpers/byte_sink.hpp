@@ -9,7 +9,7 @@
 
 #include "output.hpp"
 
-namespace frame {
+namespace dumpers {
 
 // A sink with its buffer in view, so that the common write (a marker, a short string) is
 // an inline copy; only a write that does not fit goes through the virtual overflow().
@@ -53,7 +53,7 @@ class FileWriter final : public ByteSink {
 public:
     static constexpr std::size_t buffer_size = 256 * 1024;
 
-    explicit FileWriter(OutputFile& file);
+    explicit FileWriter(frame::OutputFile& file);
     // Writes what is buffered and closes the file; returns 0 or the first error.
     int finish();
 
@@ -63,8 +63,8 @@ protected:
 private:
     void flush();
 
-    OutputFile& file_;
+    frame::OutputFile& file_;
     std::unique_ptr<char[]> buffer_;
 };
 
-}  // namespace frame
+}  // namespace dumpers

@@ -1,9 +1,9 @@
 // The buffered file writer.
 #include "byte_sink.hpp"
 
-namespace frame {
+namespace dumpers {
 
-FileWriter::FileWriter(OutputFile& file) : file_(file), buffer_(new char[buffer_size]) {
+FileWriter::FileWriter(frame::OutputFile& file) : file_(file), buffer_(new char[buffer_size]) {
     next_ = buffer_.get();
     end_ = buffer_.get() + buffer_size;
 }
@@ -30,4 +30,4 @@ int FileWriter::finish() {
     return error_ ? error_ : close_error;
 }
 
-}  // namespace frame
+}  // namespace dumpers

@@ -1,0 +1,23 @@
+// Opening a run's input, and its base name, with their failures reported.
+#include "run_input.hpp"
+
+#include "base_name.hpp"
+
+namespace frame {
+
+std::unique_ptr<Input> open_run_input(const std::string& path, Diagnostics& diagnostics) {
+    Result<std::unique_ptr<Input>> input = open_input(path);
+    if (!input) {
+        diagnostics.fail(quoted(path), error_text(input.error()));
+        return nullptr;
+    }
+    return input.take();
+}
+
+std::optional<std::string> run_base_name(const std::string& path, Diagnostics& diagnostics) {
+    std::optional<std::string> base = base_name(path);
+    if (!base) diagnostics.fail(quoted(path), no_base_name);
+    return base;
+}
+
+}  // namespace frame

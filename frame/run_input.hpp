@@ -1,0 +1,20 @@
+// How every run opens its input and names its outputs, reporting what keeps it from doing
+// so (status 2), so that each tool says it the same way.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "diagnostics.hpp"
+#include "input.hpp"
+
+namespace frame {
+
+// The input at `path`; null once the failure is reported.
+std::unique_ptr<Input> open_run_input(const std::string& path, Diagnostics& diagnostics);
+
+// The base name of `path`; none once its absence is reported.
+std::optional<std::string> run_base_name(const std::string& path, Diagnostics& diagnostics);
+
+}  // namespace frame
