@@ -84,6 +84,13 @@ std::vector<std::uint32_t> sorted_by_name(const std::vector<PackEntry>& entries)
     return order;
 }
 
+// Where the entries of the folder and name of `order[group]` end in `order`.
+std::size_t namesakes_end(const std::vector<PackEntry>& all, const std::vector<std::uint32_t>& order, std::size_t group) {
+    std::size_t end = group + 1;
+    while (end < order.size() && !name_before(all[order[group]], all[order[end]])) ++end;
+    return end;
+}
+
 // Of the entries of one folder and name the last in walk order takes the file, in the
 // place of the first; the others keep their data and are dropped from the table.
 void keep_last_namesakes(ArchiveEntries& entries) {
@@ -91,18 +98,19 @@ void keep_last_namesakes(ArchiveEntries& entries) {
     const std::vector<std::uint32_t> order = sorted_by_name(all);
     std::vector<bool> dropped(all.size(), false);
     std::size_t first_repeat = all.size();  // the earliest second entry of a name, in walk order
-    for (std::size_t group = 0, end; group < order.size(); group = end) {
-        for (end = group + 1; end < order.size() && !name_before(all[order[group]], all[order[end]]); ++end) {
-            dropped[order[end]] = true;
+    for (std::size_t group = 0; group < order.size();) {
+        const std::size_t end = namesakes_end(all, order, group);
+        if (end - group > 1) {
+            entries.namesakes += end - group - 1;
+            PackEntry& first = all[order[group]];
+            if (order[group + 1] < first_repeat) {
+                first_repeat = order[group + 1];
+                entries.first_namesake = first.folder() + ", entry " + std::to_string(first.number);
+            }
+            first = std::move(all[order[end - 1]]);
+            for (std::size_t later = group + 1; later < end; ++later) dropped[order[later]] = true;
         }
-        if (end - group == 1) continue;
-        entries.namesakes += end - group - 1;
-        PackEntry& first = all[order[group]];
-        if (order[group + 1] < first_repeat) {
-            first_repeat = order[group + 1];
-            entries.first_namesake = first.folder() + ", entry " + std::to_string(first.number);
-        }
-        first = std::move(all[order[end - 1]]);
+        group = end;
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -141,6 +149,32 @@ std::size_t ArchiveEntries::find(const std::string& folder, std::string_view nam
     return *found;
 }
 
+namespace {
+
+// Whether the bytes [at, at + count) are read by nothing else than the one field there:
+// a field that other bytes the walk reads share would change those too.
+bool field_alone(const ArchiveEntries& entries, std::uint64_t at, std::uint64_t count) {
+    return entries.occupied.count_overlapping({at, at + count}) == 1;
+}
+
+// Why `entry`, changed to `sectors` sectors, cannot go after the end of the archive, where
+// its start would be `start`; null when it can.
+const char* why_not_moved(const ArchiveEntries& entries, const PackEntry& entry, std::uint64_t sectors,
+                          std::uint64_t start) {
+    if (!field_alone(entries, entry.entry_at + size_field_at, 8)) {
+        return "its entry's size and start are shared with other bytes";
+    }
+    if (entries.cut_off) {
+        return "the archive is cut off by its end, and what is put after the end would become part of what was "
+               "cut off";
+    }
+    if (sectors > 0xFFFFFFFFu) return "it is too large for a 32-bit size in sectors";
+    if (start > 0xFFFFFFFFu) return "the end of the archive lies too far for a 32-bit start";
+    return nullptr;
+}
+
+}  // namespace
+
 PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
                    const std::vector<ChangedFile>& changed) {
     PackPlan plan;
@@ -149,11 +183,9 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
         const PackEntry& entry = entries.entries[file.entry];
         const std::uint64_t sectors = rebuild::sectors_for(file.data->size());
         const std::uint64_t size_at = entry.entry_at + size_field_at;
-        // Fields that other bytes the walk reads share would change those too.
-        const bool size_alone = entries.occupied.count_overlapping({size_at, size_at + 4}) == 1;
-        const bool fields_alone = entries.occupied.count_overlapping({size_at, size_at + 8}) == 1;
         // Past the end of an archive cut off there, new bytes would continue what was cut.
         const bool grows_cut_off = entries.cut_off && entry.data_at + file.data->size() > input_size;
+        const bool size_alone = field_alone(entries, size_at, 4);
         if (!grows_cut_off && rebuild::fits_in_place(entries.occupied, entry.data_at, entry.sectors, sectors, size_alone)) {
             placer.put_in_place(entry.data_at, entry.sectors, *file.data);
             const auto size = static_cast<std::uint32_t>(sectors);  // no more than its old size
@@ -163,13 +195,7 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
             continue;
         }
         const std::uint64_t start = placer.next_sector() - entry.base_sector;
-        const char* why = !fields_alone            ? "its entry's size and start are shared with other bytes"
-                          : entries.cut_off         ? "the archive is cut off by its end, and what is put after "
-                                                      "the end would become part of what was cut off"
-                          : sectors > 0xFFFFFFFFu   ? "it is too large for a 32-bit size in sectors"
-                          : start > 0xFFFFFFFFu     ? "the end of the archive lies too far for a 32-bit start"
-                                                    : nullptr;
-        if (why) {
+        if (const char* why = why_not_moved(entries, entry, sectors, start)) {
             plan.unplaced.push_back({file.entry, why});
             continue;
         }
