@@ -36,8 +36,7 @@ TableRecord read_table(frame::ByteReader& reader, std::uint32_t index) {
     return table;
 }
 
-FileEntry read_entry(frame::ByteReader& reader, const TableRecord& table, std::uint32_t index,
-                     std::uint32_t count) {
+FileEntry read_entry(frame::ByteReader& reader, const TableRecord& table, std::uint32_t index, std::uint32_t count) {
     reader.seek(table.entries_at + std::uint64_t{index} * entry_size);
     FileEntry entry{index + 1, count, reader.name(name_width), 0, 0, 0};
     reader.skip(size_field_at - name_width);
@@ -69,8 +68,6 @@ void walk_archive(frame::ByteReader& reader, ArchiveVisitor& visitor) {
     if (tables.fault && !last_faulty) visitor.unclosed(nullptr, tables.fault);
 }
 
-std::string table_folder_name(std::uint32_t id) {
-    return "Table " + std::to_string(static_cast<std::int32_t>(id));
-}
+std::string table_folder_name(std::uint32_t id) { return "Table " + std::to_string(static_cast<std::int32_t>(id)); }
 
 }  // namespace archive

@@ -24,9 +24,9 @@ constexpr std::uint64_t start_field_at = 24 + 16;  // and the start sector
 
 struct TableRecord {
     std::uint32_t id;
-    std::uint32_t number;       // from 1, in directory order
-    int fault;                  // 0, or why its base sector could not be read
-    std::uint64_t entries_at;   // byte position of the file table
+    std::uint32_t number;      // from 1, in directory order
+    int fault;                 // 0, or why its base sector could not be read
+    std::uint64_t entries_at;  // byte position of the file table
 };
 
 struct FileEntry {

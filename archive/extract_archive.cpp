@@ -27,7 +27,8 @@ public:
         }
         frame::Result<std::unique_ptr<frame::OutputFolder>> folder = root_.folder(folder_name_);
         if (!folder) {
-            going_on_ = extraction_.folder_not_made(root_.path_of(folder_name_), folder.error(), "; its files are skipped");
+            going_on_ =
+                extraction_.folder_not_made(root_.path_of(folder_name_), folder.error(), "; its files are skipped");
             return false;
         }
         folder_ = folder.take();
@@ -48,8 +49,9 @@ public:
 
     void unclosed(const TableRecord* table, int fault) override {
         if (!going_on_) return;
-        const std::string what = table ? folder_name_ + " (table record " + std::to_string(table->number) + "), file table"
-                                       : std::string("table directory");
+        const std::string what =
+            table ? folder_name_ + " (table record " + std::to_string(table->number) + "), file table"
+                  : std::string("table directory");
         extraction_.warn(frame::quoted(input_name_) + ": " + what, frame::read_fault_text(fault));
     }
 
@@ -65,9 +67,8 @@ private:
 
 }  // namespace
 
-void extract_archive(const frame::Input& input, const std::string& input_name,
-                     frame::OutputFolder& root, std::FILE* progress,
-                     frame::Diagnostics& diagnostics, unsigned workers) {
+void extract_archive(const frame::Input& input, const std::string& input_name, frame::OutputFolder& root,
+                     std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers) {
     frame::ByteReader reader(input);
     frame::Extraction extraction(input, progress, diagnostics, workers);
     Extractor extractor(input_name, root, extraction);

@@ -2,6 +2,4 @@
 #include "pack_archive.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) {
-    return frame::run_tool(frame::Tool::korpack, argc, argv, archive::run_korpack);
-}
+int main(int argc, char** argv) { return frame::run_tool(frame::Tool::korpack, argc, argv, archive::run_korpack); }

@@ -55,8 +55,9 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     if (!read) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
     const ArchiveEntries& entries = *read;
     if (entries.too_many) {
-        return diagnostics.fail(frame::quoted(input_path), "its tables name more entries than it has room for (table "
-                                                           "records share their file tables); nothing written");
+        return diagnostics.fail(frame::quoted(input_path),
+                                "its tables name more entries than it has room for (table "
+                                "records share their file tables); nothing written");
     }
     frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(*root);
     const frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());
@@ -64,7 +65,8 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
     rebuild::ReadFolder pack{*root, top.take()};
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
-                         std::to_string(entries.namesakes) + (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
+                         std::to_string(entries.namesakes) +
+                             (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
                              " data: a later entry of the same folder and name takes the file (the first: " +
                              entries.first_namesake + ")");
     }
@@ -78,12 +80,15 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
             list_table_folder(entries, folder.name, pack, files, kept);
         } else {
             files.push_back({0, folder.name,
-                             folder.kind == frame::FolderEntry::folder ? "no table of the archive has this folder; not added"
-                                                                       : "not a table folder; not added"});
+                             folder.kind == frame::FolderEntry::folder
+                                 ? "no table of the archive has this folder; not added"
+                                 : "not a table folder; not added"});
         }
     }
     frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, kept);
-    if (!created) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    if (!created) {
+        return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    }
     const std::unique_ptr<frame::StagedFile> staged = created.take();
     const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
     rebuild::FolderRebuild rebuilt(*input, *staged, pack, files, extent, diagnostics);
@@ -103,8 +108,9 @@ int run_korpack(const std::string& input_path, const std::optional<std::string>&
         frame::print(stdout, rebuild::placed_line(entry.folder() + "\\" + entry.name, placed.moved,
                                                   entry.base_sector + placed.start, placed.sectors));
     }
-    frame::print(stdout, rebuild::change_summary(plan.placed.size(), moved, "file",
-                                                 "the archive grew by " + rebuild::counted(plan.grown_sectors, "sector")));
+    frame::print(stdout,
+                 rebuild::change_summary(plan.placed.size(), moved, "file",
+                                         "the archive grew by " + rebuild::counted(plan.grown_sectors, "sector")));
     return diagnostics.status();
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 class EntryCollector final : public ArchiveVisitor {
 public:
-    EntryCollector(ArchiveEntries& entries, std::uint64_t most_entries) : entries_(entries), most_entries_(most_entries) {}
+    EntryCollector(ArchiveEntries& entries, std::uint64_t most_entries)
+        : entries_(entries), most_entries_(most_entries) {}
 
     bool table(const TableRecord& table) override {
         const std::uint64_t record = (table.number - 1) * record_size;
@@ -46,8 +47,8 @@ public:
         entries_.occupied.add({entry.data_at, data_end});
         entries_.data_end = std::max(entries_.data_end, data_end);
         if (frame::unsafe_file_name(entry.name)) return true;
-        entries_.entries.push_back({table.id, entry.name, entry.number, entry_at,
-                                    table.entries_at / frame::sector_size, entry.data_at, entry.sectors});
+        entries_.entries.push_back({table.id, entry.name, entry.number, entry_at, table.entries_at / frame::sector_size,
+                                    entry.data_at, entry.sectors});
         return true;
     }
 
@@ -85,7 +86,8 @@ std::vector<std::uint32_t> sorted_by_name(const std::vector<PackEntry>& entries)
 }
 
 // Where the entries of the folder and name of `order[group]` end in `order`.
-std::size_t namesakes_end(const std::vector<PackEntry>& all, const std::vector<std::uint32_t>& order, std::size_t group) {
+std::size_t namesakes_end(const std::vector<PackEntry>& all, const std::vector<std::uint32_t>& order,
+                          std::size_t group) {
     std::size_t end = group + 1;
     while (end < order.size() && !name_before(all[order[group]], all[order[end]])) ++end;
     return end;
@@ -141,11 +143,14 @@ std::string PackEntry::folder() const { return table_folder_name(table_id); }
 std::size_t ArchiveEntries::find(const std::string& folder, std::string_view name) const {
     const auto table = folders.find(folder);
     if (table == folders.end()) return none;
-    const auto found = std::lower_bound(by_name.begin(), by_name.end(), name, [&](std::uint32_t index, std::string_view wanted) {
-        const PackEntry& entry = entries[index];
-        return entry.table_id != table->second ? entry.table_id < table->second : entry.name < wanted;
-    });
-    if (found == by_name.end() || entries[*found].table_id != table->second || entries[*found].name != name) return none;
+    const auto found =
+        std::lower_bound(by_name.begin(), by_name.end(), name, [&](std::uint32_t index, std::string_view wanted) {
+            const PackEntry& entry = entries[index];
+            return entry.table_id != table->second ? entry.table_id < table->second : entry.name < wanted;
+        });
+    if (found == by_name.end() || entries[*found].table_id != table->second || entries[*found].name != name) {
+        return none;
+    }
     return *found;
 }
 
@@ -175,8 +180,7 @@ const char* why_not_moved(const ArchiveEntries& entries, const PackEntry& entry,
 
 }  // namespace
 
-PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
-                   const std::vector<ChangedFile>& changed) {
+PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size, const std::vector<ChangedFile>& changed) {
     PackPlan plan;
     rebuild::FilePlacer placer(input_size, entries.data_end);
     for (const ChangedFile& file : changed) {
@@ -186,7 +190,8 @@ PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
         // Past the end of an archive cut off there, new bytes would continue what was cut.
         const bool grows_cut_off = entries.cut_off && entry.data_at + file.data->size() > input_size;
         const bool size_alone = field_alone(entries, size_at, 4);
-        if (!grows_cut_off && rebuild::fits_in_place(entries.occupied, entry.data_at, entry.sectors, sectors, size_alone)) {
+        if (!grows_cut_off &&
+            rebuild::fits_in_place(entries.occupied, entry.data_at, entry.sectors, sectors, size_alone)) {
             placer.put_in_place(entry.data_at, entry.sectors, *file.data);
             const auto size = static_cast<std::uint32_t>(sectors);  // no more than its old size
             if (sectors != entry.sectors) placer.put_field(size_at, frame::u32le_bytes(size));

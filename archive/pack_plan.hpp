@@ -36,7 +36,7 @@ struct ArchiveEntries {
     std::vector<PackEntry> entries;
     // Earlier namesakes, which keep their data: how many, and the first in walk order.
     std::size_t namesakes = 0;
-    std::string first_namesake;  // "Table <id>, entry <n>"
+    std::string first_namesake;                              // "Table <id>, entry <n>"
     std::unordered_map<std::string, std::uint32_t> folders;  // every table folder, and its table id
     // Every byte the walk reads and every complete entry's data. Sealed.
     rebuild::OccupiedRanges occupied;
@@ -89,7 +89,6 @@ struct PackPlan {
 // other byte the walk reads lies there (size field rewritten, freed sectors zeros);
 // otherwise from the first whole sector past the archive and every entry's data (start and
 // size rewritten). The rest of a file's last sector is zeros.
-PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size,
-                   const std::vector<ChangedFile>& changed);
+PackPlan plan_pack(const ArchiveEntries& entries, std::uint64_t input_size, const std::vector<ChangedFile>& changed);
 
 }  // namespace archive

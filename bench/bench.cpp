@@ -29,13 +29,11 @@ struct Timing {
 };
 
 // Runs `argv` in `directory` with standard output sent to `out` ("" for /dev/null).
-Timing run(const std::vector<std::string>& argv, const std::string& directory,
-           const std::string& out = "") {
+Timing run(const std::vector<std::string>& argv, const std::string& directory, const std::string& out = "") {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
-        const int stdout_file = ::open(out.empty() ? "/dev/null" : out.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int stdout_file = ::open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(stdout_file, 1);
         if (::chdir(directory.c_str()) != 0) ::_exit(126);
         std::vector<char*> args;
@@ -45,7 +43,7 @@ Timing run(const std::vector<std::string>& argv, const std::string& directory,
         ::_exit(127);
     }
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     ::wait4(child, &status, 0, &usage);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return {elapsed.count(), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128};
@@ -62,9 +60,7 @@ void require(bool condition, const std::string& what) {
     }
 }
 
-bool same_trees(const std::string& a, const std::string& b) {
-    return run({"diff", "-r", "-q", a, b}, ".").status == 0;
-}
+bool same_trees(const std::string& a, const std::string& b) { return run({"diff", "-r", "-q", a, b}, ".").status == 0; }
 
 // --- workloads ---------------------------------------------------------------------------
 
@@ -83,8 +79,7 @@ struct Sizes {
 };
 
 void write_at(int file, std::uint64_t at, const std::string& bytes) {
-    require(::pwrite(file, bytes.data(), bytes.size(), static_cast<off_t>(at)) ==
-                static_cast<ssize_t>(bytes.size()),
+    require(::pwrite(file, bytes.data(), bytes.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(bytes.size()),
             std::string("write failed: ") + std::strerror(errno));
 }
 
@@ -184,8 +179,8 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
         }
     }
     std::printf("\n%s\n", title.c_str());
-    std::printf("  %-28s %12s %16s %16s %14s\n", "command", "median (s)", "tool time / its",
-                "round by round", "peak memory");
+    std::printf("  %-28s %12s %16s %16s %14s\n", "command", "median (s)", "tool time / its", "round by round",
+                "peak memory");
     const double tool = median(seconds[0]);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const double m = median(seconds[i]);
@@ -232,8 +227,9 @@ void make_workloads(const std::string& folder, const Sizes& sizes) {
 // Times vimpack against a copy of the same image made by `copy` (its options), in `where`,
 // which holds disc.iso and the changed ISO.
 void compare_vimpack(const std::string& title, const std::string& where, const std::string& copy, int runs) {
-    compare(title, {{"vimpack disc.iso", {VIMPACK, "disc.iso"}, where, "", where + "/disc.new.iso"},
-                    {"cp " + copy, {"cp", copy, "disc.iso", "copy.iso"}, where, "", where + "/copy.iso"}},
+    compare(title,
+            {{"vimpack disc.iso", {VIMPACK, "disc.iso"}, where, "", where + "/disc.new.iso"},
+             {"cp " + copy, {"cp", copy, "disc.iso", "copy.iso"}, where, "", where + "/copy.iso"}},
             runs);
 }
 
@@ -248,8 +244,9 @@ void compare_vimpack_sharing_extents(const std::string& folder, int runs) {
                       run({"mkfs.xfs", "-q", "-m", "reflink=1", disk}, ".").status == 0 &&
                       run({"mount", "-o", "loop", disk, mounted}, ".").status == 0;
     if (!made) {
-        std::printf("\n(no loop-mounted XFS here: it needs root, mkfs.xfs (apt-get install xfsprogs) and a loop "
-                    "device; vimpack against cp --reflink=always not measured)\n");
+        std::printf(
+            "\n(no loop-mounted XFS here: it needs root, mkfs.xfs (apt-get install xfsprogs) and a loop "
+            "device; vimpack against cp --reflink=always not measured)\n");
         fs::remove(disk);
         return;
     }
@@ -302,8 +299,10 @@ int main(int argc, char** argv) {
     ::waitpid(maker, &made, 0);
     require(WIFEXITED(made) && WEXITSTATUS(made) == 0, "could not make the workloads");
     const std::string work = folder + "/work";
-    require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".").status == 0,
-            "cannot make the tar");
+    require(
+        run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".").status ==
+            0,
+        "cannot make the tar");
     fs::copy(folder + "/archive.dat", work + "/archive.dat");
 
     // Every output is checked before anything is timed.
@@ -337,8 +336,9 @@ int main(int argc, char** argv) {
         {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
         {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
     };
-    if (on_path("bsdtar")) archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
-    else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
+    if (on_path("bsdtar")) {
+        archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
+    } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
     archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
     compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
                 std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
@@ -368,8 +368,7 @@ int main(int argc, char** argv) {
     fs::remove_all(unpacked);
 
     const std::string small_tree = work + "/small";
-    compare("archive of small files: " +
-                std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
+    compare("archive of small files: " + std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
                 " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
             {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
              {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
@@ -381,7 +380,10 @@ int main(int argc, char** argv) {
         const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
         compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
                 {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
-                 {"strings -a -n 1", {"strings", "-a", "-n", "1", script}, work, work + "/strings.txt",
+                 {"strings -a -n 1",
+                  {"strings", "-a", "-n", "1", script},
+                  work,
+                  work + "/strings.txt",
                   work + "/strings.txt"}},
                 quick_runs);
     }
@@ -399,15 +401,18 @@ int main(int argc, char** argv) {
         const std::string shuffled = folder + "/shuffled." + s.ext;
         const std::string ordered = folder + "/" + s.ordered;
         const std::string name = std::string(s.ext) + "dump";
-        compare(std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
-                    std::to_string(s.per_block) + ", shuffled within them: " +
-                    std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
-                {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
-                 {name + " (in table order)", {s.tool, ordered}, work, "",
-                  ordered.substr(0, ordered.size() - 4) + ".txt"},
-                 {"strings -a -n 1 (shuffled)", {"strings", "-a", "-n", "1", shuffled}, work,
-                  work + "/strings.txt", work + "/strings.txt"}},
-                quick_runs);
+        compare(
+            std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
+                std::to_string(s.per_block) +
+                ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
+            {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
+             {name + " (in table order)", {s.tool, ordered}, work, "", ordered.substr(0, ordered.size() - 4) + ".txt"},
+             {"strings -a -n 1 (shuffled)",
+              {"strings", "-a", "-n", "1", shuffled},
+              work,
+              work + "/strings.txt",
+              work + "/strings.txt"}},
+            quick_runs);
     }
 
     const std::string iso = work + "/ISO";
@@ -422,7 +427,8 @@ int main(int argc, char** argv) {
     // 4 GiB), one grown by 2 sectors and moved to the end.
     const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
     for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
-                                       {"FILE100.BIN", hidden_bytes}, {"FILE050.BIN", hidden_bytes + 4096}}) {
+                                       {"FILE100.BIN", hidden_bytes},
+                                       {"FILE050.BIN", hidden_bytes + 4096}}) {
         require(fixtures::write_file(iso + "/" + name, fixtures::pattern(std::string("changed ") + name, length)),
                 "cannot change a hidden file");
     }

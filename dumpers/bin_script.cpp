@@ -21,8 +21,7 @@ void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
     visitor.strings(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, faults);
 }
 
-const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts,
-                                 walk_bin_block, 16};
+const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts, walk_bin_block, 16};
 
 int run_bindump(const std::string& input_path, frame::Diagnostics& diagnostics) {
     return run_dump(bin_format, input_path, diagnostics);

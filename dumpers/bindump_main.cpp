@@ -2,6 +2,4 @@
 #include "bin_script.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) {
-    return frame::run_tool(frame::Tool::bindump, argc, argv, dumpers::run_bindump);
-}
+int main(int argc, char** argv) { return frame::run_tool(frame::Tool::bindump, argc, argv, dumpers::run_bindump); }

@@ -2,6 +2,4 @@
 #include "ctd_script.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) {
-    return frame::run_tool(frame::Tool::ctddump, argc, argv, dumpers::run_ctddump);
-}
+int main(int argc, char** argv) { return frame::run_tool(frame::Tool::ctddump, argc, argv, dumpers::run_ctddump); }

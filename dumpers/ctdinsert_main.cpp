@@ -2,6 +2,4 @@
 #include "insert_script.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) {
-    return frame::run_tool(frame::Tool::ctdinsert, argc, argv, dumpers::run_ctdinsert);
-}
+int main(int argc, char** argv) { return frame::run_tool(frame::Tool::ctdinsert, argc, argv, dumpers::run_ctdinsert); }

@@ -87,10 +87,11 @@ private:
                   "the script has only " + std::to_string(sections) + " sections");
             return false;
         }
-        const bool ends = text_.size() >= body + section_end.size() &&
-                          text_.substr(text_.size() - section_end.size()) == section_end;
+        const bool ends =
+            text_.size() >= body + section_end.size() && text_.substr(text_.size() - section_end.size()) == section_end;
         if (!ends) {
-            fault(text_.size(), sections, 0, "the dump does not end with the three newlines that close its last section");
+            fault(text_.size(), sections, 0,
+                  "the dump does not end with the three newlines that close its last section");
             return false;
         }
         bodies_.push_back({body, text_.size() - section_end.size()});
@@ -103,8 +104,8 @@ private:
             if (late != early) {
                 fault(late + section_end.size(), k, 0,
                       quoted_head(k) + " appears more than once (also at line " +
-                          std::to_string(line_at(text_, early + section_end.size())) +
-                          "): cannot tell where section " + std::to_string(k - 1) + " ends");
+                          std::to_string(line_at(text_, early + section_end.size())) + "): cannot tell where section " +
+                          std::to_string(k - 1) + " ends");
                 return false;
             }
             limit = late;
@@ -177,7 +178,8 @@ private:
                 const std::size_t string_start = j == 0 ? first : early[j - 1] + between_strings.size();
                 fault(string_start, section, static_cast<std::uint32_t>(j + 1),
                       "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
-                      "section's " + std::to_string(count) + " strings need");
+                      "section's " +
+                          std::to_string(count) + " strings need");
                 return;
             }
         }
@@ -227,7 +229,8 @@ ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& sect
 }
 
 std::uint64_t line_at(std::string_view text, std::uint64_t offset) {
-    const std::string_view before = text.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(offset, text.size())));
+    const std::string_view before =
+        text.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(offset, text.size())));
     return 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
 }
 

@@ -24,7 +24,9 @@ frame::Result<std::string> read_whole(const std::string& path, frame::FileIdenti
     if (!file) return frame::failure(file.error());
     identity = (*file)->identity();
     std::string text(static_cast<std::size_t>((*file)->size()), '\0');
-    if (const int error = text.empty() ? 0 : (*file)->read_at(0, text.data(), text.size())) return frame::failure(error);
+    if (const int error = text.empty() ? 0 : (*file)->read_at(0, text.data(), text.size())) {
+        return frame::failure(error);
+    }
     return text;
 }
 
@@ -65,27 +67,35 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
 
     const frame::Result<ScriptLayout> read_script = read_layout(*input, input_path, format, diagnostics);
     if (!read_script) {
-        return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read_script.error()) + "; nothing written");
+        return diagnostics.fail(frame::quoted(input_path),
+                                frame::read_fault_text(read_script.error()) + "; nothing written");
     }
     const ScriptLayout& layout = *read_script;
     if (layout.too_many) {
-        return diagnostics.fail(frame::quoted(input_path), "its block records name more strings than it has room for "
-                                                           "(records share their blocks); nothing written");
+        return diagnostics.fail(frame::quoted(input_path),
+                                "its block records name more strings than it has room for "
+                                "(records share their blocks); nothing written");
     }
     frame::FileIdentity dump_identity;
     frame::Result<std::string> read_dump_text = read_whole(dump_path, dump_identity);
-    if (!read_dump_text) return diagnostics.fail(frame::quoted(dump_path), frame::read_fault_text(read_dump_text.error()));
+    if (!read_dump_text) {
+        return diagnostics.fail(frame::quoted(dump_path), frame::read_fault_text(read_dump_text.error()));
+    }
     std::string text = read_dump_text.take();
     const EditorChanges changes = undo_editor(text);
     if (changes.byte_order_mark) {
-        diagnostics.note(frame::quoted(dump_path), "starts with a UTF-8 byte-order mark, which is not part of the dump");
+        diagnostics.note(frame::quoted(dump_path),
+                         "starts with a UTF-8 byte-order mark, which is not part of the dump");
     }
     if (changes.crlf) diagnostics.note(frame::quoted(dump_path), "has CRLF line ends throughout, read as LF");
     const Placement placement = insert_dump(*input, layout, text, changes.crlf);
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
-    frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, {dump_identity});
-    if (!created) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    frame::Result<std::unique_ptr<frame::StagedFile>> created =
+        frame::create_staged_file(output, *input, {dump_identity});
+    if (!created) {
+        return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    }
     const std::unique_ptr<frame::StagedFile> file = created.take();
     const rebuild::RebuildResult written = rebuild::write_rebuilt(*input, placement.output, *file);
     if (const int failed = rebuild::commit_rebuilt(written, *file, output, input_path, diagnostics)) return failed;
@@ -94,12 +104,13 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
     for (const PlacedString& placed : placement.changed) {
         moved += placed.moved;
         frame::print(progress, "section " + std::to_string(placed.string->section) + ", string " +
-                                 std::to_string(placed.string->number) + "  " +
-                                 (placed.moved ? "moved to byte " + std::to_string(placed.position) : "in place") + "\n");
+                                   std::to_string(placed.string->number) + "  " +
+                                   (placed.moved ? "moved to byte " + std::to_string(placed.position) : "in place") +
+                                   "\n");
     }
     const std::uint64_t grown = placement.output.size - input->size();
     frame::print(progress, rebuild::change_summary(placement.changed.size(), moved, "string",
-                                                 "the file grew by " + rebuild::counted(grown, "byte")));
+                                                   "the file grew by " + rebuild::counted(grown, "byte")));
     return diagnostics.status();
 }
 

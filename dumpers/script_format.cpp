@@ -36,7 +36,8 @@ public:
         fault(block + ", string table", faults.table);
         if (faults.faulty_strings > 0) {
             fault(block + ", string " + std::to_string(faults.first_string), faults.string,
-                  faults.faulty_strings > 1 ? " (" + std::to_string(faults.faulty_strings) + " strings of this block)" : "");
+                  faults.faulty_strings > 1 ? " (" + std::to_string(faults.faulty_strings) + " strings of this block)"
+                                            : "");
         }
     }
 
@@ -89,14 +90,13 @@ WalkFaults walk_blocks(const frame::Input& input, const std::string& input_name,
     return report.faults();
 }
 
-void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
-                 TextDump& dump, frame::Diagnostics& diagnostics) {
+void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format, TextDump& dump,
+                 frame::Diagnostics& diagnostics) {
     DumpWriter writer(dump);
     walk_blocks(input, input_name, format, writer, diagnostics);
 }
 
-int run_dump(const ScriptFormat& format, const std::string& input_path,
-             frame::Diagnostics& diagnostics) {
+int run_dump(const ScriptFormat& format, const std::string& input_path, frame::Diagnostics& diagnostics) {
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
     const frame::Result<bool> accepted = format.accepts(*input);

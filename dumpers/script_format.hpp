@@ -31,8 +31,7 @@ public:
 
 // Reads the header of the block at byte `block` through `reader` and hands its string
 // table to the visitor; a header not wholly in the input is noted in `faults.header`.
-using BlockWalk = void (*)(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor,
-                           BlockFaults& faults);
+using BlockWalk = void (*)(frame::ByteReader& reader, std::uint32_t block, ScriptVisitor& visitor, BlockFaults& faults);
 
 struct ScriptFormat {
     // Printed on standard output, exactly, when the input is turned away.
@@ -66,12 +65,11 @@ WalkFaults walk_blocks(const frame::Input& input, const std::string& input_name,
 
 // The walk written as a text dump: a section per block, each string verbatim, in table
 // order whatever order the strings are stored in (StringTableDump).
-void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
-                 TextDump& dump, frame::Diagnostics& diagnostics);
+void dump_blocks(const frame::Input& input, const std::string& input_name, const ScriptFormat& format, TextDump& dump,
+                 frame::Diagnostics& diagnostics);
 
 // Opens the input; turns it away with the format's message (status 0, no dump), or
 // writes the dump to the base name + ".txt". Returns the exit status.
-int run_dump(const ScriptFormat& format, const std::string& input_path,
-             frame::Diagnostics& diagnostics);
+int run_dump(const ScriptFormat& format, const std::string& input_path, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -46,8 +46,12 @@ public:
         for (std::size_t i = 0; i < keys_.size(); ++i) {
             faults.note_string(i, measured_[i].fault);
             const std::uint64_t entry = table.entry(i);
-            const ScriptString string{section_, ++layout_.section_sizes.back(), position_of(keys_[i]),
-                                      measured_[i].length, measured_[i].fault == 0, table.base,
+            const ScriptString string{section_,
+                                      ++layout_.section_sizes.back(),
+                                      position_of(keys_[i]),
+                                      measured_[i].length,
+                                      measured_[i].fault == 0,
+                                      table.base,
                                       entry + table.offset_at};
             layout_.strings.push_back(string);
             layout_.occupied.add({entry, entry + table.entry_size});

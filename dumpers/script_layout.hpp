@@ -15,9 +15,9 @@ struct ScriptString {
     std::uint64_t section;  // from 1, as the dump numbers its sections
     std::uint32_t number;   // from 1 within its section
     std::uint64_t position;
-    std::uint64_t length;  // up to its 0 byte or the end of the input
-    bool terminated;       // its 0 byte is in the input
-    std::uint32_t base;    // the offset field counts from here
+    std::uint64_t length;    // up to its 0 byte or the end of the input
+    bool terminated;         // its 0 byte is in the input
+    std::uint32_t base;      // the offset field counts from here
     std::uint64_t field_at;  // its 32-bit offset, inside its table entry
 
     // The bytes the string owns: its own and its 0 byte.
@@ -43,7 +43,7 @@ struct ScriptLayout {
 // 4-byte table entries, so that records sharing one block many times over cannot make its
 // memory grow past the input's own measure (too_many). Fails with the first read that
 // failed: the layout is then not whole.
-frame::Result<ScriptLayout> read_layout(const frame::Input& input, const std::string& input_name, const ScriptFormat& format,
-                         frame::Diagnostics& diagnostics);
+frame::Result<ScriptLayout> read_layout(const frame::Input& input, const std::string& input_name,
+                                        const ScriptFormat& format, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

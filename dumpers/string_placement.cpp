@@ -60,7 +60,9 @@ std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayou
     std::size_t first = 0;
     for (const std::uint32_t count : layout.section_sizes) {
         by_position.clear();
-        for (std::size_t j = 0; j < count; ++j) by_position.push_back(string_key(layout.strings[first + j].position, j));
+        for (std::size_t j = 0; j < count; ++j) {
+            by_position.push_back(string_key(layout.strings[first + j].position, j));
+        }
         sort_by_position(by_position);
         for (const std::uint64_t key : by_position) {
             const std::size_t i = first + index_of(key);
@@ -102,23 +104,28 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
             continue;
         }
         if (layout.cut_off) {
-            return refuse(string, text, "does not fit in place, and the script is cut off by the end of the input, so "
-                                        "what is put after its end would become part of what was cut off");
+            return refuse(string, text,
+                          "does not fit in place, and the script is cut off by the end of the input, so "
+                          "what is put after its end would become part of what was cut off");
         }
         // Its own table entry holds the field; anything else there would change with it.
         if (layout.occupied.count_overlapping({string.field_at, string.field_at + 4}) != 1) {
-            return refuse(string, text, "does not fit in place, and its offset is shared with other bytes, so it cannot be moved");
+            return refuse(string, text,
+                          "does not fit in place, and its offset is shared with other bytes, so it cannot be moved");
         }
         const std::uint64_t position = input.size() + appended.size();
         const std::optional<std::uint32_t> offset = offset_to(string.base, position);
-        if (!offset) return refuse(string, text, "does not fit in place, and no 32-bit offset reaches the end of the file");
+        if (!offset) {
+            return refuse(string, text, "does not fit in place, and no 32-bit offset reaches the end of the file");
+        }
         placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
         appended.append(text);
         appended.push_back('\0');
         placement.changed.push_back({&string, true, position});
     }
     std::vector<rebuild::Piece>& pieces = placement.output.pieces;
-    std::sort(pieces.begin(), pieces.end(), [](const rebuild::Piece& a, const rebuild::Piece& b) { return a.at < b.at; });
+    std::sort(pieces.begin(), pieces.end(),
+              [](const rebuild::Piece& a, const rebuild::Piece& b) { return a.at < b.at; });
     placement.output.size = input.size() + appended.size();
     if (!appended.empty()) pieces.push_back({input.size(), appended.size(), nullptr, std::move(appended)});
     return placement;

@@ -48,8 +48,8 @@ void radix_sort(std::vector<std::uint64_t>& keys, std::uint64_t* scratch, int fr
 // is that size brings them all in with one read, and they are dumped from it in table
 // order. The string that starts last ends last: no other one can run past its 0 byte.
 // Returns false, having dumped nothing, when they lie further apart or that read fails.
-bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::uint64_t>& keys,
-                             std::uint64_t* arena, TextDump& dump, BlockFaults& faults) {
+bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::uint64_t>& keys, std::uint64_t* arena,
+                             TextDump& dump, BlockFaults& faults) {
     std::uint64_t first = reader.size(), last = 0;
     for (const std::uint64_t key : keys) {
         if (position_of(key) >= reader.size()) continue;  // cut off with no read
@@ -67,8 +67,7 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
         span = std::min(reader.size(), last + length + 1) - first;
         if (span > string_arena_size) return false;
     }
-    frame::ByteReader strings(reader.input(), reinterpret_cast<unsigned char*>(arena),
-                              static_cast<std::size_t>(span));
+    frame::ByteReader strings(reader.input(), reinterpret_cast<unsigned char*>(arena), static_cast<std::size_t>(span));
     if (first < reader.size() && strings.load(first) != 0) return false;
     for (std::size_t i = 0; i < keys.size() && !dump.failed(); ++i) {
         if (i + prefetch_ahead < keys.size()) prefetch_at(strings, position_of(keys[i + prefetch_ahead]));
@@ -120,8 +119,8 @@ private:
         std::uint64_t next = input_size;
         for (std::size_t k = keys_.size(); k-- > 0;) {
             const std::uint32_t position = position_of(keys_[k]);
-            const bool known = position < input_size && next < input_size &&
-                               next - position - 1 + framing <= string_arena_size;
+            const bool known =
+                position < input_size && next < input_size && next - position - 1 + framing <= string_arena_size;
             slots_[index_of(keys_[k])].length = known ? static_cast<std::uint32_t>(next - position - 1) : on_its_own;
             if (k > 0 && position_of(keys_[k - 1]) < position) next = position;
         }
@@ -152,7 +151,8 @@ private:
         }
         if (run_starts.size() < 2) return;
         for (std::uint64_t& key : keys_) {
-            const auto run = std::upper_bound(run_starts.begin(), run_starts.end(), index_of(key)) - run_starts.begin() - 1;
+            const auto run =
+                std::upper_bound(run_starts.begin(), run_starts.end(), index_of(key)) - run_starts.begin() - 1;
             key = in_run(key, static_cast<std::size_t>(run));
         }
         int bits = 0;
@@ -191,7 +191,9 @@ private:
                 if (fits) copied += static_cast<std::uint32_t>(piece.size());
                 return fits;
             });
-            if (fits && fault == 0) std::memcpy(into + copied, TextDump::string_end.data(), TextDump::string_end.size());
+            if (fits && fault == 0) {
+                std::memcpy(into + copied, TextDump::string_end.data(), TextDump::string_end.size());
+            }
             slot.length = fits && fault == 0 ? copied : on_its_own;
         }
         return next_key;
@@ -199,8 +201,8 @@ private:
 
     // Writes the run [first, end), `used` bytes of the arena, in table order: as one piece
     // from one string read on its own, or one shorter than expected, to the next.
-    void write_run(frame::ByteReader& reader, std::size_t first, std::size_t end, std::size_t used,
-                   TextDump& dump, BlockFaults& faults) {
+    void write_run(frame::ByteReader& reader, std::size_t first, std::size_t end, std::size_t used, TextDump& dump,
+                   BlockFaults& faults) {
         std::size_t from = slots_[first].place;
         for (std::size_t i = first; i < end && !dump.failed(); ++i) {
             const StringSlot& slot = slots_[i];
@@ -248,8 +250,9 @@ std::uint64_t* StringTableDump::arena() {
 
 void StringTableDump::dump(frame::ByteReader& reader, const StringTable& table, BlockFaults& faults) {
     keys_.clear();
-    read_string_positions(reader, table, faults,
-                          [this](std::size_t index, std::uint32_t position) { keys_.push_back(string_key(position, index)); });
+    read_string_positions(reader, table, faults, [this](std::size_t index, std::uint32_t position) {
+        keys_.push_back(string_key(position, index));
+    });
     if (!std::is_sorted(keys_.begin(), keys_.end())) {
         if (!dump_through_one_window(reader, keys_, arena(), dump_, faults)) {
             ScatteredStrings(keys_, slots_, arena()).dump(reader, dump_, faults);

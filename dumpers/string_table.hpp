@@ -15,10 +15,10 @@ namespace dumpers {
 
 // What went wrong in one block, reported once when its section is closed.
 struct BlockFaults {
-    int header = 0;        // its header could not be read whole
-    int table = 0;         // its string table ended early
-    int string = 0;        // why the first faulty string is short
-    std::uint32_t first_string = 0;   // which one it is, from 1
+    int header = 0;                  // its header could not be read whole
+    int table = 0;                   // its string table ended early
+    int string = 0;                  // why the first faulty string is short
+    std::uint32_t first_string = 0;  // which one it is, from 1
     std::uint32_t faulty_strings = 0;
 
     // Counts a string that is short (`fault` not 0), keeping why the first one is.

@@ -71,8 +71,6 @@ void print_help(Tool tool) {
     print(stdout, std::string(banner(tool).summary) + help_tail);
 }
 
-void print_version(Tool tool) {
-    print(stdout, std::string(banner(tool).name) + " " + TOOLS_VERSION + "\n");
-}
+void print_version(Tool tool) { print(stdout, std::string(banner(tool).name) + " " + TOOLS_VERSION + "\n"); }
 
 }  // namespace frame

@@ -8,14 +8,17 @@ namespace frame {
 
 // A small input needs no more window than its own size.
 ByteReader::ByteReader(const Input& input)
-    : input_(input), size_(input.size()),
+    : input_(input),
+      size_(input.size()),
       window_capacity_(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, input.size()))) {
     own_window_ = make_page_buffer(window_capacity_);
     window_ = own_window_[0].bytes;
 }
 
 ByteReader::ByteReader(const Input& input, unsigned char* window, std::size_t window_bytes)
-    : input_(input), size_(input.size()), window_(window),
+    : input_(input),
+      size_(input.size()),
+      window_(window),
       window_capacity_(static_cast<std::size_t>(std::min<std::uint64_t>(window_bytes, input.size()))) {}
 
 std::size_t ByteReader::refill(std::uint64_t position) {
@@ -40,8 +43,7 @@ const unsigned char* ByteReader::field(std::size_t count) {
         ended_ = true;
         return nullptr;
     }
-    const bool in_window = position_ >= window_start_ &&
-                           position_ - window_start_ + count <= window_length_;
+    const bool in_window = position_ >= window_start_ && position_ - window_start_ + count <= window_length_;
     if (!in_window && refill(position_) == 0) {
         ended_ = true;
         return nullptr;
@@ -69,9 +71,7 @@ std::uint16_t ByteReader::u16le() {
     return bytes ? static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8) : 0;
 }
 
-std::int16_t ByteReader::s16le() {
-    return static_cast<std::int16_t>(u16le());
-}
+std::int16_t ByteReader::s16le() { return static_cast<std::int16_t>(u16le()); }
 
 std::uint32_t ByteReader::u32le() {
     const unsigned char* bytes = field(4);
@@ -84,8 +84,7 @@ std::string ByteReader::name(std::size_t width) {
     const unsigned char* bytes = field(width);
     if (!bytes) return {};
     const void* zero = std::memchr(bytes, 0, width);
-    const std::size_t length =
-        zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : width;
+    const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : width;
     return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 

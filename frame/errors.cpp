@@ -7,14 +7,22 @@ namespace frame {
 
 std::string error_text(int error) {
     switch (error) {
-    case error_output_is_input: return "is the input file being read";
-    case error_input_shrank: return "the input ended before the size it had when opened";
-    case error_cut_off: return "cut off by the end of the input";
-    case error_folder_is_link: return "is a symbolic link, not entered";
-    case error_file_is_link: return "is a symbolic link";
-    case error_not_regular_file: return "not a regular file";
-    case error_file_changed: return "changed while the run read it";
-    default: return system_error_text(error);
+        case error_output_is_input:
+            return "is the input file being read";
+        case error_input_shrank:
+            return "the input ended before the size it had when opened";
+        case error_cut_off:
+            return "cut off by the end of the input";
+        case error_folder_is_link:
+            return "is a symbolic link, not entered";
+        case error_file_is_link:
+            return "is a symbolic link";
+        case error_not_regular_file:
+            return "not a regular file";
+        case error_file_changed:
+            return "changed while the run read it";
+        default:
+            return system_error_text(error);
     }
 }
 

@@ -40,10 +40,10 @@ Report not_made(const std::string& path, const char* what, int error, const char
     return {quoted(path), std::string(what) + ": " + error_text(error) + follows};
 }
 
-std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFolder& folder,
-                                             FileOutcome& outcome) {
+std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFolder& folder, FileOutcome& outcome) {
     if (const char* why = unsafe_file_name(file.name)) {
-        outcome.reports.push_back({describe(file.place), "unsafe name " + quoted(file.name) + " (" + why + "), skipped"});
+        outcome.reports.push_back(
+            {describe(file.place), "unsafe name " + quoted(file.name) + " (" + why + "), skipped"});
         return nullptr;
     }
     Result<std::unique_ptr<OutputFile>> output = folder.file(file.name);
@@ -55,8 +55,8 @@ std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFo
     return output.take();
 }
 
-void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder,
-                    OutputFile& output, FileOutcome& outcome) {
+void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder, OutputFile& output,
+                    FileOutcome& outcome) {
     const FillResult filled = output.fill(input, file.offset, file.sectors);
     const int write_error = filled.write_error ? filled.write_error : output.close();
     if (filled.read_error) outcome.reports.push_back({describe(file.place), read_fault_text(filled.read_error)});
@@ -64,8 +64,8 @@ void fill_extracted(const Input& input, const ExtractedFile& file, const OutputF
     const std::uint64_t length = file.sectors * sector_size;
     if (const std::uint64_t missing = missing_bytes(input.size(), file.offset, length)) {
         outcome.reports.push_back({describe(file.place), "data cut off by the end of the input (" +
-                                                             std::to_string(missing) + " of " +
-                                                             std::to_string(length) + " bytes written as zeros)"});
+                                                             std::to_string(missing) + " of " + std::to_string(length) +
+                                                             " bytes written as zeros)"});
     }
 }
 

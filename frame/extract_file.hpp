@@ -24,9 +24,9 @@ struct EntryPlace {
 std::string describe(const EntryPlace& place);
 
 struct ExtractedFile {
-    std::string name;           // as read from the input
-    std::uint64_t offset;       // byte position of its data in the input
-    std::uint64_t sectors;      // length of its data in sectors
+    std::string name;       // as read from the input
+    std::uint64_t offset;   // byte position of its data in the input
+    std::uint64_t sectors;  // length of its data in sectors
     EntryPlace place;
     std::string progress_line;  // printed once the file exists
 };
@@ -46,13 +46,12 @@ struct FileOutcome {
 
 // Checks the name and creates the file in `folder`: null, with the reason in `outcome`,
 // when the name may not be written or the file cannot be created.
-std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFolder& folder,
-                                             FileOutcome& outcome);
+std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFolder& folder, FileOutcome& outcome);
 
 // Copies the file's sectors and closes it; a failed read, a failed write and data missing
 // from the end of the input go into `outcome`.
-void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder,
-                    OutputFile& output, FileOutcome& outcome);
+void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder, OutputFile& output,
+                    FileOutcome& outcome);
 
 // A folder or file that could not be made or written, with what follows from it (said
 // in place of `consequence` when the disk is full).

@@ -84,7 +84,7 @@ bool Extraction::extract(const std::shared_ptr<OutputFolder>& folder, ExtractedF
         FileOutcome outcome;
         if (const std::unique_ptr<OutputFile> output = create_extracted(file, *folder, outcome)) {
             print(progress_, file.progress_line);  // the file exists; its data follows
-            outcome.created = false;                // its line is printed already
+            outcome.created = false;               // its line is printed already
             fill_extracted(input_, file, *folder, *output, outcome);
         }
         show(file, outcome);

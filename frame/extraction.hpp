@@ -83,8 +83,8 @@ private:
     std::vector<Slot> ring_;
     std::size_t head_ = 0, count_ = 0;  // the oldest slot, and how many are in use
     static constexpr std::size_t nobody = ~std::size_t{0};
-    std::size_t awaited_ = nobody;      // the slot the walk waits for
-    std::vector<std::size_t> queue_;     // queued slots, oldest first
+    std::size_t awaited_ = nobody;    // the slot the walk waits for
+    std::vector<std::size_t> queue_;  // queued slots, oldest first
     std::size_t queue_next_ = 0;
     bool quitting_ = false;
     std::vector<std::thread> workers_;

@@ -16,17 +16,18 @@ void extract_hidden_table(const HiddenTable& table, const frame::Input& input, c
     // The folder outlives the extraction: shared without being owned.
     const std::shared_ptr<frame::OutputFolder> shared(std::shared_ptr<void>(), &folder);
     for (const HiddenEntry& entry : table) {
-        const bool going_on = extraction.extract(
-            shared, {entry.name, entry.data_at, entry.sectors, {input_name, "", entry.number},
-                     "Extracting " + entry.name + "\n"});
+        const bool going_on = extraction.extract(shared, {entry.name,
+                                                          entry.data_at,
+                                                          entry.sectors,
+                                                          {input_name, "", entry.number},
+                                                          "Extracting " + entry.name + "\n"});
         if (!going_on) break;
     }
     extraction.finish();
 }
 
-int extract_hidden_files(const frame::Input& input, const std::string& input_name,
-                         frame::OutputFolder& folder, std::FILE* progress,
-                         frame::Diagnostics& diagnostics, unsigned workers) {
+int extract_hidden_files(const frame::Input& input, const std::string& input_name, frame::OutputFolder& folder,
+                         std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers) {
     frame::ByteReader reader(input);
     const frame::Result<HiddenTable> table = read_hidden_table(reader);
     if (!table) return table.error();

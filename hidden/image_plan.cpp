@@ -21,8 +21,8 @@ ImageEntries image_entries(const HiddenTable& table, IsoVolume volume) {
         image.occupied.add({iso_first_descriptor_sector * frame::sector_size, image.volume.descriptors_end});
     }
     // Whole sectors: a file's data sharing the table's last sector would overwrite entries.
-    image.occupied.add({table_at / frame::sector_size * frame::sector_size,
-                        rebuild::sectors_for(table_end) * frame::sector_size});
+    image.occupied.add(
+        {table_at / frame::sector_size * frame::sector_size, rebuild::sectors_for(table_end) * frame::sector_size});
     // Of the entries of one name, the last takes the file; earlier ones keep their data.
     std::map<std::string_view, std::uint32_t, std::less<>> last;
     for (const HiddenEntry& entry : table) {
@@ -63,12 +63,15 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
             entries.occupied.count_overlapping({fields_at, fields_at + 8}) == 1 + (own_over_fields ? 1 : 0);
         if (rebuild::fits_in_place(entries.occupied, entry.data_at, entry.sectors, sectors, size_alone)) {
             placer.put_in_place(entry.data_at, entry.sectors, *file.data);
-            if (sectors != entry.sectors) placer.put_field(size_at, frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
-            plan.placed.push_back({file.entry, false, entry.data_at / frame::sector_size, static_cast<std::uint32_t>(sectors)});
+            if (sectors != entry.sectors) {
+                placer.put_field(size_at, frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
+            }
+            plan.placed.push_back(
+                {file.entry, false, entry.data_at / frame::sector_size, static_cast<std::uint32_t>(sectors)});
             continue;
         }
         const std::uint64_t start = placer.next_sector();
-        const char* why = !fields_alone          ? "its entry's start and size lie in another entry's data"
+        const char* why = !fields_alone           ? "its entry's start and size lie in another entry's data"
                           : sectors > 0xFFFFFFFFu ? "it is too large for a 32-bit size in sectors"
                           : start > 0xFFFFFFFFu   ? "the end of the image lies too far for a 32-bit start"
                                                   : nullptr;

@@ -24,12 +24,12 @@ constexpr std::uint64_t iso_volume_size_at = 80;
 constexpr std::uint64_t iso_volume_size_width = 8;
 
 struct VolumeSizeField {
-    std::uint64_t at;      // byte position in the image
+    std::uint64_t at;       // byte position in the image
     std::uint32_t sectors;  // as it says, little-endian half
 };
 
 struct IsoVolume {
-    bool present = false;  // sector 16 holds a primary volume descriptor
+    bool present = false;                // sector 16 holds a primary volume descriptor
     std::vector<VolumeSizeField> sizes;  // the primary's, then every supplementary's
     std::uint64_t descriptors_end = 0;   // one past the last descriptor of the set read
 };

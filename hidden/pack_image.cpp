@@ -59,7 +59,8 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
     const rebuild::ReadFolder iso = opened.take();
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
-                         std::to_string(entries.namesakes) + (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
+                         std::to_string(entries.namesakes) +
+                             (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
                              " data: a later entry of the same name takes the file (the first: entry " +
                              std::to_string(entries.first_namesake) + ")");
     }
@@ -70,7 +71,9 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
         *listing, 0, [&](std::string_view name) { return entries.find(name); },
         "no entry of the image's table has this name; not added", files, kept);
     frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, kept);
-    if (!created) return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    if (!created) {
+        return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    }
     const std::unique_ptr<frame::StagedFile> staged = created.take();
     const auto extent = [&](std::size_t entry) {
         return rebuild::Extent{entries.entries[entry].data_at, entries.entries[entry].sectors};
@@ -85,11 +88,10 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
     if (const int failed = rebuilt.commit(plan.output, output, input_path, path_of, diagnostics)) return failed;
 
     if (plan.volume.raised > 0) {
-        diagnostics.note(frame::quoted(output),
-                         "ISO 9660 volume size raised from " + std::to_string(plan.volume.from) + " to " +
-                             rebuild::counted(plan.volume.to, "sector") + " (" +
-                             rebuild::counted(plan.volume.raised, "volume descriptor") +
-                             "); nothing else of its file system is changed");
+        diagnostics.note(frame::quoted(output), "ISO 9660 volume size raised from " + std::to_string(plan.volume.from) +
+                                                    " to " + rebuild::counted(plan.volume.to, "sector") + " (" +
+                                                    rebuild::counted(plan.volume.raised, "volume descriptor") +
+                                                    "); nothing else of its file system is changed");
     }
     if (plan.volume.left > 0) {
         diagnostics.warn(frame::quoted(output), "ISO 9660 volume size not raised in " +
@@ -102,8 +104,9 @@ int run_vimpack(const std::string& input_path, const std::optional<std::string>&
         frame::print(stdout, rebuild::placed_line(entries.entries[placed.entry].name, placed.moved, placed.start,
                                                   placed.sectors));
     }
-    frame::print(stdout, rebuild::change_summary(plan.placed.size(), moved, "file",
-                                                 "the image grew by " + rebuild::counted(plan.grown_sectors, "sector")));
+    frame::print(stdout,
+                 rebuild::change_summary(plan.placed.size(), moved, "file",
+                                         "the image grew by " + rebuild::counted(plan.grown_sectors, "sector")));
     return diagnostics.status();
 }
 

@@ -2,6 +2,4 @@
 #include "extract_hidden.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) {
-    return frame::run_tool(frame::Tool::vimlorn, argc, argv, hidden::run_vimlorn);
-}
+int main(int argc, char** argv) { return frame::run_tool(frame::Tool::vimlorn, argc, argv, hidden::run_vimlorn); }

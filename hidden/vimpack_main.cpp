@@ -2,6 +2,4 @@
 #include "pack_image.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) {
-    return frame::run_tool(frame::Tool::vimpack, argc, argv, hidden::run_vimpack);
-}
+int main(int argc, char** argv) { return frame::run_tool(frame::Tool::vimpack, argc, argv, hidden::run_vimpack); }

@@ -87,7 +87,7 @@ frame::Result<bool> differs_from_extraction(const frame::Input& input, Extent ex
 }
 
 frame::Result<const frame::InputFolder*> ReadFolder::open(std::uint32_t folder,
-                                                         std::unique_ptr<frame::InputFolder>& held) const {
+                                                          std::unique_ptr<frame::InputFolder>& held) const {
     if (folder == 0) return static_cast<const frame::InputFolder*>(top.get());
     frame::Result<std::unique_ptr<frame::InputFolder>> opened = top->folder(names[folder]);
     if (!opened) return frame::failure(opened.error());
@@ -158,7 +158,8 @@ FolderRebuild::FolderRebuild(const frame::Input& input, frame::StagedFile& stage
         if (!file.why.empty()) diagnostics.warn(frame::quoted(folder.path_of(file)), file.why);
         if (file.changed) changed_.push_back({file.entry, &sources_.emplace_back(folder, file)});
     }
-    std::sort(changed_.begin(), changed_.end(), [](const ChangedFile& a, const ChangedFile& b) { return a.entry < b.entry; });
+    std::sort(changed_.begin(), changed_.end(),
+              [](const ChangedFile& a, const ChangedFile& b) { return a.entry < b.entry; });
 }
 
 FolderRebuild::~FolderRebuild() { join(); }

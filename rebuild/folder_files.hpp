@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "input.hpp"
 #include "diagnostics.hpp"
+#include "input.hpp"
 #include "input_folder.hpp"
 #include "output.hpp"
 #include "placement.hpp"
@@ -69,7 +69,8 @@ struct ReadFolder {
     std::string path_of(std::uint32_t folder) const { return folder ? path + "/" + names[folder] : path; }
     std::string path_of(const FolderFile& file) const { return path_of(file.folder) + "/" + file.name; }
     // The folder numbered `folder`: the top one, or one opened from it and kept in `held`.
-    frame::Result<const frame::InputFolder*> open(std::uint32_t folder, std::unique_ptr<frame::InputFolder>& held) const;
+    frame::Result<const frame::InputFolder*> open(std::uint32_t folder,
+                                                  std::unique_ptr<frame::InputFolder>& held) const;
 };
 
 // Why a file of the folder is not packed, when it cannot be opened as a file of its own.

@@ -22,7 +22,9 @@ int write_zeros_at(frame::StagedFile& file, std::uint64_t position, std::uint64_
 
 }  // namespace
 
-frame::FillResult write_base(const frame::Input& input, frame::StagedFile& file) { return file.copy(input, 0, input.size()); }
+frame::FillResult write_base(const frame::Input& input, frame::StagedFile& file) {
+    return file.copy(input, 0, input.size());
+}
 
 RebuildResult write_pieces(const RebuiltOutput& output, frame::StagedFile& file) {
     RebuildResult result;
@@ -59,10 +61,12 @@ int commit_rebuilt(const RebuildResult& written, frame::StagedFile& file, const 
                    const std::string& source_name, frame::Diagnostics& diagnostics) {
     if (written.read_error) {
         return diagnostics.fail(frame::quoted(output), "not written: " + frame::quoted(source_name) + ": " +
-                                                    frame::read_fault_text(written.read_error));
+                                                           frame::read_fault_text(written.read_error));
     }
     int error = written.write_error;
-    if (error || (error = file.commit()) != 0) return diagnostics.fail(frame::quoted(output), "cannot write: " + frame::error_text(error));
+    if (error || (error = file.commit()) != 0) {
+        return diagnostics.fail(frame::quoted(output), "cannot write: " + frame::error_text(error));
+    }
     return 0;
 }
 

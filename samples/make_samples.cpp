@@ -21,12 +21,12 @@ int main(int argc, char** argv) {
         {},
         {"Second block", "<start> and <end> are copied as they are"},
     };
-    const bool ok = fixtures::write_file(folder + "/sample.dat", archive) &&
-                    fixtures::write_file(folder + "/script.bin", fixtures::make_bin(script)) &&
-                    fixtures::write_file(folder + "/event.ctd", fixtures::make_ctd(script)) &&
-                    fixtures::write_file(folder + "/packed.bin", "not a script") &&
-                    fixtures::write_sparse_file(folder + "/disc.iso",
-                                                fixtures::image_patches(fixtures::numbered_hidden_files()));
+    const bool ok =
+        fixtures::write_file(folder + "/sample.dat", archive) &&
+        fixtures::write_file(folder + "/script.bin", fixtures::make_bin(script)) &&
+        fixtures::write_file(folder + "/event.ctd", fixtures::make_ctd(script)) &&
+        fixtures::write_file(folder + "/packed.bin", "not a script") &&
+        fixtures::write_sparse_file(folder + "/disc.iso", fixtures::image_patches(fixtures::numbered_hidden_files()));
     if (!ok) {
         std::perror("make_samples");
         return 1;

@@ -21,14 +21,13 @@ struct Recorder final : archive::ArchiveVisitor {
         return true;
     }
     bool file(const archive::TableRecord&, const archive::FileEntry& entry) override {
-        log += entry.name + "@" + std::to_string(entry.data_at) + "#" + std::to_string(entry.sectors) +
-               "[" + std::to_string(entry.number) + "/" + std::to_string(entry.count) + "]" +
-               fault_mark(entry.fault) + " ";
+        log += entry.name + "@" + std::to_string(entry.data_at) + "#" + std::to_string(entry.sectors) + "[" +
+               std::to_string(entry.number) + "/" + std::to_string(entry.count) + "]" + fault_mark(entry.fault) + " ";
         return true;
     }
     void unclosed(const archive::TableRecord* table, int fault) override {
-        log += "unclosed " + (table ? "T" + std::to_string(table->id) : std::string("directory")) +
-               fault_mark(fault) + " ";
+        log += "unclosed " + (table ? "T" + std::to_string(table->id) : std::string("directory")) + fault_mark(fault) +
+               " ";
     }
     std::string log;
 };
@@ -77,8 +76,7 @@ TEST(ArchiveWalkTest, FailedReadsAreFaultsNotTheEnd) {
 
 TEST(ArchiveWalkTest, PositionsDoNotWrapAt4GiB) {
     std::string bytes = fixtures::make_dat({{1, 1, {{"far", 0xFFFFFFFF, 0xFFFFFFFF, ""}}}});
-    EXPECT_EQ(walk(bytes), "T1 far@" + std::to_string((1ull + 0xFFFFFFFFull) * 2048) +
-                               "#4294967295[1/1] ");
+    EXPECT_EQ(walk(bytes), "T1 far@" + std::to_string((1ull + 0xFFFFFFFFull) * 2048) + "#4294967295[1/1] ");
 }
 
 TEST(ArchiveWalkTest, TableNamesTakeTheIdAsSigned) {

@@ -23,7 +23,9 @@ dumpers::ScriptLayout layout_of(const frame::Input& input) {
 struct Script {
     explicit Script(const std::vector<Block>& blocks)
         : bytes(fixtures::make_bin(blocks)), input(bytes), layout(layout_of(input)), dumper(input, layout, false) {}
-    dumpers::ReadDump read(std::string_view dump) const { return dumpers::read_dump(dump, layout.section_sizes, dumper); }
+    dumpers::ReadDump read(std::string_view dump) const {
+        return dumpers::read_dump(dump, layout.section_sizes, dumper);
+    }
 
     std::string bytes;
     frame::MemoryInput input;
@@ -102,22 +104,28 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"end_stripped", edited("three<end>\n\n\n\n\n", "three<end>\n"), 18, 3, 0,
                   "the dump does not end with the three newlines that close its last section"},
         FaultCase{"end_marker_broken", edited("one<end>", "one<ende>"), 3, 1, 1,
-                  "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has 2 strings"},
+                  "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has "
+                  "2 strings"},
         // The first string whose end is missing is named, not the section's last.
-        FaultCase{"every_end_marker_broken", edited("one<end>\n\n<start>two<end>", "one<ende>\n\n<start>two<ende>"), 3, 1, 1,
-                  "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has 2 strings"},
+        FaultCase{"every_end_marker_broken", edited("one<end>\n\n<start>two<end>", "one<ende>\n\n<start>two<ende>"), 3,
+                  1, 1,
+                  "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has "
+                  "2 strings"},
         FaultCase{"string_missing", edited("<start>two<end>\n\n", ""), 3, 1, 1,
-                  "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has 2 strings"},
+                  "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section 1 has "
+                  "2 strings"},
         FaultCase{"string_added", edited("two<end>\n\n", "two<end>\n\n<start>extra<end>\n\n"), 3, 1, 1,
-                  "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its section's 2 strings need"},
+                  "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
+                  "section's 2 strings need"},
         FaultCase{"start_marker_broken", edited("<start>three", "<star>three"), 17, 3, 1, "\"<start>\" expected"},
         FaultCase{"last_end_marker_broken", edited("three<end>", "three<en>"), 19, 3, 1,
                   "\"<end>\" and a blank line expected at the end of the section"},
         FaultCase{"text_in_empty_section", edited("[FILE 2]\n\n", "[FILE 2]\n\nstray"), 12, 2, 0,
                   "the script's block has no strings, but the section holds text"},
-        FaultCase{"zero_byte", edited("two", std::string("t\0o", 3)), 5, 1, 2, "holds a 0 byte, where the string would end"},
-        FaultCase{"head_inside_a_string", edited("three<end>", "three<end>\n\n\n\n\n[FILE 3]\n\n<start>x<end>"), 22, 3, 0,
-                  "\"[FILE 3]\" appears more than once (also at line 15): cannot tell where section 2 ends"}),
+        FaultCase{"zero_byte", edited("two", std::string("t\0o", 3)), 5, 1, 2,
+                  "holds a 0 byte, where the string would end"},
+        FaultCase{"head_inside_a_string", edited("three<end>", "three<end>\n\n\n\n\n[FILE 3]\n\n<start>x<end>"), 22, 3,
+                  0, "\"[FILE 3]\" appears more than once (also at line 15): cannot tell where section 2 ends"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DumpReaderTest, ScriptWithoutSectionsWantsAnEmptyDump) {
@@ -134,7 +142,8 @@ TEST(EditorChangesTest, UndoesAByteOrderMarkAndCrlfThroughout) {
         std::string text, undone;
         bool byte_order_mark, crlf;
     } cases[] = {
-        {"as dumped", "[FILE 1]\n\n<start>a\r\nb<end>\n\n\n\n\n", "[FILE 1]\n\n<start>a\r\nb<end>\n\n\n\n\n", false, false},
+        {"as dumped", "[FILE 1]\n\n<start>a\r\nb<end>\n\n\n\n\n", "[FILE 1]\n\n<start>a\r\nb<end>\n\n\n\n\n", false,
+         false},
         {"crlf", "[FILE 1]\r\n\r\n<start>a\r\nb<end>\r\n\r\n", "[FILE 1]\n\n<start>a\nb<end>\n\n", false, true},
         {"bom", "\xEF\xBB\xBF[FILE 1]\n\n", "[FILE 1]\n\n", true, false},
         {"both", "\xEF\xBB\xBF[FILE 1]\r\n\r\n", "[FILE 1]\n\n", true, true},

@@ -20,10 +20,8 @@ struct Dumper {
 
 void PrintTo(const Dumper& dumper, std::ostream* out) { *out << dumper.name; }
 
-const Dumper bindump{"bindump", BINDUMP, ".bin", fixtures::make_bin,
-                     "This file is compressed or useless, move on\n"};
-const Dumper ctddump{"ctddump", CTDDUMP, ".ctd", fixtures::make_ctd,
-                     "This file is compressed or useless, move on"};
+const Dumper bindump{"bindump", BINDUMP, ".bin", fixtures::make_bin, "This file is compressed or useless, move on\n"};
+const Dumper ctddump{"ctddump", CTDDUMP, ".ctd", fixtures::make_ctd, "This file is compressed or useless, move on"};
 
 class DumperCli : public testing::TestWithParam<Dumper> {
 protected:
@@ -69,10 +67,10 @@ TEST_P(DumperCli, DumpsEveryBlockInRecordOrder) {
 TEST_P(DumperCli, NothingCanBeDone) {
     const std::string script = GetParam().make({{"a"}}, fixtures::BlockLayout::reversed);
     const std::string tool = GetParam().name;
-    ASSERT_TRUE(fixtures::write_file(dir_ / "s.txt", script));       // its dump would be itself
-    ASSERT_TRUE(fixtures::write_file(dir_ / "a.b", script));         // no base name
+    ASSERT_TRUE(fixtures::write_file(dir_ / "s.txt", script));  // its dump would be itself
+    ASSERT_TRUE(fixtures::write_file(dir_ / "a.b", script));    // no base name
     ASSERT_TRUE(fixtures::write_file(dir_ / input_name("d"), script));
-    ASSERT_TRUE(support::make_dir(dir_ / "d.txt"));                   // the dump's name is taken
+    ASSERT_TRUE(support::make_dir(dir_ / "d.txt"));  // the dump's name is taken
     const Tree before = support::read_tree(dir_.path());
     const struct {
         std::string argument, err;
@@ -116,9 +114,7 @@ std::string with_first_word(std::uint32_t word, std::size_t size, std::string ta
     return bytes;
 }
 
-std::string empty_sections(int count) {
-    return fixtures::dump_of(std::vector<Block>(static_cast<std::size_t>(count)));
-}
+std::string empty_sections(int count) { return fixtures::dump_of(std::vector<Block>(static_cast<std::size_t>(count))); }
 
 std::string without_magic() {
     std::string script = fixtures::make_bin({{"x"}});
@@ -146,24 +142,25 @@ TEST_P(DumperAcceptance, AcceptsOrTurnsAway) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, DumperAcceptance,
-    testing::Values(
-        AcceptanceCase{"bin_magic_at_32_no_block", &bindump, fixtures::make_bin({}), true, ""},
-        AcceptanceCase{"bin_first_block_lacks_magic", &bindump, without_magic(), false, ""},
-        AcceptanceCase{"bin_magic_cut_by_the_end", &bindump, with_first_word(32, 34, std::string(28, '\0') + "MV"), false, ""},
-        AcceptanceCase{"bin_magic_past_the_end", &bindump, with_first_word(1000, 32), false, ""},
-        AcceptanceCase{"bin_too_short_for_first_word", &bindump, "\x20\0\0", false, ""},
-        // A first word below 32 wraps the count around: the walk ends at the input's end.
-        AcceptanceCase{"bin_first_word_below_32", &bindump, with_first_word(4, 8, "MVS"), true, empty_sections(1),
-                       "bindump: \"s.bin\": block 1, header: cut off by the end of the input\n"},
-        AcceptanceCase{"ctd_first_word_32", &ctddump, with_first_word(32, 32), true, ""},
-        // The first block lies at the end of the input; the others, at byte 0, are empty.
-        AcceptanceCase{"ctd_first_word_352", &ctddump, with_first_word(352, 352), true, empty_sections(10),
-                       "ctddump: \"s.ctd\": block 1, header: cut off by the end of the input\n"},
-        AcceptanceCase{"ctd_first_word_383", &ctddump, with_first_word(383, 383), true, empty_sections(10),
-                       "ctddump: \"s.ctd\": block 1, header: cut off by the end of the input\n"},
-        AcceptanceCase{"ctd_first_word_384", &ctddump, with_first_word(384, 384), false, ""},
-        AcceptanceCase{"ctd_first_word_0", &ctddump, with_first_word(0, 64), false, ""},
-        AcceptanceCase{"ctd_too_short_for_first_word", &ctddump, "\x20\0\0", false, ""}),
+    testing::Values(AcceptanceCase{"bin_magic_at_32_no_block", &bindump, fixtures::make_bin({}), true, ""},
+                    AcceptanceCase{"bin_first_block_lacks_magic", &bindump, without_magic(), false, ""},
+                    AcceptanceCase{"bin_magic_cut_by_the_end", &bindump,
+                                   with_first_word(32, 34, std::string(28, '\0') + "MV"), false, ""},
+                    AcceptanceCase{"bin_magic_past_the_end", &bindump, with_first_word(1000, 32), false, ""},
+                    AcceptanceCase{"bin_too_short_for_first_word", &bindump, "\x20\0\0", false, ""},
+                    // A first word below 32 wraps the count around: the walk ends at the input's end.
+                    AcceptanceCase{"bin_first_word_below_32", &bindump, with_first_word(4, 8, "MVS"), true,
+                                   empty_sections(1),
+                                   "bindump: \"s.bin\": block 1, header: cut off by the end of the input\n"},
+                    AcceptanceCase{"ctd_first_word_32", &ctddump, with_first_word(32, 32), true, ""},
+                    // The first block lies at the end of the input; the others, at byte 0, are empty.
+                    AcceptanceCase{"ctd_first_word_352", &ctddump, with_first_word(352, 352), true, empty_sections(10),
+                                   "ctddump: \"s.ctd\": block 1, header: cut off by the end of the input\n"},
+                    AcceptanceCase{"ctd_first_word_383", &ctddump, with_first_word(383, 383), true, empty_sections(10),
+                                   "ctddump: \"s.ctd\": block 1, header: cut off by the end of the input\n"},
+                    AcceptanceCase{"ctd_first_word_384", &ctddump, with_first_word(384, 384), false, ""},
+                    AcceptanceCase{"ctd_first_word_0", &ctddump, with_first_word(0, 64), false, ""},
+                    AcceptanceCase{"ctd_too_short_for_first_word", &ctddump, "\x20\0\0", false, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

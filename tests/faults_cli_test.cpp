@@ -27,10 +27,11 @@ TEST(ReadFaultCli, ExtractorReportsTheEntryAndGoesOn) {
     support::TempDir dir;
     const std::string a = pattern("a", 2048), b = pattern("b", 4 * 2048), c = pattern("c", 2048);
     // b lies past the 64 KiB that hold the directory and the file table.
-    ASSERT_TRUE(fixtures::write_file(
-        dir / "r.dat", fixtures::make_dat({{1, 1, {{"a", 1, 1, a}, {"b", 40, 4, b}, {"c", 50, 1, c}}}})));
+    ASSERT_TRUE(fixtures::write_file(dir / "r.dat",
+                                     fixtures::make_dat({{1, 1, {{"a", 1, 1, a}, {"b", 40, 4, b}, {"c", 50, 1, c}}}})));
     // The third sector of b, at byte (1 + 40 + 2) × 2048.
-    const support::Run run = support::run_program(KORBEX, {"r.dat"}, failing_reads(dir.path(), 43 * 2048, 43 * 2048 + 1));
+    const support::Run run =
+        support::run_program(KORBEX, {"r.dat"}, failing_reads(dir.path(), 43 * 2048, 43 * 2048 + 1));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 1\\a  [1\\3]\nTable 1\\b  [2\\3]\nTable 1\\c  [3\\3]\n");
     EXPECT_EQ(run.err, "korbex: \"r.dat\": Table 1, entry 2: cannot read: Input/output error\n");
@@ -49,8 +50,8 @@ TEST(ReadFaultCli, UnreadableHiddenTableLeavesNoFolder) {
     ASSERT_TRUE(fixtures::write_file(dir / "disc.iso",
                                      fixtures::flatten(fixtures::image_patches(fixtures::numbered_hidden_files()))));
     const std::uint64_t table_at = 1189888;  // the table's last entry
-    const support::Run run =
-        support::run_program(VIMLORN, {"disc.iso"}, failing_reads(dir.path(), table_at + 143 * 32, table_at + 144 * 32));
+    const support::Run run = support::run_program(VIMLORN, {"disc.iso"},
+                                                  failing_reads(dir.path(), table_at + 143 * 32, table_at + 144 * 32));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "vimlorn: \"disc.iso\": hidden file table: cannot read: Input/output error\n");
@@ -118,7 +119,9 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     std::string why_not;
     if (!support::mount_small_disk(disk, why_not)) GTEST_SKIP() << why_not;
     std::vector<fixtures::DatFile> files;
-    for (std::uint32_t i = 0; i < 10; ++i) files.push_back({"f" + std::to_string(i), 1 + 32 * i, 32, pattern("f", 100)});
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        files.push_back({"f" + std::to_string(i), 1 + 32 * i, 32, pattern("f", 100)});
+    }
     const bool written = fixtures::write_file(disk + "/full.dat", fixtures::make_dat({{1, 1, files}})) &&
                          fixtures::write_file(disk + "/s.bin", fixtures::make_bin({{std::string(400000, 's')}}));
     struct Extraction {
@@ -128,7 +131,8 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     const auto extract = [&](const char* workers) {
         support::RunOptions options{disk};
         options.environment = {{"TOOLS_EXTRACT_WORKERS", workers}};
-        Extraction extraction{support::run_program(KORBEX, {"full.dat"}, options), support::list_tree(disk + "/full/Table 1")};
+        Extraction extraction{support::run_program(KORBEX, {"full.dat"}, options),
+                              support::list_tree(disk + "/full/Table 1")};
         std::filesystem::remove_all(disk + "/full");
         return extraction;
     };
@@ -145,11 +149,13 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
         EXPECT_LT(lines, 10u);
         // The last line shown is the file that did not fit.
         const std::string last = "f" + std::to_string(lines - 1);
-        EXPECT_EQ(e->run.err, "korbex: \"full/Table 1/" + last +
-                                  "\": cannot write: No space left on device; the remaining entries were not extracted\n");
+        EXPECT_EQ(e->run.err,
+                  "korbex: \"full/Table 1/" + last +
+                      "\": cannot write: No space left on device; the remaining entries were not extracted\n");
         EXPECT_GE(e->extracted.size(), lines);
     }
-    EXPECT_EQ(serial.extracted.size(), static_cast<std::size_t>(std::count(serial.run.out.begin(), serial.run.out.end(), '\n')));
+    EXPECT_EQ(serial.extracted.size(),
+              static_cast<std::size_t>(std::count(serial.run.out.begin(), serial.run.out.end(), '\n')));
     EXPECT_EQ(bindump.status, 2);
     EXPECT_EQ(bindump.err, "bindump: \"s.txt\": cannot write: No space left on device\n");
 }

@@ -1,8 +1,8 @@
 // The frame: the little-endian reader, output names, the name rule and the sector copy.
 #include <cerrno>
 #include <csignal>
-#include <new>
 #include <gtest/gtest.h>
+#include <new>
 
 #include "base_name.hpp"
 #include "byte_reader.hpp"
@@ -19,7 +19,11 @@
 namespace {
 
 TEST(ByteReaderTest, ReadsLittleEndianFieldsStraightDown) {
-    const std::string bytes("\x01\x02\x03\x04\xfe\xff" "ab\0cd" "\x7f", 12);
+    const std::string bytes(
+        "\x01\x02\x03\x04\xfe\xff"
+        "ab\0cd"
+        "\x7f",
+        12);
     frame::MemoryInput input(bytes);
     frame::ByteReader reader(input);
     EXPECT_EQ(reader.u32le(), 0x04030201u);
@@ -79,7 +83,7 @@ TEST(StringReadingTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
     EXPECT_EQ(whole_string(reader, 3, pieces), longer);
     EXPECT_GE(pieces, 4);
     EXPECT_EQ(whole_string(reader, bytes.size() - 4, pieces), "tail");  // no 0 before the end
-    EXPECT_EQ(whole_string(reader, 2, pieces), "");                      // first byte is 0
+    EXPECT_EQ(whole_string(reader, 2, pieces), "");                     // first byte is 0
     EXPECT_EQ(whole_string(reader, bytes.size(), pieces), "");
     EXPECT_EQ(whole_string(reader, ~0ull, pieces), "");
 }
@@ -89,8 +93,7 @@ TEST(BaseNameTest, CutsTheLastFourBytes) {
         const char* path;
         const char* base;
     } cases[] = {
-        {"file.dat", "file"}, {"archive", "arc"}, {"x.tar.dat", "x.tar"},
-        {"games/d.bin", "games/d"}, {".dat", ""},
+        {"file.dat", "file"}, {"archive", "arc"}, {"x.tar.dat", "x.tar"}, {"games/d.bin", "games/d"}, {".dat", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -118,35 +121,83 @@ TEST_P(FileNameTest, AllowsOnlyPlainNamesOfItsSystem) {
     EXPECT_EQ(frame::unsafe_windows_name(c.name) == nullptr, c.windows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FileNameTest, testing::ValuesIn(std::vector<NameCase>{
-    // Leaving the folder: refused everywhere.
-    {"", false, false}, {".", false, false}, {"..", false, false}, {"../x", false, false},
-    {"a/../../x", false, false}, {"/etc/passwd", false, false}, {"a/b", false, false},
-    {"a\\b", false, false}, {"..\\x", false, false}, {"x/", false, false},
-    // Plain names: written everywhere.
-    {"a", true, true}, {"...x", true, true}, {"..x", true, true}, {".hidden", true, true},
-    {"FILE000.BIN", true, true}, {"a b", true, true}, {"\x7f", true, true},
-    {"caf\xc3\xa9", true, true}, {"\xe6\x97\xa5\xf0\x9f\x98\x80", true, true}, {"CONSOLE", true, true}, {"NULL.txt", true, true},
-    {"COM10", true, true}, {"LPT", true, true}, {"xCON", true, true}, {"COM\xc2\xb4", true, true},
-    // A drive or a stream, wildcards and redirections.
-    {"C:file", true, false}, {"file:stream", true, false}, {"a<b", true, false}, {"a>b", true, false},
-    {"say\"hi\"", true, false}, {"a|b", true, false}, {"what?", true, false}, {"*.bin", true, false},
-    // Control bytes.
-    {"\x01\xff name", true, false}, {"tab\there", true, false}, {"end\x1f", true, false},
-    {std::string("a\0b", 3), true, false},
-    // Dropped by Windows at the end of a name.
-    {"x..", true, false}, {"name.", true, false}, {"name ", true, false}, {" ", true, false},
-    // Devices, in any case, with or without an extension.
-    {"CON", true, false}, {"con", true, false}, {"Prn.txt", true, false}, {"aux.tar.gz", true, false},
-    {"NUL", true, false}, {"nul.BIN", true, false}, {"NUL .txt", true, false}, {"COM0", true, false},
-    {"com9.log", true, false}, {"LPT1", true, false}, {"lpt0.x", true, false},
-    {"COM\xc2\xb9", true, false}, {"LPT\xc2\xb2.txt", true, false}, {"com\xc2\xb3", true, false},
-    {"CONIN$", true, false}, {"conout$.txt", true, false},
-    // Not UTF-8: a lone byte above 0x7F, a cut sequence, overlong forms, surrogates, past U+10FFFF.
-    {"caf\xe9", true, false}, {"\xff", true, false}, {"\xc3", true, false}, {"\xe6\x97", true, false},
-    {"\xc0\xaf", true, false}, {"\xe0\x80\xaf", true, false}, {"\xed\xa0\x80", true, false},
-    {"\xf4\x90\x80\x80", true, false}, {"\x80", true, false},
-}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameTest,
+    testing::ValuesIn(std::vector<NameCase>{
+        // Leaving the folder: refused everywhere.
+        {"", false, false},
+        {".", false, false},
+        {"..", false, false},
+        {"../x", false, false},
+        {"a/../../x", false, false},
+        {"/etc/passwd", false, false},
+        {"a/b", false, false},
+        {"a\\b", false, false},
+        {"..\\x", false, false},
+        {"x/", false, false},
+        // Plain names: written everywhere.
+        {"a", true, true},
+        {"...x", true, true},
+        {"..x", true, true},
+        {".hidden", true, true},
+        {"FILE000.BIN", true, true},
+        {"a b", true, true},
+        {"\x7f", true, true},
+        {"caf\xc3\xa9", true, true},
+        {"\xe6\x97\xa5\xf0\x9f\x98\x80", true, true},
+        {"CONSOLE", true, true},
+        {"NULL.txt", true, true},
+        {"COM10", true, true},
+        {"LPT", true, true},
+        {"xCON", true, true},
+        {"COM\xc2\xb4", true, true},
+        // A drive or a stream, wildcards and redirections.
+        {"C:file", true, false},
+        {"file:stream", true, false},
+        {"a<b", true, false},
+        {"a>b", true, false},
+        {"say\"hi\"", true, false},
+        {"a|b", true, false},
+        {"what?", true, false},
+        {"*.bin", true, false},
+        // Control bytes.
+        {"\x01\xff name", true, false},
+        {"tab\there", true, false},
+        {"end\x1f", true, false},
+        {std::string("a\0b", 3), true, false},
+        // Dropped by Windows at the end of a name.
+        {"x..", true, false},
+        {"name.", true, false},
+        {"name ", true, false},
+        {" ", true, false},
+        // Devices, in any case, with or without an extension.
+        {"CON", true, false},
+        {"con", true, false},
+        {"Prn.txt", true, false},
+        {"aux.tar.gz", true, false},
+        {"NUL", true, false},
+        {"nul.BIN", true, false},
+        {"NUL .txt", true, false},
+        {"COM0", true, false},
+        {"com9.log", true, false},
+        {"LPT1", true, false},
+        {"lpt0.x", true, false},
+        {"COM\xc2\xb9", true, false},
+        {"LPT\xc2\xb2.txt", true, false},
+        {"com\xc2\xb3", true, false},
+        {"CONIN$", true, false},
+        {"conout$.txt", true, false},
+        // Not UTF-8: a lone byte above 0x7F, a cut sequence, overlong forms, surrogates, past U+10FFFF.
+        {"caf\xe9", true, false},
+        {"\xff", true, false},
+        {"\xc3", true, false},
+        {"\xe6\x97", true, false},
+        {"\xc0\xaf", true, false},
+        {"\xe0\x80\xaf", true, false},
+        {"\xed\xa0\x80", true, false},
+        {"\xf4\x90\x80\x80", true, false},
+        {"\x80", true, false},
+    }));
 
 TEST(DiagnosticsTest, QuotesBytesSafelyForATerminal) {
     EXPECT_EQ(frame::quoted("a b"), "\"a b\"");
@@ -320,14 +371,16 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
     const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "in"));
     ASSERT_TRUE(input);
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
-        const std::unique_ptr<frame::StagedFile> cut = support::must(frame::create_staged_file(dir / "cut", *input, {}));
+        const std::unique_ptr<frame::StagedFile> cut =
+            support::must(frame::create_staged_file(dir / "cut", *input, {}));
         cut->write("part", 4);
     }));
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in"}));
 
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
         std::signal(SIGINT, SIG_IGN);
-        const std::unique_ptr<frame::StagedFile> kept = support::must(frame::create_staged_file(dir / "kept", *input, {}));
+        const std::unique_ptr<frame::StagedFile> kept =
+            support::must(frame::create_staged_file(dir / "kept", *input, {}));
         kept->write("whole", 5);
         std::raise(SIGINT);
         kept->commit();
@@ -341,9 +394,8 @@ TEST(ToolEntryTest, MemoryRunningOutIsReported) {
     char name[] = "korpack", input[] = "x.dat";
     char* argv[] = {name, input, nullptr};
     testing::internal::CaptureStderr();
-    const int status = frame::run_tool(frame::Tool::korpack, 2, argv, +[](const std::string&, frame::Diagnostics&) -> int {
-        throw std::bad_alloc();
-    });
+    const int status = frame::run_tool(
+        frame::Tool::korpack, 2, argv, +[](const std::string&, frame::Diagnostics&) -> int { throw std::bad_alloc(); });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err.rfind("korpack: ", 0), 0u) << err;

@@ -16,11 +16,13 @@ TEST(WriteFailureCli, ExtractorsNameTheFileAndGoOn) {
     SKIP_UNLESS_SUPPORTED(file_size_limit);
     support::TempDir dir;
     const std::string small = pattern("small", 2048), after = pattern("after", 2048);
-    ASSERT_TRUE(fixtures::write_file(
-        dir / "w.dat", fixtures::make_dat({{1, 1, {{"small", 1, 1, small},
-                                                   {"big", 2, 8, pattern("big", 8 * 2048)},
-                                                   {"hole", 1, 0x100000, ""},  // 2 GiB, as a hole
-                                                   {"after", 10, 1, after}}}})));
+    ASSERT_TRUE(
+        fixtures::write_file(dir / "w.dat", fixtures::make_dat({{1,
+                                                                 1,
+                                                                 {{"small", 1, 1, small},
+                                                                  {"big", 2, 8, pattern("big", 8 * 2048)},
+                                                                  {"hole", 1, 0x100000, ""},  // 2 GiB, as a hole
+                                                                  {"after", 10, 1, after}}}})));
     std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
     files[5].sectors = 8;
     ASSERT_TRUE(fixtures::write_file(dir / "w.iso", fixtures::flatten(fixtures::image_patches(files))));

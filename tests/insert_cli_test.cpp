@@ -26,7 +26,8 @@ struct Inserter {
 
 void PrintTo(const Inserter& c, std::ostream* out) { *out << c.name; }
 
-const Inserter bininsert{"bininsert", BININSERT, BINDUMP, "bindump", ".bin", fixtures::make_bin, 64 + 16 + 8 + 4, 16 + 16 + 2};
+const Inserter bininsert{"bininsert", BININSERT,          BINDUMP,         "bindump",
+                         ".bin",      fixtures::make_bin, 64 + 16 + 8 + 4, 16 + 16 + 2};
 const Inserter ctdinsert{"ctdinsert", CTDINSERT, CTDDUMP, "ctddump", ".ctd", fixtures::make_ctd, 64 + 16 + 4, 2};
 
 // The script: section 1 "Hello" (line 3) and "bye" (line 5); section 2 none; section 3
@@ -46,7 +47,7 @@ struct InsertCase {
     const char* name;
     std::vector<Block> edited;
     std::string (*saved)(std::string dump);  // what the editor did to the dump
-    std::string out;                      // before the summary
+    std::string out;                         // before the summary
     std::string summary;
     std::string err;  // after "<tool>: "
     std::vector<Block> original = script;
@@ -98,11 +99,22 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(bininsert, ctdinsert),
         testing::Values(
             InsertCase{"unchanged", script, as_is, "", none, ""},
-            InsertCase{"smaller", {{"Hi", "bye"}, {}, {"Line one\nLine two"}}, as_is, "section 1, string 1  in place\n",
-                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes", ""},
-            InsertCase{"same_size", {{"Hello", "BYE"}, {}, {"Line one\nLine two"}}, as_is, "section 1, string 2  in place\n",
-                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes", ""},
-            InsertCase{"crlf", {{"Hi", "bye"}, {}, {"Line one\nLine two"}}, with_crlf, "section 1, string 1  in place\n",
+            InsertCase{"smaller",
+                       {{"Hi", "bye"}, {}, {"Line one\nLine two"}},
+                       as_is,
+                       "section 1, string 1  in place\n",
+                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
+                       ""},
+            InsertCase{"same_size",
+                       {{"Hello", "BYE"}, {}, {"Line one\nLine two"}},
+                       as_is,
+                       "section 1, string 2  in place\n",
+                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
+                       ""},
+            InsertCase{"crlf",
+                       {{"Hi", "bye"}, {}, {"Line one\nLine two"}},
+                       with_crlf,
+                       "section 1, string 1  in place\n",
                        "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
                        "\"event.txt\": has CRLF line ends throughout, read as LF\n"},
             InsertCase{"bom", script, with_bom, "", none,
@@ -112,18 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"event.txt\": has CRLF line ends throughout, read as LF\n", crlf_script},
             InsertCase{"crlf_script_one_edit",
                        {{"Hello\r\nthere", "BYE"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\nLine two\r\r\n"}},
-                       with_crlf, "section 1, string 2  in place\n",
+                       with_crlf,
+                       "section 1, string 2  in place\n",
                        "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
-                       "\"event.txt\": has CRLF line ends throughout, read as LF\n", crlf_script},
+                       "\"event.txt\": has CRLF line ends throughout, read as LF\n",
+                       crlf_script},
             // Sections exactly as dumped are taken so, however their markers could be read.
             InsertCase{"markers_unchanged", marker_script, as_is, "", none, "", marker_script},
             InsertCase{"heads_unchanged", head_script, as_is, "", none, "", head_script},
-            InsertCase{"markers_one_edit", {{"a<end>\n\n<start>b", "c"}, {}, {"Line 1"}}, as_is,
+            InsertCase{"markers_one_edit",
+                       {{"a<end>\n\n<start>b", "c"}, {}, {"Line 1"}},
+                       as_is,
                        "section 3, string 1  in place\n",
-                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes", "", marker_script})),
-    [](const auto& test) {
-        return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
-    });
+                       "1 string changed: 1 in place, 0 moved; the file grew by 0 bytes",
+                       "",
+                       marker_script})),
+    [](const auto& test) { return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name; });
 
 class InsertMoves : public testing::TestWithParam<Inserter> {};
 
@@ -139,8 +155,9 @@ TEST_P(InsertMoves, LargerStringsFollowTheEndOfTheFile) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const std::size_t end = original.size();
-    EXPECT_EQ(run.out, "section 1, string 1  moved to byte " + std::to_string(end) + "\nsection 3, string 1  moved to byte " +
-                           std::to_string(end + 19) + "\n2 strings changed: 0 in place, 2 moved; the file grew by 41 bytes\n");
+    EXPECT_EQ(run.out, "section 1, string 1  moved to byte " + std::to_string(end) +
+                           "\nsection 3, string 1  moved to byte " + std::to_string(end + 19) +
+                           "\n2 strings changed: 0 in place, 2 moved; the file grew by 41 bytes\n");
     const std::string rebuilt = support::read_file(dir / ("event.new" + std::string(tool.extension)));
     EXPECT_EQ(rebuilt.substr(0, end).size(), end);
     EXPECT_EQ(rebuilt.substr(end), "Hello, and welcome" + std::string(1, '\0') + "<start>x<end>\n\nand\n\n\n" + '\0');
@@ -166,7 +183,8 @@ TEST_P(InsertMoves, StringsSharingBytesMove) {
     EXPECT_EQ(run.out, "section 1, string 2  moved to byte " + std::to_string(original.size()) +
                            "\n1 string changed: 0 in place, 1 moved; the file grew by 3 bytes\n");
     support::TempDir other;
-    ASSERT_TRUE(fixtures::write_file(other / input, support::read_file(dir / ("event.new" + std::string(tool.extension)))));
+    ASSERT_TRUE(
+        fixtures::write_file(other / input, support::read_file(dir / ("event.new" + std::string(tool.extension)))));
     ASSERT_EQ(support::run_program(tool.dumper, {input}, {other.path()}).status, 0);
     EXPECT_EQ(support::read_file(other / "event.txt"), fixtures::dump_of(edited));
 }
@@ -217,17 +235,16 @@ INSTANTIATE_TEST_SUITE_P(
             RefusalCase{"section_missing", fixtures::dump_of({{"Hello", "bye"}, {}}),
                         "\"event.txt\": line 10: section 3: \"[FILE 3]\" not found after section 2, which begins here; "
                         "the script has 3 sections"},
-            RefusalCase{"string_added_to_a_single", edited("two<end>\n\n", "two<end>\n\n<start>three<end>\n\n"),
-                        "\"event.txt\": line 17: section 3, string 1: holds \"<end>\", a blank line and \"<start>\", as "
-                        "if a string had been added"},
+            RefusalCase{
+                "string_added_to_a_single", edited("two<end>\n\n", "two<end>\n\n<start>three<end>\n\n"),
+                "\"event.txt\": line 17: section 3, string 1: holds \"<end>\", a blank line and \"<start>\", as "
+                "if a string had been added"},
             RefusalCase{"zero_byte", edited("bye", std::string("b\0e", 3)),
                         "\"event.txt\": line 5: section 1, string 2: holds a 0 byte, where the string would end"},
             RefusalCase{"mixed_line_ends", edited("[FILE 1]\n\n", "[FILE 1]\r\n\r\n"),
                         "\"event.txt\": line 1: section 1: \"[FILE 1]\" and a blank line expected at the start of "
                         "the dump"})),
-    [](const auto& test) {
-        return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
-    });
+    [](const auto& test) { return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name; });
 
 class InsertPaths : public testing::TestWithParam<Inserter> {};
 
@@ -247,7 +264,9 @@ TEST_P(InsertPaths, NeverReplacesWhatItReads) {
         {{input, input}, "\"" + input + "\": cannot write: is the input file being read"},
         {{input, "event.txt"}, "\"event.txt\": cannot write: is the input file being read"},
         {{"none.bin"}, "\"none.bin\": No such file or directory"},
-        {{"junk.bin"}, std::string("\"junk.bin\": not a script ") + tool.dumper_name + " dumps (compressed or useless); nothing written"},
+        {{"junk.bin"},
+         std::string("\"junk.bin\": not a script ") + tool.dumper_name +
+             " dumps (compressed or useless); nothing written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);

@@ -36,24 +36,26 @@ TEST(KorbexCli, ExtractsEveryTableAndFile) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
               "Table 5\\a.bin  [1\\3]\n"
-              "Table 5\\" + name24 + "  [2\\3]\n"
-              "Table 5\\empty  [3\\3]\n"
-              "Table -1\\c.bin  [1\\1]\n"
-              "Table 5\\a.bin  [1\\2]\n"
-              "Table 5\\other  [2\\2]\n");
+              "Table 5\\" +
+                  name24 +
+                  "  [2\\3]\n"
+                  "Table 5\\empty  [3\\3]\n"
+                  "Table -1\\c.bin  [1\\1]\n"
+                  "Table 5\\a.bin  [1\\2]\n"
+                  "Table 5\\other  [2\\2]\n");
     EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), (Tree{
-                                                  {"games", "<dir>"},
-                                                  {"games/data.dat", archive},
-                                                  {"games/data", "<dir>"},
-                                                  {"games/data/Table 5", "<dir>"},
-                                                  {"games/data/Table 5/a.bin", again},
-                                                  {"games/data/Table 5/" + name24, b},
-                                                  {"games/data/Table 5/empty", ""},
-                                                  {"games/data/Table 5/other", other},
-                                                  {"games/data/Table -1", "<dir>"},
-                                                  {"games/data/Table -1/c.bin", c},
-                                                  {"games/data/Table 9", "<dir>"},
-                                              })));
+                                                                       {"games", "<dir>"},
+                                                                       {"games/data.dat", archive},
+                                                                       {"games/data", "<dir>"},
+                                                                       {"games/data/Table 5", "<dir>"},
+                                                                       {"games/data/Table 5/a.bin", again},
+                                                                       {"games/data/Table 5/" + name24, b},
+                                                                       {"games/data/Table 5/empty", ""},
+                                                                       {"games/data/Table 5/other", other},
+                                                                       {"games/data/Table -1", "<dir>"},
+                                                                       {"games/data/Table -1/c.bin", c},
+                                                                       {"games/data/Table 9", "<dir>"},
+                                                                   })));
 }
 
 TEST(KorbexCli, ArchiveWithNoTableMakesOnlyItsFolder) {
@@ -74,9 +76,8 @@ TEST(KorbexCli, SkipsUnsafeNamesAndExtractsTheRest) {
     const std::string absolute = "/tmp/quorvane-sentinel/x";
     const std::string good = pattern("good", 2048);
     std::vector<fixtures::DatFile> files;
-    for (const std::string& name : {std::string("../x"), std::string("a/../../x"), absolute,
-                                    std::string(".."), std::string("."), std::string("a/b"),
-                                    std::string("a\\b")}) {
+    for (const std::string& name : {std::string("../x"), std::string("a/../../x"), absolute, std::string(".."),
+                                    std::string("."), std::string("a/b"), std::string("a\\b")}) {
         files.push_back({name.substr(0, 24), 1, 1, "bad"});
     }
     files.push_back({"good", 2, 1, good});
@@ -90,15 +91,18 @@ TEST(KorbexCli, SkipsUnsafeNamesAndExtractsTheRest) {
     EXPECT_EQ(run.err,
               "korbex: \"h.dat\": Table 1, entry 1: unsafe name \"../x\" (holds a path separator), skipped\n"
               "korbex: \"h.dat\": Table 1, entry 2: unsafe name \"a/../../x\" (holds a path separator), skipped\n"
-              "korbex: \"h.dat\": Table 1, entry 3: unsafe name \"" + cut_absolute + "\" (holds a path separator), skipped\n"
-              "korbex: \"h.dat\": Table 1, entry 4: unsafe name \"..\" (names a directory), skipped\n"
-              "korbex: \"h.dat\": Table 1, entry 5: unsafe name \".\" (names a directory), skipped\n"
-              "korbex: \"h.dat\": Table 1, entry 6: unsafe name \"a/b\" (holds a path separator), skipped\n"
-              "korbex: \"h.dat\": Table 1, entry 7: unsafe name \"a\\\\b\" (holds a path separator), skipped\n");
-    EXPECT_TRUE(support::same_tree(support::read_tree(dir / "work"), (Tree{{"h.dat", support::read_file(dir / "work/h.dat")},
-                                                       {"h", "<dir>"},
-                                                       {"h/Table 1", "<dir>"},
-                                                       {"h/Table 1/good", good}})));
+              "korbex: \"h.dat\": Table 1, entry 3: unsafe name \"" +
+                  cut_absolute +
+                  "\" (holds a path separator), skipped\n"
+                  "korbex: \"h.dat\": Table 1, entry 4: unsafe name \"..\" (names a directory), skipped\n"
+                  "korbex: \"h.dat\": Table 1, entry 5: unsafe name \".\" (names a directory), skipped\n"
+                  "korbex: \"h.dat\": Table 1, entry 6: unsafe name \"a/b\" (holds a path separator), skipped\n"
+                  "korbex: \"h.dat\": Table 1, entry 7: unsafe name \"a\\\\b\" (holds a path separator), skipped\n");
+    EXPECT_TRUE(
+        support::same_tree(support::read_tree(dir / "work"), (Tree{{"h.dat", support::read_file(dir / "work/h.dat")},
+                                                                   {"h", "<dir>"},
+                                                                   {"h/Table 1", "<dir>"},
+                                                                   {"h/Table 1/good", good}})));
     EXPECT_TRUE(support::read_tree(dir / "sentinel").empty());
 }
 
@@ -117,8 +121,10 @@ TEST(KorbexCli, TruncatedArchiveEndsCleanlyWithZeroTails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 2\\tail  [1\\2]\nTable 2\\past  [2\\2]\n");
     EXPECT_EQ(run.err,
-              "korbex: \"t.dat\": Table 2, entry 1: data cut off by the end of the input (3996 of 6144 bytes written as zeros)\n"
-              "korbex: \"t.dat\": Table 2, entry 2: data cut off by the end of the input (2048 of 2048 bytes written as zeros)\n");
+              "korbex: \"t.dat\": Table 2, entry 1: data cut off by the end of the input (3996 of 6144 bytes written "
+              "as zeros)\n"
+              "korbex: \"t.dat\": Table 2, entry 2: data cut off by the end of the input (2048 of 2048 bytes written "
+              "as zeros)\n");
     EXPECT_EQ(support::read_file(dir / "t/Table 2/tail"), fixtures::sectors_of(data, 3));
     EXPECT_EQ(support::read_file(dir / "t/Table 2/past"), std::string(2048, '\0'));
 
@@ -126,7 +132,8 @@ TEST(KorbexCli, TruncatedArchiveEndsCleanlyWithZeroTails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 2\\tail  [1\\2]\n");
     EXPECT_EQ(run.err,
-              "korbex: \"u.dat\": Table 2, entry 1: data cut off by the end of the input (6144 of 6144 bytes written as zeros)\n"
+              "korbex: \"u.dat\": Table 2, entry 1: data cut off by the end of the input (6144 of 6144 bytes written "
+              "as zeros)\n"
               "korbex: \"u.dat\": Table 2, entry 2: cut off by the end of the input, skipped\n");
     EXPECT_EQ(support::read_file(dir / "u/Table 2/tail"), std::string(3 * 2048, '\0'));
 }

@@ -20,8 +20,12 @@ using fixtures::sectors_of;
 // the folder holds. Table 9 at 30 is empty.
 std::string game_archive() {
     return fixtures::make_dat({
-        {1, 1, {{"title", 1, 2, pattern("title", 4096)}, {"menu", 3, 1, pattern("menu", 2048)},
-                {"wide", 4, 2, pattern("wide", 4096)}, {"inner", 5, 1, ""}}},
+        {1,
+         1,
+         {{"title", 1, 2, pattern("title", 4096)},
+          {"menu", 3, 1, pattern("menu", 2048)},
+          {"wide", 4, 2, pattern("wide", 4096)},
+          {"inner", 5, 1, ""}}},
         {5, 10, {{"map", 1, 1, pattern("early map", 2048)}}},
         {5, 20, {{"map", 1, 1, pattern("map", 2048)}, {"../x", 2, 1, "unsafe"}}},
         {9, 30, {}},
@@ -88,7 +92,8 @@ TEST_P(KorpackEdit, KorbexGivesBackTheEditedFolder) {
     EXPECT_EQ(run.out, c.out + c.summary + "\n");
     EXPECT_EQ(run.err,
               "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
-              "file (the first: Table 5, entry 1)\n" + c.err);
+              "file (the first: Table 5, entry 1)\n" +
+                  c.err);
     Tree expected = folder_;
     for (const auto& [path, bytes] : c.edited) expected[path] = bytes;
     EXPECT_TRUE(support::same_tree(unpacked(dir_ / "game.new.dat"), expected));
@@ -100,33 +105,60 @@ const std::string small = pattern("new title", 100), larger = pattern("new menu"
 INSTANTIATE_TEST_SUITE_P(
     Cases, KorpackEdit,
     testing::Values(
-        Edit{"smaller", [](const auto& d) { write(d, "Table 1/title", small); },
-             "Table 1\\title  in place, 1 sector\n", "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
-             "", 0, {{"Table 1/title", sectors_of(small, 1)}}},
-        Edit{"same_size", [](const auto& d) { write(d, "Table 1/menu", pattern("m", 2048)); },
-             "Table 1\\menu  in place, 1 sector\n", "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
-             "", 0, {{"Table 1/menu", pattern("m", 2048)}}},
+        Edit{"smaller",
+             [](const auto& d) { write(d, "Table 1/title", small); },
+             "Table 1\\title  in place, 1 sector\n",
+             "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
+             "",
+             0,
+             {{"Table 1/title", sectors_of(small, 1)}}},
+        Edit{"same_size",
+             [](const auto& d) { write(d, "Table 1/menu", pattern("m", 2048)); },
+             "Table 1\\menu  in place, 1 sector\n",
+             "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
+             "",
+             0,
+             {{"Table 1/menu", pattern("m", 2048)}}},
         // The archive ends with sector 31 (Table 9's closing entry).
-        Edit{"larger", [](const auto& d) { write(d, "Table 1/menu", larger); },
-             "Table 1\\menu  moved to sector 31, 2 sectors\n", "1 file changed: 0 in place, 1 moved; the archive grew by 2 sectors",
-             "", 0, {{"Table 1/menu", sectors_of(larger, 2)}}},
-        Edit{"shared_sectors", [](const auto& d) { write(d, "Table 1/wide", wide); },
-             "Table 1\\wide  moved to sector 31, 1 sector\n", "1 file changed: 0 in place, 1 moved; the archive grew by 1 sector",
-             "", 0, {{"Table 1/wide", sectors_of(wide, 1)}}},
-        Edit{"namesake", [](const auto& d) { write(d, "Table 5/map", "new map"); },
-             "Table 5\\map  in place, 1 sector\n", "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
-             "", 0, {{"Table 5/map", sectors_of("new map", 1)}}},
-        Edit{"missing_file", [](const auto& d) { std::filesystem::remove(d / "game/Table 1/menu"); },
-             "", "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors", "", 0, {}},
+        Edit{"larger",
+             [](const auto& d) { write(d, "Table 1/menu", larger); },
+             "Table 1\\menu  moved to sector 31, 2 sectors\n",
+             "1 file changed: 0 in place, 1 moved; the archive grew by 2 sectors",
+             "",
+             0,
+             {{"Table 1/menu", sectors_of(larger, 2)}}},
+        Edit{"shared_sectors",
+             [](const auto& d) { write(d, "Table 1/wide", wide); },
+             "Table 1\\wide  moved to sector 31, 1 sector\n",
+             "1 file changed: 0 in place, 1 moved; the archive grew by 1 sector",
+             "",
+             0,
+             {{"Table 1/wide", sectors_of(wide, 1)}}},
+        Edit{"namesake",
+             [](const auto& d) { write(d, "Table 5/map", "new map"); },
+             "Table 5\\map  in place, 1 sector\n",
+             "1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors",
+             "",
+             0,
+             {{"Table 5/map", sectors_of("new map", 1)}}},
+        Edit{"missing_file",
+             [](const auto& d) { std::filesystem::remove(d / "game/Table 1/menu"); },
+             "",
+             "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors",
+             "",
+             0,
+             {}},
         Edit{"extra_file_and_folder",
              [](const auto& d) {
                  write(d, "Table 1/new", "x");
                  ASSERT_TRUE(support::make_dir(d / "game/Table 2"));
              },
-             "", "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors",
+             "",
+             "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors",
              "korpack: \"game/Table 1/new\": no entry of the archive has this name; not added\n"
              "korpack: \"game/Table 2\": no table of the archive has this folder; not added\n",
-             1, {}},
+             1,
+             {}},
         Edit{"several",
              [](const auto& d) {
                  write(d, "Table 1/title", "");
@@ -135,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "Table 1\\title  in place, 0 sectors\nTable 1\\menu  moved to sector 31, 2 sectors\n"
              "Table 1\\inner  moved to sector 33, 1 sector\n",
-             "3 files changed: 1 in place, 2 moved; the archive grew by 3 sectors", "", 0,
+             "3 files changed: 1 in place, 2 moved; the archive grew by 3 sectors",
+             "",
+             0,
              {{"Table 1/title", ""}, {"Table 1/menu", sectors_of(larger, 2)}, {"Table 1/inner", sectors_of(wide, 1)}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -165,7 +199,8 @@ TEST_P(KorpackIntruder, IsReportedAndItsEntryKeepsItsData) {
     EXPECT_EQ(run.out, "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n");
     EXPECT_EQ(run.err,
               "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
-              "file (the first: Table 5, entry 1)\n" + c.err);
+              "file (the first: Table 5, entry 1)\n" +
+                  c.err);
     EXPECT_TRUE(support::same_text(support::read_file(dir_ / "game.new.dat"), game_archive()));
     EXPECT_EQ(support::read_file(dir_ / "secret"), secret);
 }
@@ -183,37 +218,36 @@ void make_table_elsewhere(const support::TempDir& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KorpackIntruder,
-    testing::Values(
-        Intruder{"link_to_a_file_outside", "link",
-                 [](const auto& d) { replace_with_link(d, "../../secret", "game/Table 1/menu"); },
-                 "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
-        Intruder{"link_to_a_file_inside", "link",
-                 [](const auto& d) { replace_with_link(d, "title", "game/Table 1/menu"); },
-                 "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
-        Intruder{"dangling_link", "link",
-                 [](const auto& d) { replace_with_link(d, "../../nothing", "game/Table 1/menu"); },
-                 "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
-        Intruder{"link_to_a_folder", "link",
-                 [](const auto& d) { replace_with_link(d, "../../", "game/Table 1/menu"); },
-                 "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
-        Intruder{"fifo", "fifo",
-                 [](const auto& d) {
-                     std::filesystem::remove(d / "game/Table 1/menu");
-                     ASSERT_TRUE(support::make_fifo(d / "game/Table 1/menu"));
-                 },
-                 "korpack: \"game/Table 1/menu\": not a regular file; not packed\n"},
-        Intruder{"table_folder_link", "link",
-                 [](const auto& d) {
-                     make_table_elsewhere(d);
-                     ASSERT_TRUE(support::make_symlink("../elsewhere", d / "game/Table 1"));
-                 },
-                 "korpack: \"game/Table 1\": is a symbolic link, not entered; its files are not packed\n"},
-        Intruder{"table_folder_link_to_a_file", "link",
-                 [](const auto& d) {
-                     std::filesystem::remove_all(d / "game/Table 1");
-                     ASSERT_TRUE(support::make_symlink("../secret", d / "game/Table 1"));
-                 },
-                 "korpack: \"game/Table 1\": is a symbolic link, not entered; its files are not packed\n"}),
+    testing::Values(Intruder{"link_to_a_file_outside", "link",
+                             [](const auto& d) { replace_with_link(d, "../../secret", "game/Table 1/menu"); },
+                             "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
+                    Intruder{"link_to_a_file_inside", "link",
+                             [](const auto& d) { replace_with_link(d, "title", "game/Table 1/menu"); },
+                             "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
+                    Intruder{"dangling_link", "link",
+                             [](const auto& d) { replace_with_link(d, "../../nothing", "game/Table 1/menu"); },
+                             "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
+                    Intruder{"link_to_a_folder", "link",
+                             [](const auto& d) { replace_with_link(d, "../../", "game/Table 1/menu"); },
+                             "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
+                    Intruder{"fifo", "fifo",
+                             [](const auto& d) {
+                                 std::filesystem::remove(d / "game/Table 1/menu");
+                                 ASSERT_TRUE(support::make_fifo(d / "game/Table 1/menu"));
+                             },
+                             "korpack: \"game/Table 1/menu\": not a regular file; not packed\n"},
+                    Intruder{"table_folder_link", "link",
+                             [](const auto& d) {
+                                 make_table_elsewhere(d);
+                                 ASSERT_TRUE(support::make_symlink("../elsewhere", d / "game/Table 1"));
+                             },
+                             "korpack: \"game/Table 1\": is a symbolic link, not entered; its files are not packed\n"},
+                    Intruder{"table_folder_link_to_a_file", "link",
+                             [](const auto& d) {
+                                 std::filesystem::remove_all(d / "game/Table 1");
+                                 ASSERT_TRUE(support::make_symlink("../secret", d / "game/Table 1"));
+                             },
+                             "korpack: \"game/Table 1\": is a symbolic link, not entered; its files are not packed\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The folder itself may be a link of the user's own, as for korbex.
@@ -224,7 +258,9 @@ TEST_F(KorpackCli, FolderThatIsALinkIsFollowed) {
     write(dir_, "Table 1/menu", pattern("m", 2048));
     const support::Run run = korpack({"game.dat"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Table 1\\menu  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors\n");
+    EXPECT_EQ(
+        run.out,
+        "Table 1\\menu  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors\n");
     EXPECT_EQ(unpacked(dir_ / "game.new.dat").at("Table 1/menu"), pattern("m", 2048));
 }
 
@@ -352,8 +388,9 @@ TEST_F(KorpackCli, HolesOfAMovedFileStayHoles) {
     std::ofstream(path, std::ios::binary | std::ios::app) << "tail";
     const support::Run run = korpack({"game.dat"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Table 1\\menu  moved to sector 31, 16385 sectors\n"
-                       "1 file changed: 0 in place, 1 moved; the archive grew by 16385 sectors\n");
+    EXPECT_EQ(run.out,
+              "Table 1\\menu  moved to sector 31, 16385 sectors\n"
+              "1 file changed: 0 in place, 1 moved; the archive grew by 16385 sectors\n");
     EXPECT_LT(support::allocated_size(dir_ / "game.new.dat"), 4 * 1024 * 1024u);
     const std::string packed = support::read_file(dir_ / "game.new.dat");
     ASSERT_EQ(packed.size(), 31 * 2048 + 16385 * 2048ull);

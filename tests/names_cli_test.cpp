@@ -14,7 +14,9 @@ using fixtures::pattern;
 // Paths with letters from outside any single ANSI code page reach the tools whole.
 TEST(NamesCli, InputPathsInAnyScriptWork) {
     support::TempDir dir;
-    const std::string folder = "donn\xc3\xa9""es \xce\xa9";  // "données Ω" in UTF-8
+    const std::string folder =
+        "donn\xc3\xa9"
+        "es \xce\xa9";  // "données Ω" in UTF-8
     ASSERT_TRUE(support::make_dir(dir / folder));
     const std::string file = pattern("a", 2048);
     const std::string archive = fixtures::make_dat({{1, 1, {{"a", 1, 1, file}}}});
@@ -60,7 +62,9 @@ TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
     };
     support::TempDir dir;
     std::vector<fixtures::DatFile> files;
-    for (std::uint32_t i = 0; i < std::size(cases); ++i) files.push_back({cases[i].name, 1 + i, 1, pattern(cases[i].name, 2048)});
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        files.push_back({cases[i].name, 1 + i, 1, pattern(cases[i].name, 2048)});
+    }
     const std::string archive = fixtures::make_dat({{1, 1, files}});
     ASSERT_TRUE(fixtures::write_file(dir / "n.dat", archive));
 
@@ -71,7 +75,9 @@ TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string name = cases[i].name, number = std::to_string(i + 1);
         if (support::windows_file_names && cases[i].refused_on_windows) {
-            const std::string shown = name == "tab\there" ? "\"tab\\x09here\"" : name == "caf\xe9" ? "\"caf\\xe9\"" : "\"" + name + "\"";
+            const std::string shown = name == "tab\there" ? "\"tab\\x09here\""
+                                      : name == "caf\xe9" ? "\"caf\\xe9\""
+                                                          : "\"" + name + "\"";
             err += "korbex: \"n.dat\": Table 1, entry " + number + ": unsafe name " + shown + " (" +
                    cases[i].refused_on_windows + "), skipped\n";
             continue;

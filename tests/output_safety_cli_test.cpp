@@ -68,14 +68,22 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
     if (parent != dir / "work") fs::create_directories(fs::u8path(parent));
     std::error_code error;
     switch (c.in_the_way) {
-    case InTheWay::symbolic_link: ASSERT_TRUE(support::make_symlink(dir / "sentinel/keep", at)); break;
-    case InTheWay::dangling_link: ASSERT_TRUE(support::make_symlink(dir / "sentinel/new", at)); break;
-    case InTheWay::hard_link:
-        fs::create_hard_link(fs::u8path(dir / "sentinel/keep"), fs::u8path(at), error);
-        ASSERT_FALSE(error) << error.message();
-        break;
-    case InTheWay::fifo: ASSERT_TRUE(support::make_fifo(at)); break;
-    case InTheWay::directory: ASSERT_TRUE(support::make_dir(at)); break;
+        case InTheWay::symbolic_link:
+            ASSERT_TRUE(support::make_symlink(dir / "sentinel/keep", at));
+            break;
+        case InTheWay::dangling_link:
+            ASSERT_TRUE(support::make_symlink(dir / "sentinel/new", at));
+            break;
+        case InTheWay::hard_link:
+            fs::create_hard_link(fs::u8path(dir / "sentinel/keep"), fs::u8path(at), error);
+            ASSERT_FALSE(error) << error.message();
+            break;
+        case InTheWay::fifo:
+            ASSERT_TRUE(support::make_fifo(at));
+            break;
+        case InTheWay::directory:
+            ASSERT_TRUE(support::make_dir(at));
+            break;
     }
 
     const support::Run run = support::run_program(c.output->program, {c.output->input}, {dir / "work"});
@@ -86,7 +94,8 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
     if (c.in_the_way == InTheWay::directory) {
         EXPECT_EQ(run.status, c.output->status_when_refused);
         EXPECT_NE(run.err.find(std::string("\"") + c.output->output + "\": cannot create: Is a directory"),
-                  std::string::npos) << run.err;
+                  std::string::npos)
+            << run.err;
         EXPECT_TRUE(fs::is_directory(status));
     } else {
         EXPECT_EQ(run.status, 0) << run.err;
@@ -98,9 +107,11 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
 }
 
 std::vector<Case> all_cases() {
-    const std::pair<InTheWay, const char*> kinds[] = {
-        {InTheWay::symbolic_link, "symbolic_link"}, {InTheWay::dangling_link, "dangling_link"},
-        {InTheWay::hard_link, "hard_link"}, {InTheWay::fifo, "fifo"}, {InTheWay::directory, "directory"}};
+    const std::pair<InTheWay, const char*> kinds[] = {{InTheWay::symbolic_link, "symbolic_link"},
+                                                      {InTheWay::dangling_link, "dangling_link"},
+                                                      {InTheWay::hard_link, "hard_link"},
+                                                      {InTheWay::fifo, "fifo"},
+                                                      {InTheWay::directory, "directory"}};
     std::vector<Case> cases;
     for (const Output& output : outputs) {
         for (const auto& [kind, name] : kinds) cases.push_back({&output, kind, name});
@@ -108,9 +119,8 @@ std::vector<Case> all_cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OutputSafetyCli, testing::ValuesIn(all_cases()), [](const auto& test) {
-    return std::string(test.param.output->name) + "_" + test.param.name;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, OutputSafetyCli, testing::ValuesIn(all_cases()),
+                         [](const auto& test) { return std::string(test.param.output->name) + "_" + test.param.name; });
 
 // The input is never replaced, even when an output's name reaches it through a hard link
 // or a symbolic link of the user's own.
@@ -144,8 +154,8 @@ TEST(OutputSafetyCli, TableFolderLinksAreRefusedTopFolderLinksFollowed) {
     ASSERT_TRUE(support::make_dir(dir / "sentinel"));
     ASSERT_TRUE(support::make_dir(dir / "elsewhere"));
     const std::string one = pattern("one", 2048), two = pattern("two", 2048);
-    ASSERT_TRUE(fixtures::write_file(dir / "x.dat", fixtures::make_dat({{1, 1, {{"one", 1, 1, one}}},
-                                                                       {2, 4, {{"two", 1, 1, two}}}})));
+    ASSERT_TRUE(fixtures::write_file(dir / "x.dat",
+                                     fixtures::make_dat({{1, 1, {{"one", 1, 1, one}}}, {2, 4, {{"two", 1, 1, two}}}})));
     ASSERT_TRUE(support::make_symlink("elsewhere", dir / "x"));
     ASSERT_TRUE(support::make_symlink(dir / "sentinel", dir / "elsewhere/Table 1"));
 
@@ -153,8 +163,9 @@ TEST(OutputSafetyCli, TableFolderLinksAreRefusedTopFolderLinksFollowed) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 2\\two  [1\\1]\n");
-    EXPECT_EQ(run.err, "korbex: \"x/Table 1\": cannot create directory: is a symbolic link, not entered; "
-                       "its files are skipped\n");
+    EXPECT_EQ(run.err,
+              "korbex: \"x/Table 1\": cannot create directory: is a symbolic link, not entered; "
+              "its files are skipped\n");
     EXPECT_TRUE(support::read_tree(dir / "sentinel").empty());
     EXPECT_EQ(support::read_file(dir / "elsewhere/Table 2/two"), two);
 }

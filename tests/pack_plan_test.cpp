@@ -50,8 +50,12 @@ void PrintTo(const PackCase& c, std::ostream* out) { *out << c.name; }
 // Table 3 at sector 1: small (2 sectors at 1), one (1 at 3), wide (2 at 4) and inner (1 at
 // 5), whose sector is also wide's second: they share it.
 const std::vector<fixtures::DatTable> tables = {
-    {3, 1, {{"small", 1, 2, pattern("small", 4096)}, {"one", 3, 1, pattern("one", 2048)},
-            {"wide", 4, 2, pattern("wide", 4096)}, {"inner", 5, 1, ""}}},
+    {3,
+     1,
+     {{"small", 1, 2, pattern("small", 4096)},
+      {"one", 3, 1, pattern("one", 2048)},
+      {"wide", 4, 2, pattern("wide", 4096)},
+      {"inner", 5, 1, ""}}},
 };
 
 class PackPlanCase : public testing::TestWithParam<PackCase> {};
@@ -92,7 +96,8 @@ TEST_P(PackPlanCase, PlacesTheFileAndKeepsEveryOtherByte) {
     const archive::PackEntry& entry = entries.entries[changed];
     for (std::size_t i = 0; i < archive.size(); ++i) {
         const bool own_data = !c.moved && i >= entry.data_at && i < entry.data_at + entry.sectors * 2048ull;
-        const bool own_fields = i >= entry.entry_at + archive::size_field_at && i < entry.entry_at + archive::start_field_at + 4;
+        const bool own_fields =
+            i >= entry.entry_at + archive::size_field_at && i < entry.entry_at + archive::start_field_at + 4;
         if (!own_data && !own_fields) {
             ASSERT_EQ(out.bytes[i], archive[i]) << "byte " << i;
         }
@@ -101,23 +106,23 @@ TEST_P(PackPlanCase, PlacesTheFileAndKeepsEveryOtherByte) {
     EXPECT_EQ(out.bytes.size(), c.moved ? (fixtures::sector * (7 + c.sectors)) : archive.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, PackPlanCase,
-    testing::Values(PackCase{"smaller", "Table 3/small", pattern("s", 100), false, 1},
-                    PackCase{"same_size", "Table 3/one", pattern("o", 2048), false, 1},
-                    PackCase{"emptied", "Table 3/small", "", false, 0},
-                    PackCase{"larger", "Table 3/one", pattern("o", 2049), true, 2},
-                    PackCase{"shares_its_sectors", "Table 3/wide", pattern("w", 10), true, 1},
-                    PackCase{"shared_by_another", "Table 3/inner", pattern("i", 10), true, 1}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, PackPlanCase,
+                         testing::Values(PackCase{"smaller", "Table 3/small", pattern("s", 100), false, 1},
+                                         PackCase{"same_size", "Table 3/one", pattern("o", 2048), false, 1},
+                                         PackCase{"emptied", "Table 3/small", "", false, 0},
+                                         PackCase{"larger", "Table 3/one", pattern("o", 2049), true, 2},
+                                         PackCase{"shares_its_sectors", "Table 3/wide", pattern("w", 10), true, 1},
+                                         PackCase{"shared_by_another", "Table 3/inner", pattern("i", 10), true, 1}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PackPlanTest, MovedFilesFollowEachOtherPastTheEnd) {
     const std::string archive = fixtures::make_dat(tables);
     const archive::ArchiveEntries entries = entries_of(archive);
     const std::string big = pattern("big", 5000), bigger = pattern("bigger", 7000);
     frame::MemoryInput first(big), second(bigger);
-    const archive::PackPlan plan = archive::plan_pack(
-        entries, archive.size(), {{entries.find("Table 3", "small"), &first}, {entries.find("Table 3", "one"), &second}});
+    const archive::PackPlan plan =
+        archive::plan_pack(entries, archive.size(),
+                           {{entries.find("Table 3", "small"), &first}, {entries.find("Table 3", "one"), &second}});
     ASSERT_EQ(plan.placed.size(), 2u);
     // The archive ends with sector 6 (7 sectors); starts count from the table's base sector 1.
     EXPECT_EQ(plan.placed[0].start, 6u);
@@ -134,7 +139,8 @@ TEST(PackPlanTest, EntriesOfTwoTablesAreNeitherRewrittenNorMoved) {
     const std::string smaller = "b", larger = pattern("larger", 5000);
     for (const std::string* bytes : {&smaller, &larger}) {
         frame::MemoryInput file(*bytes);
-        const archive::PackPlan plan = archive::plan_pack(entries, archive.size(), {{entries.find("Table 1", "a"), &file}});
+        const archive::PackPlan plan =
+            archive::plan_pack(entries, archive.size(), {{entries.find("Table 1", "a"), &file}});
         EXPECT_TRUE(plan.placed.empty());
         ASSERT_EQ(plan.unplaced.size(), 1u);
         EXPECT_STREQ(plan.unplaced[0].why, "its entry's size and start are shared with other bytes");
@@ -218,8 +224,10 @@ TEST(PackPlanTest, DiffersFromExtractionByBytesAndLength) {
     const std::string same = archive.substr(one.data_at, 2048);
     std::string flipped = same;
     flipped[2047] ^= 1;
-    for (const auto& [bytes, differs] : {std::pair<std::string, bool>{same, false}, {flipped, true},
-                                         {same.substr(0, 2047), true}, {same + '\0', true}}) {
+    for (const auto& [bytes, differs] : {std::pair<std::string, bool>{same, false},
+                                         {flipped, true},
+                                         {same.substr(0, 2047), true},
+                                         {same + '\0', true}}) {
         frame::MemoryInput file(bytes);
         EXPECT_EQ(support::must(archive::differs_from_extraction(input, one, file)), differs);
     }

@@ -43,7 +43,8 @@ TEST(ParallelCli, ArchiveExtractsAsASerialRunDoes) {
             std::string name = i % 10 == 0 ? "same.bin" : "file" + std::to_string(i);
             if (i % 17 == 0) name = "../escape" + std::to_string(i);
             if (i % 19 == 0) name = "CASE" + std::to_string(i % 2);
-            table.files.push_back({name, 20 + 16 * i, sectors, pattern(name + std::to_string(t * 1000 + i), sectors * 2048)});
+            table.files.push_back(
+                {name, 20 + 16 * i, sectors, pattern(name + std::to_string(t * 1000 + i), sectors * 2048)});
         }
         tables.push_back(table);
     }

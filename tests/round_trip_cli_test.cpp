@@ -25,12 +25,14 @@ void run(const char* program, const std::vector<std::string>& arguments, const s
 
 // GAME.DAT and EVENT.BIN among the numbered hidden files, far enough from the others to grow.
 TEST(RoundTripCli, ImageToArchiveAndScriptAndBack) {
-    const std::string archive = fixtures::make_dat({{1, 1, {{"title", 1, 2, pattern("title", 4096)},
-                                                             {"menu", 3, 1, pattern("menu", 2048)}}}});
+    const std::string archive =
+        fixtures::make_dat({{1, 1, {{"title", 1, 2, pattern("title", 4096)}, {"menu", 3, 1, pattern("menu", 2048)}}}});
     const std::vector<fixtures::Block> blocks = {{"Hello", "World"}, {"Bye"}};
     const std::string script = fixtures::make_bin(blocks);
     std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
-    const auto sectors = [](const std::string& bytes) { return static_cast<std::uint32_t>((bytes.size() + 2047) / 2048); };
+    const auto sectors = [](const std::string& bytes) {
+        return static_cast<std::uint32_t>((bytes.size() + 2047) / 2048);
+    };
     files[12] = {"GAME.DAT", 1000, sectors(archive), archive};
     files[13] = {"EVENT.BIN", 1100, sectors(script), script};
     support::TempDir dir;

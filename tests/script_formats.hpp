@@ -33,13 +33,17 @@ struct ScriptFormatCase {
 
 // A .bin block: a 16-byte header, then 8-byte entries whose second word is the offset,
 // from the block, of the string; the strings follow the table.
-inline const ScriptFormatCase bin_case{"bin", &dumpers::bin_format, fixtures::make_bin,
+inline const ScriptFormatCase bin_case{"bin",
+                                       &dumpers::bin_format,
+                                       fixtures::make_bin,
                                        [](std::uint64_t j) { return 64 + 16 + 8 * j + 4; },
                                        [](std::size_t n) { return static_cast<std::uint32_t>(16 + 8 * n); },
                                        [](std::size_t n) { return std::uint64_t{16 + 8 * n}; }};
 // A .ctd block: a 16-byte header, then 4-byte offsets from the text base, which is where
 // the strings start, after the table.
-inline const ScriptFormatCase ctd_case{"ctd", &dumpers::ctd_format, fixtures::make_ctd,
+inline const ScriptFormatCase ctd_case{"ctd",
+                                       &dumpers::ctd_format,
+                                       fixtures::make_ctd,
                                        [](std::uint64_t j) { return 64 + 16 + 4 * j; },
                                        [](std::size_t) { return std::uint32_t{0}; },
                                        [](std::size_t n) { return std::uint64_t{16 + 4 * n}; }};

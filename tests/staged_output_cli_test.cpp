@@ -27,24 +27,32 @@ struct Rebuilder {
 const Rebuilder& korpack() {
     // The folder holds no file, so every entry keeps its data: the output is the archive.
     static const std::string archive = fixtures::make_dat({{1, 1, {{"title", 1, 1, pattern("title", 2048)}}}});
-    static const Rebuilder rebuilder{"korpack", KORPACK, "game.dat", {{"game.dat", archive}, {"game", "<dir>"}}, "game.new.dat",
-                                     "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n", archive};
+    static const Rebuilder rebuilder{
+        "korpack",      KORPACK,
+        "game.dat",     {{"game.dat", archive}, {"game", "<dir>"}},
+        "game.new.dat", "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n",
+        archive};
     return rebuilder;
 }
 
 const Rebuilder& bininsert() {
     static const std::string script = fixtures::make_bin({{"hello"}});
-    static const Rebuilder rebuilder{"bininsert", BININSERT, "event.bin",
-                                     {{"event.bin", script}, {"event.txt", fixtures::dump_of({{"hello"}})}}, "event.new.bin",
-                                     "0 strings changed: 0 in place, 0 moved; the file grew by 0 bytes\n", script};
+    static const Rebuilder rebuilder{
+        "bininsert",     BININSERT,
+        "event.bin",     {{"event.bin", script}, {"event.txt", fixtures::dump_of({{"hello"}})}},
+        "event.new.bin", "0 strings changed: 0 in place, 0 moved; the file grew by 0 bytes\n",
+        script};
     return rebuilder;
 }
 
 const Rebuilder& vimpack() {
     // ISO is empty, so every entry keeps its data: the output is the image.
     static const std::string image = fixtures::flatten(fixtures::image_patches(fixtures::numbered_hidden_files()));
-    static const Rebuilder rebuilder{"vimpack", VIMPACK, "disc.iso", {{"disc.iso", image}, {"ISO", "<dir>"}}, "disc.new.iso",
-                                     "0 files changed: 0 in place, 0 moved; the image grew by 0 sectors\n", image};
+    static const Rebuilder rebuilder{
+        "vimpack",      VIMPACK,
+        "disc.iso",     {{"disc.iso", image}, {"ISO", "<dir>"}},
+        "disc.new.iso", "0 files changed: 0 in place, 0 moved; the image grew by 0 sectors\n",
+        image};
     return rebuilder;
 }
 
@@ -63,10 +71,23 @@ struct Signal {
 // Every signal whose default action ends a process, SIGKILL aside.
 std::vector<Signal> ending_signals() {
     std::vector<Signal> signals = {
-        {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT}, {"SIGILL", SIGILL},   {"SIGTRAP", SIGTRAP},
-        {"SIGABRT", SIGABRT}, {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},   {"SIGUSR1", SIGUSR1}, {"SIGSEGV", SIGSEGV},
-        {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},     {"SIGTERM", SIGTERM}, {"SIGXCPU", SIGXCPU}, {"SIGVTALRM", SIGVTALRM},
-        {"SIGPROF", SIGPROF}, {"SIGSYS", SIGSYS},
+        {"SIGHUP", SIGHUP},
+        {"SIGINT", SIGINT},
+        {"SIGQUIT", SIGQUIT},
+        {"SIGILL", SIGILL},
+        {"SIGTRAP", SIGTRAP},
+        {"SIGABRT", SIGABRT},
+        {"SIGBUS", SIGBUS},
+        {"SIGFPE", SIGFPE},
+        {"SIGUSR1", SIGUSR1},
+        {"SIGSEGV", SIGSEGV},
+        {"SIGUSR2", SIGUSR2},
+        {"SIGALRM", SIGALRM},
+        {"SIGTERM", SIGTERM},
+        {"SIGXCPU", SIGXCPU},
+        {"SIGVTALRM", SIGVTALRM},
+        {"SIGPROF", SIGPROF},
+        {"SIGSYS", SIGSYS},
 #ifdef SIGPOLL
         {"SIGPOLL", SIGPOLL},
 #endif
@@ -77,7 +98,8 @@ std::vector<Signal> ending_signals() {
         {"SIGPWR", SIGPWR},
 #endif
 #ifdef SIGRTMIN
-        {"SIGRTMIN", SIGRTMIN},   {"SIGRTMAX", SIGRTMAX},
+        {"SIGRTMIN", SIGRTMIN},
+        {"SIGRTMAX", SIGRTMAX},
 #endif
     };
     return signals;
@@ -106,10 +128,9 @@ TEST_P(StagedOutputCli, SignalRemovesTheStagedFileOrChangesNothing) {
     support::RunOptions options{dir.path()};
     // The sanitizers' own handlers for faults are left out of the way, so that the tool's
     // own meets them as in a build without them.
-    options.environment = {
-        {"LD_PRELOAD", PRELOADED_FAULTS},
-        {"TOOLS_SIGNAL_AT_RESIZE", std::to_string(c.signal.number)},
-        {"ASAN_OPTIONS", "verify_asan_link_order=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"}};
+    options.environment = {{"LD_PRELOAD", PRELOADED_FAULTS},
+                           {"TOOLS_SIGNAL_AT_RESIZE", std::to_string(c.signal.number)},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"}};
     if (c.started_ignored) options.ignored_signals = {c.signal.number};
 
     const support::Run run = support::run_program(c.rebuilder->program, {c.rebuilder->argument}, options);

@@ -9,8 +9,8 @@
 #include "captured_messages.hpp"
 #include "ctd_script.hpp"
 #include "fixtures.hpp"
-#include "script_formats.hpp"
 #include "recording.hpp"
+#include "script_formats.hpp"
 
 namespace {
 
@@ -23,7 +23,9 @@ const Format& ctd = support::ctd_case;
 
 std::uint32_t get_u32le(const std::string& bytes, std::uint64_t at) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::uint64_t>(i)]);
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::uint64_t>(i)]);
+    }
     return value;
 }
 
@@ -80,7 +82,9 @@ std::vector<LayoutCase> layout_cases() {
     const auto arena_full = [] { return std::string(dumpers::string_arena_size, 'F'); };
     const Block small = {"one", "two", "", "three", "four", "five"};
     const auto pointing = [](std::uint64_t j, std::uint64_t k, std::uint32_t plus) {
-        return [=](std::string& s, const Format& f) { fixtures::put_u32le(s, f.offset_at(j), get_u32le(s, f.offset_at(k)) + plus); };
+        return [=](std::string& s, const Format& f) {
+            fixtures::put_u32le(s, f.offset_at(j), get_u32le(s, f.offset_at(k)) + plus);
+        };
     };
     // String 1 starts two bytes into string 4, and string 6 is string 2 again.
     const auto shared_tails = [=](std::string& s, const Format& f) {
@@ -101,22 +105,40 @@ std::vector<LayoutCase> layout_cases() {
         return block;
     };
     return {
-        {"small_blocks", [=] { return Blocks{small, {}, {"a", "b", "c"}}; }, nullptr, nullptr, ""},
+        {"small_blocks",
+         [=] {
+             return Blocks{small, {}, {"a", "b", "c"}};
+         },
+         nullptr, nullptr, ""},
         // 9 MB of strings: three runs of the arena.
         {"several_arena_runs", [] { return Blocks{numbered(3000, 3000)}; }, nullptr, nullptr, ""},
         {"the_most_strings", [] { return Blocks{numbered(32767, 3)}; }, nullptr, nullptr, ""},
         // Read on their own, between runs.
         {"longer_than_the_arena",
-         [=] { return Blocks{{"a", arena_long(), "b", arena_full(), "c", arena_long(), arena_long()}}; }, nullptr,
-         nullptr, ""},
+         [=] {
+             return Blocks{{"a", arena_long(), "b", arena_full(), "c", arena_long(), arena_long()}};
+         },
+         nullptr, nullptr, ""},
         {"shared_tails", [=] { return Blocks{small}; }, shared_tails,
-         [] { return Blocks{{"ree", "two", "", "three", "four", "two"}}; }, ""},
+         [] {
+             return Blocks{{"ree", "two", "", "three", "four", "two"}};
+         },
+         ""},
         {"shared_tails_in_runs", [=] { return Blocks{spread()}; }, shared_tails,
-         [=] { return Blocks{{"ree", "two", "", "three", "four", "two", arena_full()}}; }, ""},
+         [=] {
+             return Blocks{{"ree", "two", "", "three", "four", "two", arena_full()}};
+         },
+         ""},
         {"offsets_past_the_end", [=] { return Blocks{small}; }, past_the_end,
-         [] { return Blocks{{"one", "", "", "three", "", "five"}}; }, past_the_end_message},
+         [] {
+             return Blocks{{"one", "", "", "three", "", "five"}};
+         },
+         past_the_end_message},
         {"offsets_past_the_end_in_runs", [=] { return Blocks{spread()}; }, past_the_end,
-         [=] { return Blocks{{"one", "", "", "three", "", "five", arena_full()}}; }, past_the_end_message},
+         [=] {
+             return Blocks{{"one", "", "", "three", "", "five", arena_full()}};
+         },
+         past_the_end_message},
     };
 }
 
@@ -143,7 +165,9 @@ TEST_P(StringLayoutTest, ShuffledDumpsAsInTableOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, StringLayoutTest, testing::ValuesIn(layout_cases()),
-                         [](const testing::TestParamInfo<LayoutCase>& layout) { return std::string(layout.param.name); });
+                         [](const testing::TestParamInfo<LayoutCase>& layout) {
+                             return std::string(layout.param.name);
+                         });
 
 // Where string `j` of the first block (at 64) lies.
 std::uint64_t string_at(const Format& format, const std::string& script, std::uint64_t j) {
@@ -168,7 +192,8 @@ TEST(ScatteredStringsTest, FailedReadIsReportedForItsStringAlone) {
             ASSERT_GT(dumped.text.size(), before.size() + after.size());
             EXPECT_TRUE(dumped.text.compare(0, before.size(), before) == 0);
             EXPECT_TRUE(dumped.text.compare(dumped.text.size() - after.size(), after.size(), after) == 0);
-            const std::string part = dumped.text.substr(before.size(), dumped.text.size() - before.size() - after.size());
+            const std::string part =
+                dumped.text.substr(before.size(), dumped.text.size() - before.size() - after.size());
             EXPECT_LT(part.size(), block[3].size());
             EXPECT_TRUE(block[3].compare(0, part.size(), part) == 0);
         }

@@ -6,11 +6,11 @@
 #include "ctd_script.hpp"
 #include "dumper_text.hpp"
 #include "fixtures.hpp"
-#include "process.hpp"
-#include "script_formats.hpp"
 #include "little_endian.hpp"
+#include "process.hpp"
 #include "rebuilt_output.hpp"
 #include "recording.hpp"
+#include "script_formats.hpp"
 #include "script_text.hpp"
 #include "string_placement.hpp"
 
@@ -99,7 +99,8 @@ TEST_P(StringPlacementTest, StringsSharingBytesMove) {
     std::string script = GetParam().script({{"hello", "unused tail"}}, fixtures::BlockLayout::reversed);
     fixtures::put_u32le(script, GetParam().offset_at(1), GetParam().first_offset(2) + 2);  // "llo"
     ASSERT_EQ(support::script_text(*GetParam().format, script), fixtures::dump_of({{"hello", "llo"}}));
-    for (const std::vector<Block>& edited : {std::vector<Block>{{"HELLO", "llo"}}, std::vector<Block>{{"hello", "LL"}}}) {
+    for (const std::vector<Block>& edited :
+         {std::vector<Block>{{"HELLO", "llo"}}, std::vector<Block>{{"hello", "LL"}}}) {
         const Inserted inserted = insert(GetParam(), script, edited);
         ASSERT_FALSE(inserted.placement.fault);
         EXPECT_EQ(inserted.moves, "m");
@@ -163,7 +164,8 @@ TEST_P(StringPlacementTest, RecordsSharingOneBlockAreTurnedAway) {
         const std::string script = sharing(records);
         frame::MemoryInput input(script);
         frame::Diagnostics diagnostics("test", recording::null_stream());
-        const dumpers::ScriptLayout layout = support::must(dumpers::read_layout(input, "s", *GetParam().format, diagnostics));
+        const dumpers::ScriptLayout layout =
+            support::must(dumpers::read_layout(input, "s", *GetParam().format, diagnostics));
         EXPECT_EQ(layout.too_many, records == 100) << records;
         EXPECT_LE(layout.strings.size(), script.size() / 4);
         if (records == 1) {
@@ -184,7 +186,8 @@ TEST_P(StringPlacementTest, ShuffledScriptCostsTheReadsOfOneInOrder) {
         const std::string script = GetParam().script({block}, fixtures::BlockLayout::reversed, order);
         recording::CountingInput input(script);
         frame::Diagnostics diagnostics("test", recording::null_stream());
-        const dumpers::ScriptLayout layout = support::must(dumpers::read_layout(input, "s", *GetParam().format, diagnostics));
+        const dumpers::ScriptLayout layout =
+            support::must(dumpers::read_layout(input, "s", *GetParam().format, diagnostics));
         const std::string text = fixtures::dump_of({edited});
         const dumpers::ScriptDumperText dumper(input, layout, false);
         const dumpers::ReadDump read = dumpers::read_dump(text, layout.section_sizes, dumper);

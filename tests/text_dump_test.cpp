@@ -22,7 +22,9 @@ TEST(TextDumpTest, WritesSectionsAndVerbatimStrings) {
     dump.begin_section(1);
     dump.end_section();
     dump.begin_section(2);
-    for (const std::uint64_t position : {0ull, 4ull, 5ull, 12ull, 16ull, 1ull << 40}) dump.dump_string(strings, position);
+    for (const std::uint64_t position : {0ull, 4ull, 5ull, 12ull, 16ull, 1ull << 40}) {
+        dump.dump_string(strings, position);
+    }
     dump.end_section();
     EXPECT_EQ(sink.text,
               "[FILE 1]\n\n\n\n\n"
@@ -89,7 +91,7 @@ TEST(ScriptWalkTest, OffsetsWrapAsThirtyTwoBitSums) {
 
     std::string ctd = fixtures::make_ctd({{"one"}});  // block at 64
     fixtures::put_bytes(ctd, 40, std::string("back", 5));
-    fixtures::put_u32le(ctd, 48, 8);                 // the table, at 64 - 16, holds offset 8
+    fixtures::put_u32le(ctd, 48, 8);                // the table, at 64 - 16, holds offset 8
     fixtures::put_u32le(ctd, 64 + 8, 0xFFFFFFF0);   // table at 64 - 16
     fixtures::put_u32le(ctd, 64 + 12, 0xFFFFFFE0);  // text base at 64 - 32; 32 + 8 = 40
     EXPECT_EQ(support::script_text(dumpers::ctd_format, ctd), fixtures::dump_of({{"back"}}));

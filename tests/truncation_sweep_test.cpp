@@ -58,7 +58,9 @@ bool entry_before(const std::vector<fixtures::DatTable>& tables, const std::stri
         for (std::size_t e = 0; e < tables[t].files.size(); ++e) {
             const std::string folder = "Table " + std::to_string(static_cast<std::int32_t>(tables[t].id));
             const std::string suffix = "/" + folder + "/" + tables[t].files[e].name;
-            if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+            if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+                continue;
+            }
             const std::uint64_t record_end = 32 * t + 8, entry_end = tables[t].base_sector * 2048ull + 48 * e + 44;
             return cut >= record_end && cut >= entry_end;
         }
@@ -147,7 +149,8 @@ namespace {
 
 // A full disk stops both extractors after the file that did not fit, with one message.
 TEST(ExtractionTest, FullDiskStopsTheRun) {
-    const std::string archive = fixtures::make_dat({{1, 1, {{"a", 4, 1, "a"}, {"b", 5, 1, "b"}}}, {2, 2, {{"c", 4, 1, "c"}}}});
+    const std::string archive =
+        fixtures::make_dat({{1, 1, {{"a", 4, 1, "a"}, {"b", 5, 1, "b"}}}, {2, 2, {{"c", 4, 1, "c"}}}});
     const std::string image = fixtures::flatten(fixtures::image_patches(fixtures::numbered_hidden_files()));
     const struct {
         const char* tool;

@@ -32,10 +32,10 @@ TEST(VimlornCli, ExtractsAll144FilesIntoTheWorkingDirectory) {
     ASSERT_TRUE(support::make_dir(dir / "disc"));
     ASSERT_TRUE(support::make_dir(dir / "run"));
     std::vector<HiddenFile> files = fixtures::numbered_hidden_files();
-    files[0].sectors = 0;                                     // an empty file
+    files[0].sectors = 0;  // an empty file
     files[0].data.clear();
-    files[7].name = "SIXTEEN_BYTES.AB";                       // fills the field: no 0 byte
-    files[9].name = files[8].name;                            // the later one's data wins
+    files[7].name = "SIXTEEN_BYTES.AB";                                       // fills the field: no 0 byte
+    files[9].name = files[8].name;                                            // the later one's data wins
     files[10] = {"FAR.BIN", 2097152 + 5, 2, fixtures::pattern("far", 4096)};  // past 4 GiB
     files[11] = {"NEXT.BIN", 1000, 1, fixtures::pattern("next", 2048)};       // not moved by it
     // The image ends 7 bytes into LAST.BIN's last sector: stored without padding, which
@@ -60,18 +60,18 @@ TEST(VimlornCli, SkipsUnsafeNamesAndExtractsTheRest) {
     ASSERT_TRUE(support::make_dir(dir / "sentinel"));
     ASSERT_TRUE(fixtures::write_file(dir / "sentinel/x", "keep"));
     std::vector<HiddenFile> files = fixtures::numbered_hidden_files();
-    const std::vector<std::string> unsafe = {"../sentinel/x", "a/../../x", "/tmp/sentinel/x",
-                                             "..", ".", "", "a/b", "a\\b"};
+    const std::vector<std::string> unsafe = {"../sentinel/x", "a/../../x", "/tmp/sentinel/x", "..", ".", "",
+                                             "a/b",           "a\\b"};
     std::string err;
     for (std::size_t i = 0; i < unsafe.size(); ++i) {
         files[i + 1].name = unsafe[i];
-        const char* why = unsafe[i].empty() ? "empty name"
+        const char* why = unsafe[i].empty()                       ? "empty name"
                           : unsafe[i] == "." || unsafe[i] == ".." ? "names a directory"
-                                                                   : "holds a path separator";
+                                                                  : "holds a path separator";
         std::string shown;
         for (const char c : unsafe[i]) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
-        err += "vimlorn: \"disc.iso\": entry " + std::to_string(i + 2) + ": unsafe name \"" + shown +
-               "\" (" + why + "), skipped\n";
+        err += "vimlorn: \"disc.iso\": entry " + std::to_string(i + 2) + ": unsafe name \"" + shown + "\" (" + why +
+               "), skipped\n";
     }
     ASSERT_TRUE(fixtures::write_file(dir / "work/disc.iso", fixtures::flatten(fixtures::image_patches(files))));
 

@@ -53,7 +53,8 @@ std::string read_range(const std::string& path, Range range) {
 // passing over what is a hole in both.
 testing::AssertionResult same_outside(const std::string& before, const std::string& after,
                                       const std::vector<Range>& rewritten) {
-    std::ifstream a(std::filesystem::u8path(before), std::ios::binary), b(std::filesystem::u8path(after), std::ios::binary);
+    std::ifstream a(std::filesystem::u8path(before), std::ios::binary),
+        b(std::filesystem::u8path(after), std::ios::binary);
     const std::uint64_t size = support::file_size(before);
     std::vector<char> x(1 << 20), y(1 << 20);
     for (std::uint64_t at = 0; at < size; at += x.size()) {
@@ -106,9 +107,9 @@ struct Edit {
     std::string out;
     std::string err;
     int status;
-    Tree edited;                    // what vimlorn gives back where it differs from that folder
-    std::vector<Range> rewritten;   // all that may differ below the input's end
-    std::uint64_t grown_to = 0;     // the output's size, when it grew
+    Tree edited;                                            // what vimlorn gives back where it differs from that folder
+    std::vector<Range> rewritten;                           // all that may differ below the input's end
+    std::uint64_t grown_to = 0;                             // the output's size, when it grew
     std::vector<std::pair<Range, std::string>> holds = {};  // bytes the output must hold
     bool huge = false;
 };
@@ -138,7 +139,8 @@ TEST_P(VimpackEdit, VimlornGivesBackTheEditedFolder) {
     for (const auto& [name, bytes] : c.edited) expected[name] = bytes;
     EXPECT_TRUE(support::same_tree(support::read_tree(dir / "again/ISO"), expected));
     EXPECT_TRUE(same_outside(dir / "work/disc.iso", dir / "work/disc.new.iso", c.rewritten));
-    EXPECT_EQ(support::file_size(dir / "work/disc.new.iso"), c.grown_to ? c.grown_to : support::file_size(dir / "work/disc.iso"));
+    EXPECT_EQ(support::file_size(dir / "work/disc.new.iso"),
+              c.grown_to ? c.grown_to : support::file_size(dir / "work/disc.iso"));
     for (const auto& [range, bytes] : c.holds) EXPECT_EQ(read_range(dir / "work/disc.new.iso", range), bytes);
     // Its holes kept, where the file system keeps the input's.
     if (c.huge && support::allocated_size(dir / "work/disc.iso") < 64u << 20) {
@@ -150,54 +152,94 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VimpackEdit,
     testing::Values(
         // FILE002.BIN: entry 3, two sectors from 604.
-        Edit{"smaller", [] { return numbered_image(); }, [](const auto& iso) { write(iso, "FILE002.BIN", small); },
-             "FILE002.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n", "", 0,
-             {{"FILE002.BIN", sectors_of(small, 1)}}, {fields_of(3), sectors_at(604, 2)}},
+        Edit{"smaller",
+             [] { return numbered_image(); },
+             [](const auto& iso) { write(iso, "FILE002.BIN", small); },
+             "FILE002.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n",
+             "",
+             0,
+             {{"FILE002.BIN", sectors_of(small, 1)}},
+             {fields_of(3), sectors_at(604, 2)}},
         // FILE001.BIN: entry 2, one sector at 602.
-        Edit{"same_size", [] { return numbered_image(); },
+        Edit{"same_size",
+             [] { return numbered_image(); },
              [](const auto& iso) { write(iso, "FILE001.BIN", pattern("same", 2048)); },
-             "FILE001.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n", "", 0,
-             {{"FILE001.BIN", pattern("same", 2048)}}, {sectors_at(602, 1)}},
-        Edit{"larger", [] { return numbered_image(); }, [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
-             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n",
-             "", 0, {{"FILE001.BIN", sectors_of(larger, 2)}}, {fields_of(2)}, 890 * sector},
-        Edit{"several", [] { return numbered_image(); },
+             "FILE001.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n",
+             "",
+             0,
+             {{"FILE001.BIN", pattern("same", 2048)}},
+             {sectors_at(602, 1)}},
+        Edit{"larger",
+             [] { return numbered_image(); },
+             [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
+             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 "
+             "sectors\n",
+             "",
+             0,
+             {{"FILE001.BIN", sectors_of(larger, 2)}},
+             {fields_of(2)},
+             890 * sector},
+        Edit{"several",
+             [] { return numbered_image(); },
              [](const auto& iso) {
                  write(iso, "FILE002.BIN", "");
                  write(iso, "FILE001.BIN", larger);
                  write(iso, "FILE004.BIN", pattern("four", 3000));
              },
              "FILE001.BIN  moved to sector 888, 2 sectors\nFILE002.BIN  in place, 0 sectors\n"
-             "FILE004.BIN  moved to sector 890, 2 sectors\n3 files changed: 1 in place, 2 moved; the image grew by 4 sectors\n",
-             "", 0,
-             {{"FILE001.BIN", sectors_of(larger, 2)}, {"FILE002.BIN", ""}, {"FILE004.BIN", sectors_of(pattern("four", 3000), 2)}},
-             {fields_of(2), fields_of(3), sectors_at(604, 2), fields_of(5)}, 892 * sector},
+             "FILE004.BIN  moved to sector 890, 2 sectors\n3 files changed: 1 in place, 2 moved; the image grew by 4 "
+             "sectors\n",
+             "",
+             0,
+             {{"FILE001.BIN", sectors_of(larger, 2)},
+              {"FILE002.BIN", ""},
+              {"FILE004.BIN", sectors_of(pattern("four", 3000), 2)}},
+             {fields_of(2), fields_of(3), sectors_at(604, 2), fields_of(5)},
+             892 * sector},
         // Entry 6 (two sectors from 610) is named as entry 5 and takes the file.
-        Edit{"namesakes", [] { return numbered_image([](auto& files) { files[5].name = files[4].name; }); },
+        Edit{"namesakes",
+             [] { return numbered_image([](auto& files) { files[5].name = files[4].name; }); },
              [](const auto& iso) { write(iso, "FILE004.BIN", pattern("namesake", 3000)); },
              "FILE004.BIN  in place, 2 sectors\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n",
              "vimpack: \"disc.iso\": 1 entry keeps its data: a later entry of the same name takes the file (the first: "
              "entry 5)\n",
-             0, {{"FILE004.BIN", sectors_of(pattern("namesake", 3000), 2)}}, {sectors_at(610, 2)}},
+             0,
+             {{"FILE004.BIN", sectors_of(pattern("namesake", 3000), 2)}},
+             {sectors_at(610, 2)}},
         // SHARED.BIN (entry 11) is the second sector of FILE008.BIN, which must not change.
         Edit{"shared_sectors",
-             [] { return numbered_image([](auto& files) { files[10] = {"SHARED.BIN", 617, 1, ""}; }); },
+             [] { return numbered_image([](auto& files) {
+                      files[10] = {"SHARED.BIN", 617, 1, ""};
+                  }); },
              [](const auto& iso) { write(iso, "SHARED.BIN", "x"); },
-             "SHARED.BIN  moved to sector 888, 1 sector\n1 file changed: 0 in place, 1 moved; the image grew by 1 sector\n",
-             "", 0, {{"SHARED.BIN", sectors_of("x", 1)}}, {fields_of(11)}, 889 * sector},
+             "SHARED.BIN  moved to sector 888, 1 sector\n1 file changed: 0 in place, 1 moved; the image grew by 1 "
+             "sector\n",
+             "",
+             0,
+             {{"SHARED.BIN", sectors_of("x", 1)}},
+             {fields_of(11)},
+             889 * sector},
         // TABLE.BIN (entry 12) is the table's own sectors: it moves, and its fields may be
         // rewritten once it has; another entry's size, inside its old data, may not.
         Edit{"file_over_the_table",
-             [] { return numbered_image([](auto& files) { files[11] = {"TABLE.BIN", 581, 3, ""}; }); },
+             [] { return numbered_image([](auto& files) {
+                      files[11] = {"TABLE.BIN", 581, 3, ""};
+                  }); },
              [](const auto& iso) {
                  write(iso, "TABLE.BIN", pattern("table", 3 * 2048));
                  write(iso, "FILE001.BIN", larger);
              },
-             "TABLE.BIN  moved to sector 888, 3 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 3 sectors\n",
-             "vimpack: \"ISO/FILE001.BIN\": does not fit in place, and cannot be moved: its entry's start and size lie in "
+             "TABLE.BIN  moved to sector 888, 3 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 3 "
+             "sectors\n",
+             "vimpack: \"ISO/FILE001.BIN\": does not fit in place, and cannot be moved: its entry's start and size lie "
+             "in "
              "another entry's data; not packed\n",
-             1, {{"TABLE.BIN", pattern("table", 3 * 2048)}}, {fields_of(12)}, 891 * sector},
-        Edit{"missing_and_stray_files", [] { return numbered_image(); },
+             1,
+             {{"TABLE.BIN", pattern("table", 3 * 2048)}},
+             {fields_of(12)},
+             891 * sector},
+        Edit{"missing_and_stray_files",
+             [] { return numbered_image(); },
              [](const auto& iso) {
                  std::filesystem::remove(std::filesystem::u8path(iso + "/FILE001.BIN"));
                  write(iso, "NOTES.TXT", "mine");
@@ -206,44 +248,70 @@ INSTANTIATE_TEST_SUITE_P(
              summary_none,
              "vimpack: \"ISO/EXTRA\": no entry of the image's table has this name; not added\n"
              "vimpack: \"ISO/NOTES.TXT\": no entry of the image's table has this name; not added\n",
-             1, {}, {}},
+             1,
+             {},
+             {}},
         Edit{"iso_9660_descriptors",
              [] { return with_iso_descriptors(numbered_image()); },
              [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
-             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n",
+             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 "
+             "sectors\n",
              "vimpack: \"disc.new.iso\": ISO 9660 volume size raised from 888 to 890 sectors (2 volume descriptors); "
              "nothing else of its file system is changed\n",
-             0, {{"FILE001.BIN", sectors_of(larger, 2)}}, {fields_of(2), volume_size_in(16), volume_size_in(17)}, 890 * sector,
-             {{volume_size_in(16), volume_size_bytes(890)}, {volume_size_in(17), volume_size_bytes(890)},
+             0,
+             {{"FILE001.BIN", sectors_of(larger, 2)}},
+             {fields_of(2), volume_size_in(16), volume_size_in(17)},
+             890 * sector,
+             {{volume_size_in(16), volume_size_bytes(890)},
+              {volume_size_in(17), volume_size_bytes(890)},
               {volume_size_in(18), std::string(8, '\0')}}},
         // VOLUME.BIN holds the descriptor set: raising the volume size would change it.
         Edit{"iso_9660_descriptors_in_a_file",
              [] {
-                 return with_iso_descriptors(numbered_image([](auto& files) { files[13] = {"VOLUME.BIN", 16, 3, ""}; }));
+                 return with_iso_descriptors(numbered_image([](auto& files) {
+                     files[13] = {"VOLUME.BIN", 16, 3, ""};
+                 }));
              },
              [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
-             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n",
+             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 "
+             "sectors\n",
              "vimpack: \"disc.new.iso\": ISO 9660 volume size not raised in 2 volume descriptors: a hidden file's data "
              "holds it, and would change with it\n",
-             1, {{"FILE001.BIN", sectors_of(larger, 2)}}, {fields_of(2)}, 890 * sector},
+             1,
+             {{"FILE001.BIN", sectors_of(larger, 2)}},
+             {fields_of(2)},
+             890 * sector},
         // The image ends 7 bytes into FILE143.BIN's last sector: a moved file starts on the
         // next whole sector.
         Edit{"last_sector_short",
              [] { return numbered_image([](auto& files) { files[143].data = pattern("last", 2048 + 7); }); },
              [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
-             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n",
-             "", 0, {{"FILE001.BIN", sectors_of(larger, 2)}}, {fields_of(2)}, 890 * sector},
+             "FILE001.BIN  moved to sector 888, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 "
+             "sectors\n",
+             "",
+             0,
+             {{"FILE001.BIN", sectors_of(larger, 2)}},
+             {fields_of(2)},
+             890 * sector},
         // BEYOND.BIN ends past the last sector a 32-bit start can name: nothing can move.
         Edit{"start_past_32_bits",
-             [] { return numbered_image([](auto& files) { files[10] = {"BEYOND.BIN", 0xFFFFFFF0u, 32, ""}; }); },
-             [](const auto& iso) { write(iso, "FILE001.BIN", larger); }, summary_none,
-             "vimpack: \"ISO/FILE001.BIN\": does not fit in place, and cannot be moved: the end of the image lies too far "
+             [] { return numbered_image([](auto& files) {
+                      files[10] = {"BEYOND.BIN", 0xFFFFFFF0u, 32, ""};
+                  }); },
+             [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
+             summary_none,
+             "vimpack: \"ISO/FILE001.BIN\": does not fit in place, and cannot be moved: the end of the image lies too "
+             "far "
              "for a 32-bit start; not packed\n",
-             1, {}, {}},
+             1,
+             {},
+             {}},
         // FAR.BIN lies past 4 GiB (sector 2097157) in a sparse image.
         Edit{"sparse_past_4_gib",
              [] {
-                 return numbered_image([](auto& files) { files[10] = {"FAR.BIN", 2097152 + 5, 2, pattern("far", 4096)}; });
+                 return numbered_image([](auto& files) {
+                     files[10] = {"FAR.BIN", 2097152 + 5, 2, pattern("far", 4096)};
+                 });
              },
              [](const auto& iso) {
                  write(iso, "FAR.BIN", pattern("new far", 4096));
@@ -251,8 +319,13 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "FILE001.BIN  moved to sector 2097159, 2 sectors\nFAR.BIN  in place, 2 sectors\n"
              "2 files changed: 1 in place, 1 moved; the image grew by 2 sectors\n",
-             "", 0, {{"FAR.BIN", pattern("new far", 4096)}, {"FILE001.BIN", sectors_of(larger, 2)}},
-             {fields_of(2), sectors_at(2097157, 2)}, 2097161 * sector, {}, true}),
+             "",
+             0,
+             {{"FAR.BIN", pattern("new far", 4096)}, {"FILE001.BIN", sectors_of(larger, 2)}},
+             {fields_of(2), sectors_at(2097157, 2)},
+             2097161 * sector,
+             {},
+             true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The numbered image, unpacked by vimlorn into ISO beside it.
@@ -284,8 +357,10 @@ TEST_F(VimpackCli, ReadsTheFolderBesideTheImageWhenTheWorkingDirectoryHasNone) {
     write(dir_ / "ISO", "FILE001.BIN", pattern("same", 2048));
     const support::Run run = vimpack({dir_ / "disc.iso"}, elsewhere.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "FILE001.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
-    EXPECT_EQ(run.err, "vimpack: \"" + dir_ / "ISO" + "\": read, beside the image: the working directory holds no ISO\n");
+    EXPECT_EQ(run.out,
+              "FILE001.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
+    EXPECT_EQ(run.err,
+              "vimpack: \"" + dir_ / "ISO" + "\": read, beside the image: the working directory holds no ISO\n");
     EXPECT_EQ(support::read_file(dir_ / "disc.new.iso").substr(602 * sector, sector), pattern("same", 2048));
     EXPECT_TRUE(support::list_tree(elsewhere.path()).empty());
 }
@@ -308,7 +383,8 @@ TEST_F(VimpackCli, FilesThatAreNotRegularKeepTheirEntriesData) {
     write(dir_ / "mine", "FILE007.BIN", pattern("seven", 2048));
     const support::Run run = vimpack({"disc.iso"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
+    EXPECT_EQ(run.out,
+              "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
     EXPECT_EQ(run.err, std::string("vimpack: \"ISO/FILE001.BIN\": is a symbolic link, not packed\n") +
                            (fifo ? "vimpack: \"ISO/FILE004.BIN\": not a regular file; not packed\n" : ""));
     std::string expected = image_;
@@ -372,15 +448,17 @@ TEST(VimpackIso9660, GrownImageStaysReadableByPeers) {
     ASSERT_TRUE(fixtures::write_file(dir / "src/sub/b.txt", "a line of text\n"));
     // Joliet adds a supplementary descriptor; 2 MiB of padding after the volume holds the
     // hidden files, which end with sector 887.
-    support::Run run = support::run_program(XORRISO, {"-outdev", "disc.iso", "-joliet", "on", "-padding", "2m", "-map", "src", "/", "-commit"},
-                                            {dir.path()});
+    support::Run run = support::run_program(
+        XORRISO, {"-outdev", "disc.iso", "-joliet", "on", "-padding", "2m", "-map", "src", "/", "-commit"},
+        {dir.path()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::uint64_t made = support::file_size(dir / "disc.iso");
     ASSERT_GE(made, image_end_sector * sector);
     {
         std::fstream image(std::filesystem::u8path(dir / "disc.iso"), std::ios::binary | std::ios::in | std::ios::out);
         for (const Patch& patch : numbered_image()) {
-            ASSERT_EQ(read_range(dir / "disc.iso", {patch.at, patch.at + patch.bytes.size()}), std::string(patch.bytes.size(), '\0'))
+            ASSERT_EQ(read_range(dir / "disc.iso", {patch.at, patch.at + patch.bytes.size()}),
+                      std::string(patch.bytes.size(), '\0'))
                 << "the ISO uses the bytes at " << patch.at;
             image.seekp(static_cast<std::streamoff>(patch.at));
             image.write(patch.bytes.data(), static_cast<std::streamsize>(patch.bytes.size()));
@@ -401,10 +479,12 @@ TEST(VimpackIso9660, GrownImageStaysReadableByPeers) {
     EXPECT_EQ(run.out, "FILE001.BIN  moved to sector " + std::to_string(made / sector) +
                            ", 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n");
     EXPECT_EQ(run.err, "vimpack: \"disc.new.iso\": ISO 9660 volume size raised from " + volume + " to " +
-                           std::to_string(grown) + " sectors (2 volume descriptors); nothing else of its file system is changed\n");
+                           std::to_string(grown) +
+                           " sectors (2 volume descriptors); nothing else of its file system is changed\n");
     run = support::run_program(ISOINFO, {"-d", "-i", "disc.new.iso"}, {dir.path()});
     EXPECT_NE(run.out.find("Volume size is: " + std::to_string(grown) + "\n"), std::string::npos) << run.out;
-    run = support::run_program(XORRISO, {"-osirrox", "on", "-indev", "disc.new.iso", "-extract", "/", "out"}, {dir.path()});
+    run = support::run_program(XORRISO, {"-osirrox", "on", "-indev", "disc.new.iso", "-extract", "/", "out"},
+                               {dir.path()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(support::same_tree(support::read_tree(dir / "out"), support::read_tree(dir / "src")));
 }

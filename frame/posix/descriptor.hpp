@@ -69,7 +69,6 @@ int write_all_at(int descriptor, std::uint64_t position, const char* bytes, std:
 // Writes `length` bytes of `input` from `offset` into `output` at byte `at`, leaving the
 // descriptor's own position where it was. What lies past the input's end (or after a failed
 // read) is not written: past the file's end it reads as zeros, the file extended over it.
-FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output,
-                      std::uint64_t at);
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output, std::uint64_t at);
 
 }  // namespace frame::posix

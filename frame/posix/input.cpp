@@ -36,7 +36,9 @@ std::uint64_t FileInput::hole_from(std::uint64_t position) const {
 #ifdef SEEK_HOLE
     if (!sparse_) return size_;
     const off_t hole = ::lseek(file_.get(), static_cast<off_t>(position), SEEK_HOLE);
-    if (hole >= 0) return std::min<std::uint64_t>(std::max<std::uint64_t>(static_cast<std::uint64_t>(hole), position), size_);
+    if (hole >= 0) {
+        return std::min<std::uint64_t>(std::max<std::uint64_t>(static_cast<std::uint64_t>(hole), position), size_);
+    }
 #endif
     return size_;
 }
@@ -45,8 +47,7 @@ int FileInput::read_at(std::uint64_t position, void* destination, std::size_t co
     auto* bytes = static_cast<char*>(destination);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(file_.get(), bytes + done, count - done,
-                                    static_cast<off_t>(position + done));
+        const ssize_t got = ::pread(file_.get(), bytes + done, count - done, static_cast<off_t>(position + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return errno;
         if (got == 0) return error_input_shrank;
@@ -62,8 +63,8 @@ Result<std::unique_ptr<Input>> file_input(Descriptor file, const struct stat& st
     if (end < 0) return failure(errno);
     const FileIdentity identity{true, static_cast<std::uint64_t>(status.st_dev),
                                 static_cast<std::uint64_t>(status.st_ino)};
-    const bool sparse = S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_blocks) * 512 <
-                                                      static_cast<std::uint64_t>(status.st_size);
+    const bool sparse = S_ISREG(status.st_mode) &&
+                        static_cast<std::uint64_t>(status.st_blocks) * 512 < static_cast<std::uint64_t>(status.st_size);
     return std::unique_ptr<Input>(
         std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(end), identity, sparse));
 }

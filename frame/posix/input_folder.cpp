@@ -80,8 +80,8 @@ public:
         }
         // O_NONBLOCK and O_NOCTTY: whatever replaced the file meanwhile is opened harmlessly,
         // then refused as not the file that was looked at.
-        Descriptor file(::openat(folder_.get(), name.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        Descriptor file(
+            ::openat(folder_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file) return failure(errno == ELOOP ? error_file_is_link : errno);
         struct stat opened {};
         if (::fstat(file.get(), &opened) != 0) return failure(errno);

@@ -3,8 +3,8 @@
 // never send files into another one.
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -31,8 +31,7 @@ constexpr int folder_access = O_RDONLY;
 #endif
 
 bool is(const FileIdentity& input, const struct stat& status) {
-    return input.same_as({true, static_cast<std::uint64_t>(status.st_dev),
-                          static_cast<std::uint64_t>(status.st_ino)});
+    return input.same_as({true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
 }
 
 // Makes `name` in `directory` a new, empty file of its own. Whatever non-directory was at
@@ -62,13 +61,11 @@ Result<Descriptor> create_fresh(int directory, const char* name, const FileIdent
 // at the name is followed only when `follow_link` (a top folder the user named).
 Result<Descriptor> make_and_enter(int parent, const char* name, bool follow_link) {
     if (::mkdirat(parent, name, 0777) != 0 && errno != EEXIST) return failure(errno);
-    Descriptor folder(::openat(parent, name,
-                               folder_access | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW)));
+    Descriptor folder(::openat(parent, name, folder_access | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW)));
     if (folder) return folder;
     const int error = errno;
     struct stat existing {};
-    if (!follow_link && ::fstatat(parent, name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(existing.st_mode)) {
+    if (!follow_link && ::fstatat(parent, name, &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(existing.st_mode)) {
         return failure(error_folder_is_link);
     }
     return failure(error);
@@ -99,9 +96,7 @@ public:
     FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset, std::uint64_t length) {
         return posix::copy_bytes(input, offset, length, file_.get(), position);
     }
-    int resize(std::uint64_t size) {
-        return ::ftruncate(file_.get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
-    }
+    int resize(std::uint64_t size) { return ::ftruncate(file_.get(), static_cast<off_t>(size)) == 0 ? 0 : errno; }
 
     int close() override { return file_.close(); }
 
@@ -156,22 +151,23 @@ void watch_staged(const std::string& temporary) {
     if (temporary.size() >= sizeof staged_temporary) return;
     std::memcpy(staged_temporary, temporary.c_str(), temporary.size() + 1);
     staged_pending = 1;
-    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
-                             SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    for (const int signal : {
+             SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+                 SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGPOLL
-                             SIGPOLL,
+                 SIGPOLL,
 #endif
 #ifdef SIGEMT
-                             SIGEMT,
+                 SIGEMT,
 #endif
 // Linux's own; elsewhere a signal of these names may be ignored by default.
 #if defined(__linux__) && defined(SIGSTKFLT)
-                             SIGSTKFLT,
+                 SIGSTKFLT,
 #endif
 #if defined(__linux__) && defined(SIGPWR)
-                             SIGPWR,
+                 SIGPWR,
 #endif
-                         }) {
+         }) {
         watch(signal);
     }
 #ifdef SIGRTMIN
@@ -193,7 +189,9 @@ mode_t permissions_of(const Input& input) {
 class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
     DiskStagedFile(Descriptor file, std::string temporary, std::string path, std::vector<FileIdentity> kept)
-        : StagedFileForwarding(DiskFile(std::move(file))), temporary_(std::move(temporary)), path_(std::move(path)),
+        : StagedFileForwarding(DiskFile(std::move(file))),
+          temporary_(std::move(temporary)),
+          path_(std::move(path)),
           kept_(std::move(kept)) {}
     ~DiskStagedFile() override {
         staged_pending = 0;

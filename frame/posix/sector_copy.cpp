@@ -16,8 +16,8 @@ constexpr std::size_t transfer_size = CopyBuffer::size;
 // Copies inside the kernel where the system can; returns the bytes copied. Any failure
 // stops it and leaves the rest to the buffered copy, which tells a failed read from a
 // failed write.
-std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_t length,
-                          int output, std::uint64_t at) {
+std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_t length, int output,
+                          std::uint64_t at) {
 #ifdef __linux__
     const auto* file = dynamic_cast<const FileInput*>(&input);
     if (!file) return 0;
@@ -26,8 +26,8 @@ std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_
         auto from = static_cast<loff_t>(offset + done);
         auto to = static_cast<loff_t>(at + done);
         const std::uint64_t left = length - done;
-        const ssize_t copied = ::copy_file_range(file->descriptor(), &from, output, &to,
-                                                 left < transfer_size ? left : transfer_size, 0);
+        const ssize_t copied =
+            ::copy_file_range(file->descriptor(), &from, output, &to, left < transfer_size ? left : transfer_size, 0);
         if (copied < 0 && errno == EINTR) continue;
         if (copied <= 0) break;
         done += static_cast<std::uint64_t>(copied);
@@ -40,8 +40,8 @@ std::uint64_t kernel_copy(const Input& input, std::uint64_t offset, std::uint64_
 }
 
 // Copies through a buffer; returns the bytes copied, stopping at the first failure.
-std::uint64_t buffered_copy(const Input& input, std::uint64_t offset, std::uint64_t length,
-                            int output, std::uint64_t at, FillResult& result) {
+std::uint64_t buffered_copy(const Input& input, std::uint64_t offset, std::uint64_t length, int output,
+                            std::uint64_t at, FillResult& result) {
     const CopyBuffer buffer;
     std::uint64_t done = 0;
     while (done < length) {
@@ -78,17 +78,16 @@ int write_all(int descriptor, const char* bytes, std::size_t count) {
     return 0;
 }
 
-FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output,
-                      std::uint64_t at) {
-    const std::uint64_t available =
-        offset < input.size() ? std::min(length, input.size() - offset) : 0;
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output, std::uint64_t at) {
+    const std::uint64_t available = offset < input.size() ? std::min(length, input.size() - offset) : 0;
     const std::uint64_t end = offset + available;
     FillResult result;
     struct stat status {};
     // Past the output's end, the input's holes stay holes: only its data is copied, and what
     // is not written reads as zeros. (Over bytes written already, holes must be written out.)
     const bool has_holes = input.data_from(offset) != offset || input.hole_from(offset) < end;
-    const bool keep_holes = has_holes && ::fstat(output, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= at;
+    const bool keep_holes =
+        has_holes && ::fstat(output, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= at;
     std::uint64_t done = 0;  // of `available`, copied or passed over as a hole
     while (done < available && !result.read_error && !result.write_error) {
         const std::uint64_t from = keep_holes ? std::min(input.data_from(offset + done), end) : offset + done;
@@ -100,8 +99,8 @@ FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t le
         if (to <= from) to = end;  // a file changing under the run: copy the rest plainly
         std::uint64_t copied = kernel_copy(input, from, to - from, output, at + (from - offset));
         if (copied < to - from) {
-            copied += buffered_copy(input, from + copied, to - from - copied, output, at + (from - offset) + copied,
-                                    result);
+            copied +=
+                buffered_copy(input, from + copied, to - from - copied, output, at + (from - offset) + copied, result);
         }
         done = from + copied - offset;
     }

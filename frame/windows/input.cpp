@@ -51,7 +51,8 @@ Result<std::unique_ptr<Input>> file_input(Handle file) {
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return failure(EISDIR);
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) return failure(ESPIPE);
-    return std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(size.QuadPart), identity_of(information));
+    return std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(size.QuadPart),
+                                       identity_of(information));
 }
 
 NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
@@ -63,8 +64,8 @@ NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, UL
     InitializeObjectAttributes(&attributes, &object, OBJ_CASE_INSENSITIVE, folder, nullptr);
     IO_STATUS_BLOCK io{};
     opened = nullptr;
-    return ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
-                          share_all, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    return ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share_all,
+                          disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
 }
 
 bool is_link(HANDLE folder, const std::wstring& name) {

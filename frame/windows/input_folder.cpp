@@ -44,7 +44,8 @@ public:
                 const auto* found = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
                 const std::wstring name(found->FileName, found->FileNameLength / sizeof(wchar_t));
                 if (name != L"." && name != L"..") {
-                    entries.push_back({windows::utf8(name), kind_of(found->FileAttributes),
+                    entries.push_back({windows::utf8(name),
+                                       kind_of(found->FileAttributes),
                                        {true, volume_, static_cast<std::uint64_t>(found->FileId.QuadPart)}});
                 }
                 if (found->NextEntryOffset == 0) break;
@@ -64,7 +65,8 @@ public:
                                                  FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
         Handle folder(NT_SUCCESS(status) ? opened : INVALID_HANDLE_VALUE);
         if (!folder) {
-            return failure(windows::is_link(folder_.get(), *wide) ? error_folder_is_link : windows::error_from_status(status));
+            return failure(windows::is_link(folder_.get(), *wide) ? error_folder_is_link
+                                                                  : windows::error_from_status(status));
         }
         BY_HANDLE_FILE_INFORMATION information{};
         if (!::GetFileInformationByHandle(folder.get(), &information)) return failure(windows::last_error());
@@ -81,7 +83,8 @@ public:
                                                  FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
         Handle file(NT_SUCCESS(status) ? opened : INVALID_HANDLE_VALUE);
         if (!file) {
-            return failure(status == STATUS_FILE_IS_A_DIRECTORY ? error_not_regular_file : windows::error_from_status(status));
+            return failure(status == STATUS_FILE_IS_A_DIRECTORY ? error_not_regular_file
+                                                                : windows::error_from_status(status));
         }
         BY_HANDLE_FILE_INFORMATION information{};
         if (!::GetFileInformationByHandle(file.get(), &information)) return failure(windows::last_error());

@@ -68,8 +68,8 @@ Result<Handle> create_fresh(HANDLE folder, const std::wstring& name, const FileI
 // name is never entered.
 Result<Handle> make_and_enter(HANDLE parent, const std::wstring& name) {
     HANDLE opened = nullptr;
-    const NTSTATUS status = open_in(parent, name, folder_access, FILE_OPEN_IF,
-                                    FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+    const NTSTATUS status =
+        open_in(parent, name, folder_access, FILE_OPEN_IF, FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
     if (NT_SUCCESS(status)) {
         Handle folder(opened);
         if (!(attributes_of(folder.get()) & FILE_ATTRIBUTE_REPARSE_POINT)) return folder;
@@ -119,7 +119,8 @@ public:
     int resize(std::uint64_t size) {
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
-        return ::SetFileInformationByHandle(file_.get(), FileEndOfFileInfo, &end, sizeof end) ? 0 : windows::last_error();
+        return ::SetFileInformationByHandle(file_.get(), FileEndOfFileInfo, &end, sizeof end) ? 0
+                                                                                              : windows::last_error();
     }
 
     int close() override { return file_.close(); }
@@ -167,7 +168,9 @@ void watch_staged(const std::wstring& temporary) {
 class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
     DiskStagedFile(Handle file, std::wstring temporary, std::wstring path, std::vector<FileIdentity> kept)
-        : StagedFileForwarding(DiskFile(std::move(file))), temporary_(std::move(temporary)), path_(std::move(path)),
+        : StagedFileForwarding(DiskFile(std::move(file))),
+          temporary_(std::move(temporary)),
+          path_(std::move(path)),
           kept_(std::move(kept)) {}
     ~DiskStagedFile() override {
         staged_pending = 0;

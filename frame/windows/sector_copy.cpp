@@ -34,11 +34,9 @@ int write_at(HANDLE file, std::uint64_t position, const char* bytes, std::size_t
     return 0;
 }
 
-FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, HANDLE output,
-                      std::uint64_t at) {
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, HANDLE output, std::uint64_t at) {
     const CopyBuffer buffer;
-    const std::uint64_t available =
-        offset < input.size() ? std::min(length, input.size() - offset) : 0;
+    const std::uint64_t available = offset < input.size() ? std::min(length, input.size() - offset) : 0;
     FillResult result;
     std::uint64_t done = 0;
     while (done < available) {

@@ -100,7 +100,6 @@ int write_at(HANDLE file, std::uint64_t position, const char* bytes, std::size_t
 // Writes `length` bytes of `input` from `offset` into `output` at byte `at`. What lies past
 // the input's end (or after a failed read) is not written: past the file's end it reads as
 // zeros, the file extended over it.
-FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, HANDLE output,
-                      std::uint64_t at);
+FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, HANDLE output, std::uint64_t at);
 
 }  // namespace frame::windows

@@ -20,8 +20,8 @@ void put_u16le(std::string& bytes, std::uint64_t at, std::uint16_t value) {
 }
 
 void put_u32le(std::string& bytes, std::uint64_t at, std::uint32_t value) {
-    const char le[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
-                        static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    const char le[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+                        static_cast<char>(value >> 24)};
     put_bytes(bytes, at, {le, 4});
 }
 
@@ -73,8 +73,7 @@ namespace {
 // Lays out blocks after `blocks.size() + 1` records: the first block directly after them,
 // then the rest. Returns each block's offset; `block_size` gives a block's length.
 template <typename Size>
-std::vector<std::uint32_t> place_blocks(const std::vector<Block>& blocks, Size block_size,
-                                        BlockLayout layout) {
+std::vector<std::uint32_t> place_blocks(const std::vector<Block>& blocks, Size block_size, BlockLayout layout) {
     std::vector<std::uint32_t> offsets(blocks.size());
     std::uint32_t next = static_cast<std::uint32_t>((blocks.size() + 1) * 32);
     std::vector<std::size_t> order;
@@ -124,8 +123,8 @@ std::vector<std::size_t> storage_order(std::size_t count, std::size_t block, Str
 
 // Writes the strings of `block` from `at` in storage order; returns each one's offset from
 // `at`, in table order.
-std::vector<std::uint32_t> put_strings(std::string& bytes, std::uint64_t at, const Block& block,
-                                       std::size_t number, StringOrder order) {
+std::vector<std::uint32_t> put_strings(std::string& bytes, std::uint64_t at, const Block& block, std::size_t number,
+                                       StringOrder order) {
     std::vector<std::uint32_t> offsets(block.size());
     std::uint32_t text = 0;
     for (const std::size_t j : storage_order(block.size(), number, order)) {
@@ -213,8 +212,8 @@ std::vector<HiddenFile> numbered_hidden_files() {
         char name[16];
         std::snprintf(name, sizeof name, "FILE%03d.BIN", i);
         const std::uint32_t sectors = static_cast<std::uint32_t>(i % 3);
-        files.push_back({name, first_data_sector + 2 * static_cast<std::uint32_t>(i), sectors,
-                         pattern(name, sectors * sector)});
+        files.push_back(
+            {name, first_data_sector + 2 * static_cast<std::uint32_t>(i), sectors, pattern(name, sectors * sector)});
     }
     return files;
 }
@@ -242,7 +241,9 @@ std::vector<Patch> iso_descriptors(std::uint32_t volume_sectors, int supplementa
         descriptor[6] = 1;  // the descriptor's version
         if (!last) {
             put_u32le(descriptor, 80, volume_sectors);
-            for (int byte = 0; byte < 4; ++byte) descriptor[84 + byte] = static_cast<char>(volume_sectors >> (24 - 8 * byte));
+            for (int byte = 0; byte < 4; ++byte) {
+                descriptor[84 + byte] = static_cast<char>(volume_sectors >> (24 - 8 * byte));
+            }
         }
         patches.push_back({(16 + static_cast<std::uint64_t>(i)) * sector, descriptor});
     }
@@ -255,8 +256,7 @@ std::string flatten(const std::vector<Patch>& patches) {
     return bytes;
 }
 
-bool write_sparse_file(const std::string& path, const std::vector<Patch>& patches,
-                       std::uint64_t size) {
+bool write_sparse_file(const std::string& path, const std::vector<Patch>& patches, std::uint64_t size) {
     const std::filesystem::path file = std::filesystem::u8path(path);
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -92,8 +92,7 @@ std::string flatten(const std::vector<Patch>& patches);
 
 // Writes a file from patches, sparse where nothing is written; `size` 0 means "up to the
 // last patch". Returns false when the file cannot be written.
-bool write_sparse_file(const std::string& path, const std::vector<Patch>& patches,
-                       std::uint64_t size = 0);
+bool write_sparse_file(const std::string& path, const std::vector<Patch>& patches, std::uint64_t size = 0);
 bool write_file(const std::string& path, std::string_view bytes);
 
 }  // namespace fixtures

@@ -38,8 +38,7 @@ struct Recording {
 
 class RecordingFolder final : public frame::OutputFolder {
 public:
-    RecordingFolder(std::string path, Recording& recording)
-        : OutputFolder(std::move(path)), recording_(recording) {}
+    RecordingFolder(std::string path, Recording& recording) : OutputFolder(std::move(path)), recording_(recording) {}
     frame::Result<std::unique_ptr<frame::OutputFolder>> folder(const std::string& name) override;
     frame::Result<std::unique_ptr<frame::OutputFile>> file(const std::string& name) override;
 

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(recorded.unsafe_names == 0);
     FUZZ_CHECK(input.reads_outside == 0);
     // Every table and entry gives a folder, a file or a message; reads keep pace with them.
-    const std::uint64_t results = recorded.folders.size() + recorded.files.size() +
-                                  static_cast<std::uint64_t>(diagnostics.reported());
+    const std::uint64_t results =
+        recorded.folders.size() + recorded.files.size() + static_cast<std::uint64_t>(diagnostics.reported());
     FUZZ_CHECK(input.reads <= 4 * results + 4);
     for (const recording::RecordedFile& file : recorded.files) FUZZ_CHECK(file.filled);
     return 0;

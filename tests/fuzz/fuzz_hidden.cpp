@@ -1,7 +1,7 @@
 // Fuzzes the hidden file table and its extraction. The fuzzer's bytes are the image from
 // the table's first byte on; everything before it reads as zeros, so inputs stay small.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -20,9 +20,10 @@ public:
         ++reads;
         FUZZ_CHECK(position < size() && count <= size() - position);
         auto* bytes = static_cast<char*>(destination);
-        const std::size_t zeros = position < hidden::table_at
-            ? static_cast<std::size_t>(std::min<std::uint64_t>(count, hidden::table_at - position))
-            : 0;
+        const std::size_t zeros =
+            position < hidden::table_at
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(count, hidden::table_at - position))
+                : 0;
         std::memset(bytes, 0, zeros);
         const std::uint64_t from = position + zeros - hidden::table_at;
         std::memcpy(bytes + zeros, table_.data() + from, count - zeros);

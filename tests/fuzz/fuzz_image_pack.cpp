@@ -68,13 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint64_t at = 0; at < image_size; at += sector) {  // each sector a byte of its own
         std::fill_n(&image[at], std::min(sector, image_size - at), static_cast<char>(at / sector * 131));
     }
-    image.replace(hidden::table_at, table_bytes, rest.substr(0, table_bytes) + std::string(table_bytes - std::min(table_bytes, rest.size()), '\0'));
+    image.replace(hidden::table_at, table_bytes,
+                  rest.substr(0, table_bytes) + std::string(table_bytes - std::min(table_bytes, rest.size()), '\0'));
     if (rest.size() > table_bytes) {
         const std::string start = rest.substr(table_bytes, hidden::table_at);
         image.replace(0, start.size(), start);
     }
     if (iso & 1) {
-        for (const fixtures::Patch& patch : fixtures::iso_descriptors(static_cast<std::uint32_t>(choices.next() % 2048), iso >> 1 & 3)) {
+        for (const fixtures::Patch& patch :
+             fixtures::iso_descriptors(static_cast<std::uint32_t>(choices.next() % 2048), iso >> 1 & 3)) {
             image.replace(patch.at, patch.bytes.size(), patch.bytes);
         }
     }
@@ -103,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const rebuild::PlacedFile& placed : plan.placed) {
         const hidden::HiddenEntry& entry = entries.entries[placed.entry];
         if (!placed.moved) owned.push_back({entry.data_at, entry.data_at + std::uint64_t{entry.sectors} * sector});
-        const std::uint64_t fields = hidden::table_at + (entry.number - 1) * hidden::entry_size + hidden::start_field_at;
+        const std::uint64_t fields =
+            hidden::table_at + (entry.number - 1) * hidden::entry_size + hidden::start_field_at;
         owned.push_back({fields, fields + 8});
         for (std::size_t i = 0; i < changed.size(); ++i) {
             if (changed[i].entry == placed.entry) placed_contents[entry.number] = &contents[i];

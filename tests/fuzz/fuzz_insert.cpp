@@ -34,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const InsertCase c = fuzz_insert::decode({reinterpret_cast<const char*>(data), size});
     const bool is_ctd = c.choices & fuzz_insert::ctd;
     const dumpers::ScriptFormat& format = is_ctd ? dumpers::ctd_format : dumpers::bin_format;
-    const auto layout_choice = c.choices & fuzz_insert::in_order ? fixtures::BlockLayout::in_order
-                                                                 : fixtures::BlockLayout::reversed;
-    const auto order = c.choices & fuzz_insert::shuffled ? fixtures::StringOrder::shuffled : fixtures::StringOrder::table;
+    const auto layout_choice =
+        c.choices & fuzz_insert::in_order ? fixtures::BlockLayout::in_order : fixtures::BlockLayout::reversed;
+    const auto order =
+        c.choices & fuzz_insert::shuffled ? fixtures::StringOrder::shuffled : fixtures::StringOrder::table;
     const std::string script = is_ctd ? fixtures::make_ctd(c.blocks, layout_choice, order)
                                       : fixtures::make_bin(c.blocks, layout_choice, order);
     frame::MemoryInput input(script);

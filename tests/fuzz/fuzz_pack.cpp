@@ -81,9 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (std::uint64_t i = 0; i < archive.size(); ++i) {
-        const bool own = std::any_of(owned.begin(), owned.end(), [&](const auto& range) {
-            return i >= range.first && i < range.second;
-        });
+        const bool own = std::any_of(owned.begin(), owned.end(),
+                                     [&](const auto& range) { return i >= range.first && i < range.second; });
         FUZZ_CHECK(own || out.bytes[i] == archive[i]);
     }
 

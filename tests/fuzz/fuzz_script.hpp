@@ -8,8 +8,7 @@
 #include "recording.hpp"
 #include "script_format.hpp"
 
-inline int fuzz_script(const dumpers::ScriptFormat& format, const std::uint8_t* data,
-                       std::size_t size) {
+inline int fuzz_script(const dumpers::ScriptFormat& format, const std::uint8_t* data, std::size_t size) {
     recording::CountingInput input({reinterpret_cast<const char*>(data), size});
     const frame::Result<bool> accepted = format.accepts(input);
     if (!accepted || !*accepted) return 0;

@@ -23,7 +23,9 @@ std::vector<std::string> insert_seeds() {
     using namespace fuzz_insert;
     const std::vector<InsertCase> cases = {
         {0, 0, {{"a<end>\n\n<start>b", "c"}, {}, {"x"}}, ""},
-        {ctd | crlf | edit, 1, {{"Hello\r\nthere", "bye"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\n"}},
+        {ctd | crlf | edit,
+         1,
+         {{"Hello\r\nthere", "bye"}, {}, {"a<end>\r\n\r\n<start>b", "Line one\r\n"}},
          "BYE, and longer than before"},
         {in_order | shuffled | bom, 0, {{"x\n\n\n[FILE 2]\n\n", "y", "w"}, {"z<end>\n\n\n\n\n[FILE 3]\n\n"}}, ""},
         {edit, 3, {{"one", "two"}, {"three", "four\nlines"}}, "4\r\nlines"},
@@ -61,15 +63,17 @@ int main(int argc, char** argv) {
     const bool ok =
         write_seeds(root + "/archive",
                     {fixtures::make_dat({{1, 1, {{"a", 1, 1, "a"}, {"b", 0, 2, ""}}}, {0xFFFFFFFF, 3, {}}}),
-                     fixtures::make_dat({{7, 1, {{"../x", 1, 1, "x"}, {"..", 2, 1, ""}}}}),
-                     fixtures::make_dat({})}) &&
+                     fixtures::make_dat({{7, 1, {{"../x", 1, 1, "x"}, {"..", 2, 1, ""}}}}), fixtures::make_dat({})}) &&
         write_seeds(root + "/bin", {fixtures::make_bin(script), fixtures::make_bin({})}) &&
         write_seeds(root + "/ctd", {fixtures::make_ctd(script), fixtures::make_ctd({})}) &&
         // korpack's plan: an archive, then 8 bytes that choose the edits.
         write_seeds(root + "/pack",
-                    {fixtures::make_dat({{1, 1, {{"a", 1, 1, "a"}, {"b", 2, 2, "b"}, {"c", 4, 1, "c"}}}}) + "\x01\x02\x03\x04\x05\x06\x07\x08",
-                     fixtures::make_dat({{3, 1, {{"small", 1, 2, pattern("s", 4096)}, {"wide", 3, 2, "w"}, {"inner", 4, 1, ""}}},
-                                         {3, 10, {{"small", 1, 1, "later"}}}}) + std::string(8, '\xFF')}) &&
+                    {fixtures::make_dat({{1, 1, {{"a", 1, 1, "a"}, {"b", 2, 2, "b"}, {"c", 4, 1, "c"}}}}) +
+                         "\x01\x02\x03\x04\x05\x06\x07\x08",
+                     fixtures::make_dat(
+                         {{3, 1, {{"small", 1, 2, pattern("s", 4096)}, {"wide", 3, 2, "w"}, {"inner", 4, 1, ""}}},
+                          {3, 10, {{"small", 1, 1, "later"}}}}) +
+                         std::string(8, '\xFF')}) &&
         write_seeds(root + "/hidden", {table, table.substr(0, 100)}) &&
         // vimpack's plan: 8 bytes that choose the edits, the ISO 9660 byte, the image's size
         // past its table (sectors, then bytes), then the table: with and without

@@ -24,7 +24,7 @@ struct Choices {
 // at most 8: each with its file and the changed file the plan is given.
 struct Edits {
     std::vector<std::string> contents;
-    std::vector<frame::MemoryInput> files;     // over `contents`
+    std::vector<frame::MemoryInput> files;      // over `contents`
     std::vector<rebuild::ChangedFile> changed;  // over `files`, by entry
 };
 

@@ -28,8 +28,8 @@ Function next(const char* name) {
 }
 
 template <typename Offset>
-ssize_t read_unless_failing(ssize_t (*real)(int, void*, size_t, Offset), int descriptor, void* buffer,
-                            size_t count, Offset position) {
+ssize_t read_unless_failing(ssize_t (*real)(int, void*, size_t, Offset), int descriptor, void* buffer, size_t count,
+                            Offset position) {
     if (fails(position, count)) {
         errno = EIO;
         return -1;
@@ -68,8 +68,8 @@ ssize_t pread64(int descriptor, void* buffer, size_t count, off64_t position) {
     return read_unless_failing(real, descriptor, buffer, count, position);
 }
 
-ssize_t copy_file_range(int input, loff_t* input_position, int output, loff_t* output_position,
-                        size_t count, unsigned int flags) {
+ssize_t copy_file_range(int input, loff_t* input_position, int output, loff_t* output_position, size_t count,
+                        unsigned int flags) {
     if (input_position && fails(*input_position, count)) {
         errno = EIO;
         return -1;

@@ -26,7 +26,7 @@ struct RunOptions {
     RunOptions(std::string in = {}, std::uint64_t size_limit = 0)  // NOLINT: braces read well
         : directory(std::move(in)), file_size_limit(size_limit) {}
 
-    std::string directory;          // working directory of the tool
+    std::string directory;              // working directory of the tool
     std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE in bytes when nonzero
     unsigned open_files_limit = 0;      // RLIMIT_NOFILE when nonzero
     // Standard output: captured by default; or this file (such as "/dev/full"); or a pipe
@@ -37,7 +37,7 @@ struct RunOptions {
     // back from them.
     bool standard_streams_shut = false;
     std::vector<std::pair<std::string, std::string>> environment;  // set for the tool
-    bool as_nobody = false;  // when run as root, the tool runs as the user nobody
+    bool as_nobody = false;                                        // when run as root, the tool runs as the user nobody
     // POSIX: the tool's umask, when set; and the signals it starts with ignored, as nohup
     // or a shell's background job would start it.
     std::optional<unsigned> umask;
@@ -59,32 +59,31 @@ bool running_as_root();
 // Runs `program` with `arguments`, its standard output and error read to their end. On
 // Windows, where console programs end their lines with CR LF, every line end must be CR
 // LF (a bare LF fails the test) and is given back as LF, as the tests spell text.
-Run run_program(const std::string& program, const std::vector<std::string>& arguments,
-                const RunOptions& options);
+Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options);
 
 // What a test needs that this system may not offer: null where it is there, otherwise why
 // not. A test that needs it starts with SKIP_UNLESS_SUPPORTED(member).
 struct Unsupported {
-    const char* file_size_limit;  // RunOptions::file_size_limit
-    const char* preloading;       // a library preloaded into the tool (LD_PRELOAD)
-    const char* full_device;      // RunOptions::stdout_file = "/dev/full"
-    const char* fifo;             // make_fifo
-    const char* symbolic_link;    // make_symlink
-    const char* permission_bits;  // POSIX permission bits on files and folders
-    const char* forked_work;      // run_then_terminate
-    const char* shut_streams;     // RunOptions::standard_streams_shut
-    const char* longest_names;    // names of 255 bytes in a test's folder
-    const char* peak_memory;      // Run::max_rss_kib measures the tool alone
-    const char* open_files_limit; // RunOptions::open_files_limit
-    const char* huge_files;       // files of several GiB (sparse) in a test's folder
+    const char* file_size_limit;   // RunOptions::file_size_limit
+    const char* preloading;        // a library preloaded into the tool (LD_PRELOAD)
+    const char* full_device;       // RunOptions::stdout_file = "/dev/full"
+    const char* fifo;              // make_fifo
+    const char* symbolic_link;     // make_symlink
+    const char* permission_bits;   // POSIX permission bits on files and folders
+    const char* forked_work;       // run_then_terminate
+    const char* shut_streams;      // RunOptions::standard_streams_shut
+    const char* longest_names;     // names of 255 bytes in a test's folder
+    const char* peak_memory;       // Run::max_rss_kib measures the tool alone
+    const char* open_files_limit;  // RunOptions::open_files_limit
+    const char* huge_files;        // files of several GiB (sparse) in a test's folder
 };
 extern const Unsupported unsupported;
 
 // Whether the tools follow Windows' file name rule and case-blind names (built for Windows).
 extern const bool windows_file_names;
 
-#define SKIP_UNLESS_SUPPORTED(what)                                                    \
-    do {                                                                              \
+#define SKIP_UNLESS_SUPPORTED(what)                                                     \
+    do {                                                                                \
         if (const char* why_not = ::support::unsupported.what) GTEST_SKIP() << why_not; \
     } while (false)
 

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -53,8 +53,18 @@ const char* huge_files_missing() {
 // Set by the build: TOOLS_NO_PRELOAD, null or why no library can be preloaded into the
 // tools (a static program loads nothing); TOOLS_NO_PEAK_MEMORY, null or why a tool's peak
 // memory is not its own (an emulator, the sanitizers).
-const Unsupported unsupported{nullptr, TOOLS_NO_PRELOAD, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              longest_names_missing(), TOOLS_NO_PEAK_MEMORY, nullptr, huge_files_missing()};
+const Unsupported unsupported{nullptr,
+                              TOOLS_NO_PRELOAD,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              longest_names_missing(),
+                              TOOLS_NO_PEAK_MEMORY,
+                              nullptr,
+                              huge_files_missing()};
 
 namespace {
 
@@ -84,8 +94,7 @@ std::string read_all(int pipe) {
 
 }  // namespace
 
-Run run_program(const std::string& program, const std::vector<std::string>& arguments,
-                const RunOptions& options) {
+Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
     std::vector<std::string> command = launcher();
     // The tool's own peak memory comes from a small program between this one and the
     // tool (TOOLS_PEAK_MEMORY_RUN, where the build has it). Under an emulator there is no
@@ -172,8 +181,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
         }
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (measured) {
         const std::string peak = read_all(report_pipe[0]);
         ::close(report_pipe[0]);
@@ -201,11 +209,11 @@ bool nobody_can_run(const std::string& program, const std::string& directory) {
     if (child == 0) {
         if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
         const int program_access = launcher().empty() ? X_OK : X_OK | R_OK;
-        ::_exit(::access(program.c_str(), program_access) == 0 && ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+        ::_exit(::access(program.c_str(), program_access) == 0 && ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0
+                                                                                                                : 1);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <thread>
 
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 namespace support {
 
@@ -106,8 +106,7 @@ void take_line_ends(std::string& text, const char* stream) {
 
 }  // namespace
 
-Run run_program(const std::string& program, const std::vector<std::string>& arguments,
-                const RunOptions& options) {
+Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
     std::wstring line;
     append_argument(line, wide(program));
     for (const std::string& argument : arguments) append_argument(line, wide(argument));
@@ -118,8 +117,8 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     if (!::CreatePipe(&err_read, &err_write, &inherited, 0)) return {};
     ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    HANDLE no_input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                                    OPEN_EXISTING, 0, nullptr);
+    HANDLE no_input =
+        ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
     // A pipe with no reader from the start, so that every write to it fails.
     HANDLE closed_read = nullptr, closed_write = nullptr;
     if (options.stdout_closed) {
@@ -162,7 +161,9 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
                                    directory.empty() ? nullptr : directory.c_str(), &startup, &process);
         if (!started) start_error = ::GetLastError();
     }
-    for (const auto& [name, value] : saved) ::SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
+    for (const auto& [name, value] : saved) {
+        ::SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
+    }
     ::CloseHandle(out_write);
     ::CloseHandle(err_write);
     ::CloseHandle(no_input);
@@ -230,18 +231,19 @@ std::uint64_t next_data(const std::string&, std::uint64_t position) { return pos
 bool make_fifo(const std::string&) { return false; }
 
 bool make_symlink(const std::string& target, const std::string& path) {
-    const DWORD kind = std::filesystem::is_directory(std::filesystem::u8path(path).parent_path() /
-                                                     std::filesystem::u8path(target))
-                           ? SYMBOLIC_LINK_FLAG_DIRECTORY
-                           : 0;
+    const DWORD kind =
+        std::filesystem::is_directory(std::filesystem::u8path(path).parent_path() / std::filesystem::u8path(target))
+            ? SYMBOLIC_LINK_FLAG_DIRECTORY
+            : 0;
     return ::CreateSymbolicLinkW(wide(path).c_str(), wide(target).c_str(),
                                  kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
            ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::uint64_t link_count(const std::string& path) {
-    HANDLE file = ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = ::GetFileInformationByHandle(file, &information);
