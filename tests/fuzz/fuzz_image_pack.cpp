@@ -22,10 +22,13 @@ namespace {
 constexpr std::uint64_t sector = 2048;
 constexpr std::uint64_t largest_output = 16 * 1024 * 1024;  // rebuilt in memory
 
+// The table of an image laid out whole in memory: every read succeeds.
 hidden::HiddenTable table_of(const std::string& image) {
     frame::MemoryInput input(image);
     frame::ByteReader reader(input);
-    return hidden::read_hidden_table(reader);
+    frame::Result<hidden::HiddenTable> table = hidden::read_hidden_table(reader);
+    FUZZ_CHECK(table);
+    return table.take();
 }
 
 // The part of an entry's first `length` extracted bytes that the image holds; the rest
@@ -82,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const hidden::HiddenTable table = table_of(image);
-    FUZZ_CHECK(table.fault == 0);
     frame::MemoryInput input(image);
     frame::ByteReader reader(input);
     const hidden::ImageEntries entries = hidden::image_entries(table, hidden::read_iso_volume(reader));
@@ -126,10 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const hidden::HiddenTable after = table_of(out.bytes);
-    FUZZ_CHECK(after.fault == 0);
     for (std::size_t i = 0; i < hidden::entry_count; ++i) {
-        const hidden::HiddenEntry& old_entry = table.entries[i];
-        const hidden::HiddenEntry& new_entry = after.entries[i];
+        const hidden::HiddenEntry& old_entry = table[i];
+        const hidden::HiddenEntry& new_entry = after[i];
         FUZZ_CHECK(new_entry.name == old_entry.name);
         if (const std::string* file = placed_contents[old_entry.number]) {
             FUZZ_CHECK(new_entry.sectors == (file->size() + sector - 1) / sector);
