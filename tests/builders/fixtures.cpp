@@ -209,7 +209,7 @@ std::vector<HiddenFile> numbered_hidden_files() {
     std::vector<HiddenFile> files;
     const std::uint32_t first_data_sector = 600;  // past the table, which ends in sector 583
     for (int i = 0; i < hidden_entries; ++i) {
-        char name[16];
+        char name[24];  // room for any int, though the names here have 3 digits
         std::snprintf(name, sizeof name, "FILE%03d.BIN", i);
         const std::uint32_t sectors = static_cast<std::uint32_t>(i % 3);
         files.push_back(
