@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <thread>
 
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 namespace support {
 
