@@ -1,6 +1,7 @@
 // Reading the ISO 9660 volume descriptor set, and its size field written back.
 #include "iso_volume.hpp"
 
+#include "hidden_table.hpp"
 #include "little_endian.hpp"
 #include "sectors.hpp"
 
@@ -8,8 +9,11 @@ namespace hidden {
 
 IsoVolume read_iso_volume(frame::ByteReader& reader) {
     IsoVolume volume;
+    // The set lies before the hidden table, which is the game's and no descriptor: an image
+    // of "CD001" sectors without a terminator costs no memory past that.
     for (std::uint64_t sector = iso_first_descriptor_sector;
-         reader.holds(sector * frame::sector_size, frame::sector_size); ++sector) {
+         (sector + 1) * frame::sector_size <= table_at && reader.holds(sector * frame::sector_size, frame::sector_size);
+         ++sector) {
         const std::uint64_t at = sector * frame::sector_size;
         reader.seek(at);
         const std::uint8_t type = reader.u8();
