@@ -76,7 +76,8 @@ void extract_archive(const frame::Input& input, const std::string& input_name, f
     extraction.finish();
 }
 
-int run_korbex(const std::string& input_path, frame::Diagnostics& diagnostics) {
+int run_korbex(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);

@@ -42,8 +42,9 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
 
 }  // namespace
 
-int run_korpack(const std::string& input_path, const std::optional<std::string>& output_path,
-                frame::Diagnostics& diagnostics) {
+int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    const std::string& input_path = request.input_path;
+    const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> root = frame::run_base_name(input_path, diagnostics);

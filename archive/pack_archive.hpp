@@ -5,12 +5,12 @@
 #include <string>
 
 #include "diagnostics.hpp"
+#include "request.hpp"
 
 namespace archive {
 
 // The whole of korpack on one input path and an optional output path (by default
 // "<base>.new.dat" beside the input): returns the exit status.
-int run_korpack(const std::string& input_path, const std::optional<std::string>& output_path,
-                frame::Diagnostics& diagnostics);
+int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics);
 
 }  // namespace archive

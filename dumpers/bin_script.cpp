@@ -23,8 +23,8 @@ void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
 
 const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts, walk_bin_block, 16};
 
-int run_bindump(const std::string& input_path, frame::Diagnostics& diagnostics) {
-    return run_dump(bin_format, input_path, diagnostics);
+int run_bindump(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    return run_dump(bin_format, request, diagnostics);
 }
 
 }  // namespace dumpers

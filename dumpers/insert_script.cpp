@@ -50,8 +50,10 @@ Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std
     return place_strings(input, layout, text, read.strings, folded);
 }
 
-int run_insert(const ScriptFormat& format, const char* dumper, const std::string& input_path,
-               const std::optional<std::string>& output_path, std::FILE* progress, frame::Diagnostics& diagnostics) {
+int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
+               frame::Diagnostics& diagnostics) {
+    const std::string& input_path = request.input_path;
+    const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
     const frame::Result<bool> accepted = format.accepts(*input);
@@ -114,14 +116,12 @@ int run_insert(const ScriptFormat& format, const char* dumper, const std::string
     return diagnostics.status();
 }
 
-int run_bininsert(const std::string& input_path, const std::optional<std::string>& output_path,
-                  frame::Diagnostics& diagnostics) {
-    return run_insert(bin_format, "bindump", input_path, output_path, stdout, diagnostics);
+int run_bininsert(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    return run_insert(bin_format, "bindump", request, stdout, diagnostics);
 }
 
-int run_ctdinsert(const std::string& input_path, const std::optional<std::string>& output_path,
-                  frame::Diagnostics& diagnostics) {
-    return run_insert(ctd_format, "ctddump", input_path, output_path, stdout, diagnostics);
+int run_ctdinsert(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    return run_insert(ctd_format, "ctddump", request, stdout, diagnostics);
 }
 
 }  // namespace dumpers

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diagnostics.hpp"
+#include "request.hpp"
 #include "script_format.hpp"
 #include "script_layout.hpp"
 #include "string_placement.hpp"
@@ -24,12 +25,10 @@ Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std
 // beside it), under a temporary name renamed when complete. A dump that does not fit its
 // script writes nothing. A line for each changed string, then a summary, go to `progress`.
 // Returns the exit status.
-int run_insert(const ScriptFormat& format, const char* dumper, const std::string& input_path,
-               const std::optional<std::string>& output_path, std::FILE* progress, frame::Diagnostics& diagnostics);
+int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
+               frame::Diagnostics& diagnostics);
 
-int run_bininsert(const std::string& input_path, const std::optional<std::string>& output_path,
-                  frame::Diagnostics& diagnostics);
-int run_ctdinsert(const std::string& input_path, const std::optional<std::string>& output_path,
-                  frame::Diagnostics& diagnostics);
+int run_bininsert(const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_ctdinsert(const frame::Request& request, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -96,7 +96,8 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
     walk_blocks(input, input_name, format, writer, diagnostics);
 }
 
-int run_dump(const ScriptFormat& format, const std::string& input_path, frame::Diagnostics& diagnostics) {
+int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
+    const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
     const frame::Result<bool> accepted = format.accepts(*input);

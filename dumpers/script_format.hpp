@@ -8,6 +8,7 @@
 
 #include "byte_reader.hpp"
 #include "diagnostics.hpp"
+#include "request.hpp"
 #include "result.hpp"
 #include "string_table.hpp"
 #include "text_dump.hpp"
@@ -70,6 +71,6 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
 
 // Opens the input; turns it away with the format's message (status 0, no dump), or
 // writes the dump to the base name + ".txt". Returns the exit status.
-int run_dump(const ScriptFormat& format, const std::string& input_path, frame::Diagnostics& diagnostics);
+int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -18,41 +18,54 @@ struct Banner {
     const char* title;
     const char* usage;
     const char* summary;  // for --help
+    unsigned options;     // Option flags
 };
 
 constexpr Banner banners[] = {
     {"korbex", "Quorvane Dat Extractor by Ketterl v0.9 -", "korbex file.dat",
      "Unpacks the archive into the folder named after it, beside it: a folder \"Table <id>\"\n"
-     "per table, holding that table's files. One line per file.\n"},
+     "per table, holding that table's files. One line per file.\n",
+     option_list},
     {"bindump", "Quorvane Bin Dumper by Ketterl v0.9 -", "korbex file.bin",
-     "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n"},
+     "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n", option_table},
     {"ctddump", "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd",
-     "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n"},
+     "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n", option_table},
     {"vimlorn", "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso",
      "Copies the 144 hidden files listed in the disc image into the folder ISO of the\n"
-     "working directory. One line per file.\n"},
+     "working directory. One line per file.\n",
+     option_list},
     {"korpack", "Quorvane Dat Packer by Ketterl v0.9 -", "korpack file.dat [out.dat]",
      "Rebuilds the archive with the files changed in the folder korbex made beside it, and\n"
      "writes <name>.new.dat beside it (or out.dat). One line per changed file, then a\n"
-     "summary.\n"},
+     "summary.\n",
+     option_output | option_check},
     {"bininsert", "Quorvane Bin Inserter by Ketterl v0.9 -", "bininsert file.bin [out.bin]",
      "Puts the strings of the edited text dump <name>.txt back into the .bin script, and\n"
      "writes <name>.new.bin beside it (or out.bin). One line per changed string, then a\n"
-     "summary.\n"},
+     "summary.\n",
+     option_output | option_check | option_table},
     {"ctdinsert", "Quorvane Ctd Inserter by Ketterl v0.9 -", "ctdinsert file.ctd [out.ctd]",
      "Puts the strings of the edited text dump <name>.txt back into the .ctd file, and\n"
      "writes <name>.new.ctd beside it (or out.ctd). One line per changed string, then a\n"
-     "summary.\n"},
+     "summary.\n",
+     option_output | option_check | option_table},
     {"vimpack", "Quorvane Hidden Files Packer by Ketterl v0.9 -", "vimpack file.iso [out.iso]",
      "Puts the files changed in the folder ISO that vimlorn made (in the working directory,\n"
      "or else beside the image) back into the disc image, and writes <name>.new.iso beside\n"
-     "it (or out.iso). No other sector moves. One line per changed file, then a summary.\n"},
+     "it (or out.iso). No other sector moves. One line per changed file, then a summary.\n",
+     option_output},
+};
+
+constexpr const char* option_texts[][2] = {
+    {nullptr, nullptr},  // option_output is in the usage line
+    {"--list", "write one line per entry (tab-separated columns) and nothing else"},
+    {"--check", "report what the run would do, and write nothing"},
+    {"--table FILE", "show and read the strings' bytes through the character table FILE"},
 };
 
 constexpr const char* help_tail =
-    "\n"
-    "Options (in place of the file): --help, --version; \"--\" before a file whose name\n"
-    "starts with \"--\".\n"
+    "  --help, -h    this text; --version: the version\n"
+    "  --            before a file whose name starts with \"-\"\n"
     "Exit status: 0 everything was written; 1 the run finished, but something could not be\n"
     "written or read; 2 nothing could be done.\n";
 
@@ -62,13 +75,21 @@ const Banner& banner(Tool tool) { return banners[static_cast<int>(tool)]; }
 
 const char* tool_name(Tool tool) { return banner(tool).name; }
 
+unsigned tool_options(Tool tool) { return banner(tool).options; }
+
 void print_banner(Tool tool) {
     print(stdout, std::string(banner(tool).title) + TOOLS_MAKER_URL + "-\n\n" + banner(tool).usage + "\n\n");
 }
 
 void print_help(Tool tool) {
     print_banner(tool);
-    print(stdout, std::string(banner(tool).summary) + help_tail);
+    std::string text = std::string(banner(tool).summary) + "\nOptions:\n";
+    for (unsigned bit = 1; bit < 4; ++bit) {
+        if (!(banner(tool).options & (1u << bit))) continue;
+        const std::string name = option_texts[bit][0];
+        text += "  " + name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ') + option_texts[bit][1] + "\n";
+    }
+    print(stdout, text + help_tail);
 }
 
 void print_version(Tool tool) { print(stdout, std::string(banner(tool).name) + " " + TOOLS_VERSION + "\n"); }

@@ -8,6 +8,15 @@ enum class Tool { korbex, bindump, ctddump, vimlorn, korpack, bininsert, ctdinse
 // The command name, as used in diagnostics ("korbex: ...").
 const char* tool_name(Tool tool);
 
+// What a tool takes on its command line besides the input path.
+enum Option : unsigned {
+    option_output = 1,  // an output path after the input
+    option_list = 2,    // --list
+    option_check = 4,   // --check
+    option_table = 8,   // --table FILE
+};
+unsigned tool_options(Tool tool);
+
 // Title, the maker's web address, a hyphen, two newlines, the usage line, two newlines.
 void print_banner(Tool tool);
 // The banner, then what the tool does, its options and its exit statuses.

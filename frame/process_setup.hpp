@@ -15,6 +15,10 @@ void set_up_process();
 // script arrives whole.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
+// Whether `argument` asks for help in the system's own way besides "--help" and "-h": "/?"
+// on Windows; nothing on POSIX, where "/?" is a path.
+bool is_system_help_option(const std::string& argument);
+
 // Forgets the last error, before a write to a standard stream; then gives the error of
 // that write when it failed (EIO when the system named none): errno on POSIX; on Windows
 // the system's own code, which the C runtime's errno does not keep (a closed pipe reads

@@ -35,7 +35,8 @@ int extract_hidden_files(const frame::Input& input, const std::string& input_nam
     return 0;
 }
 
-int run_vimlorn(const std::string& input_path, frame::Diagnostics& diagnostics) {
+int run_vimlorn(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
     // The table first: an image whose table cannot be read leaves no ISO folder behind.

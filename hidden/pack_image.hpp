@@ -6,13 +6,13 @@
 #include <string>
 
 #include "diagnostics.hpp"
+#include "request.hpp"
 
 namespace hidden {
 
 // The whole of vimpack on one input path and an optional output path (by default
 // "<base>.new.iso" beside the input): returns the exit status. It reads the folder ISO of
 // the working directory, or when there is none, the one beside the image.
-int run_vimpack(const std::string& input_path, const std::optional<std::string>& output_path,
-                frame::Diagnostics& diagnostics);
+int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics);
 
 }  // namespace hidden

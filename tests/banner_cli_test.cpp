@@ -35,6 +35,9 @@ TEST_P(BannerCli, HelpAndVersionTouchNothing) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.substr(0, banner.size()), banner);
     EXPECT_NE(help.out.find("Exit status: 0 everything was written"), std::string::npos);
+    // -h is the same, and so is a help option after a path: the path is then not read.
+    EXPECT_EQ(support::run_program(c.program, {"-h"}, {dir.path()}).out, help.out);
+    EXPECT_EQ(support::run_program(c.program, {"missing.dat", "--help"}, {dir.path()}).out, help.out);
     const support::Run version = support::run_program(c.program, {"--version"}, {dir.path()});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string(c.name) + " 0.9\n");
@@ -42,6 +45,22 @@ TEST_P(BannerCli, HelpAndVersionTouchNothing) {
     const support::Run dashed = support::run_program(c.program, {"--", "--help"}, {dir.path()});
     EXPECT_EQ(dashed.status, 2);
     EXPECT_EQ(dashed.err, std::string(c.name) + ": \"--help\": No such file or directory\n");
+    EXPECT_TRUE(support::read_tree(dir.path()).empty());
+}
+
+// Paths after the ones a tool takes are not used, as they never were, but the run names
+// them: a user who dropped three files learns why only the first was done.
+TEST_P(BannerCli, FurtherPathsAreNamedAndIgnored) {
+    support::TempDir dir;
+    const BannerCase& c = GetParam();
+    const bool takes_output = std::string(c.usage).find('[') != std::string::npos;
+    const std::vector<std::string> arguments = takes_output ? std::vector<std::string>{"--", "--a", "out", "b", "c"}
+                                                            : std::vector<std::string>{"--", "--a", "b", "c"};
+    const support::Run run = support::run_program(c.program, arguments, {dir.path()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string(c.name) + ": \"b\", \"c\": ignored, " + c.name + " takes " +
+                           (takes_output ? "one input (and an output path)" : "one input") + " at a time\n" + c.name +
+                           ": \"--a\": No such file or directory\n");
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
 

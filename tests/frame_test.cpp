@@ -395,7 +395,7 @@ TEST(ToolEntryTest, MemoryRunningOutIsReported) {
     char* argv[] = {name, input, nullptr};
     testing::internal::CaptureStderr();
     const int status = frame::run_tool(
-        frame::Tool::korpack, 2, argv, +[](const std::string&, frame::Diagnostics&) -> int { throw std::bad_alloc(); });
+        frame::Tool::korpack, 2, argv, +[](const frame::Request&, frame::Diagnostics&) -> int { throw std::bad_alloc(); });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err.rfind("korpack: ", 0), 0u) << err;

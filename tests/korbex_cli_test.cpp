@@ -32,8 +32,8 @@ TEST(KorbexCli, ExtractsEveryTableAndFile) {
 
     const support::Run run = korbex(dir, {"games/data.dat", "ignored", "also ignored"});
 
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);  // further arguments are ignored, with a word
+    EXPECT_EQ(run.err, "korbex: \"ignored\", \"also ignored\": ignored, korbex takes one input at a time\n");
     EXPECT_EQ(run.out,
               "Table 5\\a.bin  [1\\3]\n"
               "Table 5\\" +

@@ -29,4 +29,6 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
+bool is_system_help_option(const std::string&) { return false; }
+
 }  // namespace frame

@@ -68,4 +68,6 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return arguments;
 }
 
+bool is_system_help_option(const std::string& argument) { return argument == "/?"; }
+
 }  // namespace frame

@@ -1,0 +1,18 @@
+// What the command line asks of one run of a tool.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace frame {
+
+// What the command line asks of one run.
+struct Request {
+    std::string input_path;
+    std::optional<std::string> output_path;  // tools that write one file: the path after the input's
+    bool list = false;                       // --list: read the input, write nothing but standard output
+    bool check = false;                      // --check: report what a run would do, write nothing
+    std::optional<std::string> table_path;   // --table FILE: the character table of a dump
+};
+
+}  // namespace frame
