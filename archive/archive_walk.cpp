@@ -68,6 +68,8 @@ void walk_archive(frame::ByteReader& reader, ArchiveVisitor& visitor) {
     if (tables.fault && !last_faulty) visitor.unclosed(nullptr, tables.fault);
 }
 
-std::string table_folder_name(std::uint32_t id) { return "Table " + std::to_string(static_cast<std::int32_t>(id)); }
+std::string table_id_text(std::uint32_t id) { return std::to_string(static_cast<std::int32_t>(id)); }
+
+std::string table_folder_name(std::uint32_t id) { return "Table " + table_id_text(id); }
 
 }  // namespace archive

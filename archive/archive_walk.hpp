@@ -57,7 +57,10 @@ public:
 // Positions are computed in 64 bits, so archives of 2 GiB or more work.
 void walk_archive(frame::ByteReader& reader, ArchiveVisitor& visitor);
 
-// "Table %d", with the id taken as a signed number (0xFFFFFFFF is "Table -1").
+// The id as the archive's folders show it: a signed number (0xFFFFFFFF is "-1").
+std::string table_id_text(std::uint32_t id);
+
+// "Table %d", with the id shown as above (0xFFFFFFFF is "Table -1").
 std::string table_folder_name(std::uint32_t id);
 
 }  // namespace archive

@@ -3,9 +3,11 @@
 
 #include <memory>
 
+#include "archive_faults.hpp"
 #include "archive_walk.hpp"
 #include "base_name.hpp"
 #include "extraction.hpp"
+#include "list_archive.hpp"
 #include "run_input.hpp"
 
 namespace archive {
@@ -21,8 +23,7 @@ public:
         folder_.reset();
         if (!going_on_) return false;
         if (table.fault) {
-            extraction_.warn(frame::quoted(input_name_) + ": table record " + std::to_string(table.number),
-                             frame::read_fault_text(table.fault));
+            warn(table_record_fault(input_name_, table));
             return false;
         }
         frame::Result<std::unique_ptr<frame::OutputFolder>> folder = root_.folder(folder_name_);
@@ -38,7 +39,7 @@ public:
     bool file(const TableRecord&, const FileEntry& entry) override {
         frame::EntryPlace place{input_name_, folder_name_, entry.number};
         if (entry.fault) {
-            extraction_.warn(frame::describe(place), frame::read_fault_text(entry.fault) + ", skipped");
+            warn(entry_fault(place, entry.fault));
             return true;
         }
         std::string line = folder_name_ + "\\" + entry.name + "  [" + std::to_string(entry.number) + "\\" +
@@ -48,14 +49,12 @@ public:
     }
 
     void unclosed(const TableRecord* table, int fault) override {
-        if (!going_on_) return;
-        const std::string what =
-            table ? folder_name_ + " (table record " + std::to_string(table->number) + "), file table"
-                  : std::string("table directory");
-        extraction_.warn(frame::quoted(input_name_) + ": " + what, frame::read_fault_text(fault));
+        if (going_on_) warn(unclosed_fault(input_name_, table, fault));
     }
 
 private:
+    void warn(frame::Report report) { extraction_.warn(std::move(report.what), std::move(report.why)); }
+
     const std::string& input_name_;
     frame::OutputFolder& root_;
     frame::Extraction& extraction_;
@@ -80,6 +79,11 @@ int run_korbex(const frame::Request& request, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
+    // The listing reads the input alone: it names no output.
+    if (request.list) {
+        list_archive(*input, input_path, diagnostics);
+        return diagnostics.status();
+    }
     const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);
     if (!base) return diagnostics.status();
     const frame::Result<std::unique_ptr<frame::OutputFolder>> root = frame::open_output_folder(*base, *input);

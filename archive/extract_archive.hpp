@@ -5,9 +5,9 @@
 #include <string>
 
 #include "diagnostics.hpp"
-#include "request.hpp"
 #include "input.hpp"
 #include "output.hpp"
+#include "request.hpp"
 
 namespace archive {
 

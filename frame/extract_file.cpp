@@ -8,9 +8,13 @@
 namespace frame {
 namespace {
 
-// How many bytes of a copy of `length` bytes at `offset` lie past the end of the input,
-// not counting the tail of a short last sector: an archive or image stored without
-// padding after its last file is sound.
+void add_not_made(const std::string& path, const char* what, int error, FileOutcome& outcome) {
+    outcome.reports.push_back(not_made(path, what, error));
+    outcome.disk_full = is_out_of_space(error);
+}
+
+}  // namespace
+
 std::uint64_t missing_bytes(std::uint64_t input_size, std::uint64_t offset, std::uint64_t length) {
     const std::uint64_t end = offset + length;
     if (end <= input_size) return 0;
@@ -18,13 +22,6 @@ std::uint64_t missing_bytes(std::uint64_t input_size, std::uint64_t offset, std:
     if (input_size % sector_size != 0 && end <= padded) return 0;
     return end - (offset < input_size ? input_size : offset);
 }
-
-void add_not_made(const std::string& path, const char* what, int error, FileOutcome& outcome) {
-    outcome.reports.push_back(not_made(path, what, error));
-    outcome.disk_full = is_out_of_space(error);
-}
-
-}  // namespace
 
 std::string describe(const EntryPlace& place) {
     std::string text = quoted(place.input) + ": ";

@@ -53,6 +53,11 @@ std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFo
 void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder, OutputFile& output,
                     FileOutcome& outcome);
 
+// How many bytes of a copy of `length` bytes at `offset` lie past the end of an input of
+// `input_size` bytes, and are written as zeros, not counting the tail of a short last
+// sector: an archive or image stored without padding after its last file is sound.
+std::uint64_t missing_bytes(std::uint64_t input_size, std::uint64_t offset, std::uint64_t length);
+
 // A folder or file that could not be made or written, with what follows from it (said
 // in place of `consequence` when the disk is full).
 Report not_made(const std::string& path, const char* what, int error, const char* consequence = "");

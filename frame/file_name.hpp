@@ -1,6 +1,7 @@
 // The one decision on whether a name read from an input may be written as a file.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace frame {
@@ -31,6 +32,11 @@ const char* unsafe_name_anywhere(std::string_view name);
 // Names that differ only in case name one file on Windows: the later replaces the earlier,
 // as a file of the same name does everywhere.
 const char* unsafe_windows_name(std::string_view name);
+
+// What two names that may be written (by the rule above) have in common exactly when they
+// name one file in a folder on this system: the name itself on POSIX; on Windows, whose
+// names are blind to case, the name in capitals.
+std::string file_name_key(std::string_view name);
 
 // Whether `c` separates the folders of a path on this system: "/", and on Windows "\" too.
 bool is_path_separator(char c);

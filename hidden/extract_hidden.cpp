@@ -5,6 +5,7 @@
 
 #include "extraction.hpp"
 #include "hidden_table.hpp"
+#include "list_hidden.hpp"
 #include "run_input.hpp"
 
 namespace hidden {
@@ -42,6 +43,10 @@ int run_vimlorn(const frame::Request& request, frame::Diagnostics& diagnostics) 
     // The table first: an image whose table cannot be read leaves no ISO folder behind.
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
+    if (request.list) {
+        list_hidden_table(*table, *input, diagnostics);
+        return diagnostics.status();
+    }
     frame::Result<std::unique_ptr<frame::OutputFolder>> folder = frame::open_output_folder("ISO", *input);
     if (!folder) {
         return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(folder.error()));

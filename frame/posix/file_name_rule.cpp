@@ -5,6 +5,8 @@ namespace frame {
 
 const char* unsafe_file_name(std::string_view name) { return unsafe_name_anywhere(name); }
 
+std::string file_name_key(std::string_view name) { return std::string(name); }
+
 bool is_path_separator(char c) { return c == '/'; }
 
 }  // namespace frame

@@ -1,9 +1,25 @@
 // The file name rule on Windows.
 #include "file_name.hpp"
 
+#include "system.hpp"
+
 namespace frame {
 
 const char* unsafe_file_name(std::string_view name) { return unsafe_windows_name(name); }
+
+std::string file_name_key(std::string_view name) {
+    // A name the rule lets through is UTF-8, so it has a wide form.
+    const Result<std::wstring> wide = windows::wide_path(name);
+    if (!wide || wide->empty()) return std::string(name);
+    // Capitals of the invariant locale, as the system compares names without case.
+    const int length = static_cast<int>(wide->size());
+    std::wstring upper(wide->size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide->data(), length, upper.data(), length, nullptr,
+                        nullptr, 0) != length) {
+        return std::string(name);
+    }
+    return windows::utf8(upper);
+}
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 

@@ -1,0 +1,18 @@
+// korbex --list: the archive's entries as the extraction walks them, and what it does
+// with each, on standard output.
+#pragma once
+
+#include <string>
+
+#include "diagnostics.hpp"
+#include "input.hpp"
+
+namespace archive {
+
+// Writes the header "table\tentry\tname\tstart\tsectors\tbytes\taction" and one line per
+// file entry in walk order (frame/listing.hpp): the table's id as its folder is named
+// (signed), the entry's number in its table, then the listing's columns. A table record or
+// an entry that cannot be read gets no line: it is reported as extraction reports it.
+void list_archive(const frame::Input& input, const std::string& input_name, frame::Diagnostics& diagnostics);
+
+}  // namespace archive
