@@ -18,7 +18,7 @@ public:
     }
 
     bool file(const TableRecord& table, const FileEntry& entry) override {
-        // Tables of one id share their folder, and the listing names them as it does.
+        // Tables of one id share their folder; the record tells them apart.
         const std::string folder = table_folder_name(table.id);
         if (entry.fault) {
             listing_.warn(entry_fault({input_name_, folder, entry.number}, entry.fault));
@@ -27,7 +27,7 @@ public:
         const std::string id = table_id_text(table.id);
         const std::string number = std::to_string(entry.number);
         listing_.entry(id + "\t" + number + "\t", folder, entry.name, entry.data_at, entry.sectors,
-                       "table " + id + " entry " + number);
+                       "table " + id + " (record " + std::to_string(table.number) + ") entry " + number);
         return true;
     }
 

@@ -11,8 +11,11 @@ namespace archive {
 
 // Writes the header "table\tentry\tname\tstart\tsectors\tbytes\taction" and one line per
 // file entry in walk order (frame/listing.hpp): the table's id as its folder is named
-// (signed), the entry's number in its table, then the listing's columns. A table record or
-// an entry that cannot be read gets no line: it is reported as extraction reports it.
+// (signed), the entry's number in its table, then the listing's columns. An entry replaced
+// by a later namesake names it "table <id> (record <n>) entry <m>": tables of one id share
+// a folder, and the record (the table's place in the directory, from 1) tells them apart.
+// A table record or an entry that cannot be read gets no line: it is reported as
+// extraction reports it.
 void list_archive(const frame::Input& input, const std::string& input_name, frame::Diagnostics& diagnostics);
 
 }  // namespace archive

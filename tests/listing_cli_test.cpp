@@ -1,0 +1,221 @@
+// korbex --list and vimlorn --list end to end: the lines, the actions and what extraction
+// does with the same input, the faults and their statuses, and nothing written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "fixtures.hpp"
+#include "process.hpp"
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+using fixtures::pattern;
+
+const char* const control_refused = "holds a control byte, which Windows refuses";
+
+// The lines of `text`, each split at its tabs.
+std::vector<std::vector<std::string>> rows_of(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> row(1);
+        for (const char c : line) {
+            if (c == '\t') {
+                row.emplace_back();
+            } else {
+                row.back() += c;
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A name column read back: every "\xNN" is the byte NN.
+std::string unescaped(const std::string& shown) {
+    std::string name;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\\') {
+            name += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            name += shown[i];
+        }
+    }
+    return name;
+}
+
+// A path as this system's names compare: blind to case on Windows.
+std::string as_compared(std::string path) {
+    if (support::windows_file_names) {
+        for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return path;
+}
+
+// The files the listing says extraction writes (path from `folder_of(row)` and the name in
+// column `name_column`, with the size in its bytes column) against those extraction wrote.
+void expect_extraction_as_listed(const std::string& listing, std::size_t name_column,
+                                 const std::function<std::string(const std::vector<std::string>&)>& folder_of,
+                                 const Tree& extracted) {
+    std::map<std::string, std::size_t> listed, written;
+    const auto rows = rows_of(listing);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string>& row = rows[i];
+        if (row.back().rfind("extract", 0) != 0) continue;
+        listed[as_compared(folder_of(row) + unescaped(row[name_column]))] = std::stoul(row[name_column + 3]);
+    }
+    for (const auto& [path, bytes] : extracted) {
+        if (bytes != "<dir>") written[as_compared(path)] = bytes.size();
+    }
+    EXPECT_EQ(written, listed);
+}
+
+TEST(ListingCli, KorbexListsEveryEntryWithWhatExtractionDoes) {
+    support::TempDir dir;
+    const std::string tabbed = "tab\tx\x01.bin", accented = "caf\xc3\xa9\\x";
+    const std::vector<fixtures::DatTable> tables = {
+        {5, 1, {{"a.bin", 1, 2, pattern("a", 4096)}, {tabbed, 3, 1, pattern("t", 2048)}, {"../up", 4, 1, ""}}},
+        {0xFFFFFFFF, 10, {{"b.bin", 1, 1, pattern("b", 2048)}}},
+        // The same id, so the same folder: its a.bin replaces the first table's, and on
+        // Windows B.BIN replaces b.bin of table 5 below.
+        {5, 20, {{"a.bin", 1, 1, pattern("a2", 2048)}, {accented, 2, 1, ""}, {"b.bin", 3, 1, pattern("b5", 2048)}}},
+        {5, 30, {{"B.BIN", 1, 1, pattern("B", 2048)}}},
+        // The input ends 100 bytes into the first of its three sectors.
+        {7, 40, {{"tail.bin", 1, 3, pattern("tail", 100)}}},
+    };
+    const std::string archive = fixtures::make_dat(tables);
+    ASSERT_TRUE(fixtures::write_file(dir / "d.dat", archive));
+
+    const support::Run run = support::run_program(KORBEX, {"--list", "d.dat"}, {dir.path()});
+
+    const bool windows = support::windows_file_names;
+    const std::string cut = std::to_string(44 * 2048 - archive.size());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "table\tentry\tname\tstart\tsectors\tbytes\taction\n"
+              "5\t1\ta.bin\t2\t2\t4096\tskip: replaced by table 5 (record 3) entry 1\n"
+              "5\t2\ttab\\x09x\\x01.bin\t4\t1\t2048\t" +
+                  (windows ? std::string("skip: unsafe name (") + control_refused + ")" : "extract") +
+                  "\n"
+                  "5\t3\t../up\t5\t1\t2048\tskip: unsafe name (holds a path separator)\n"
+                  "-1\t1\tb.bin\t11\t1\t2048\textract\n"
+                  "5\t1\ta.bin\t21\t1\t2048\textract\n"
+                  "5\t2\tcaf\xc3\xa9\\x5cx\t22\t1\t2048\tskip: unsafe name (holds a path separator)\n"
+                  "5\t3\tb.bin\t23\t1\t2048\t" +
+                  (windows ? "skip: replaced by table 5 (record 4) entry 1" : "extract") +
+                  "\n"
+                  "5\t1\tB.BIN\t31\t1\t2048\textract\n"
+                  "7\t1\ttail.bin\t41\t3\t6144\textract: cut off, " +
+                  cut + " bytes as zeros\n");
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), (Tree{{"d.dat", archive}})));  // nothing made
+
+    // Extraction of the same input writes what the listing says, at the sizes it says.
+    const support::Run extracted = support::run_program(KORBEX, {"d.dat"}, {dir.path()});
+    EXPECT_EQ(extracted.status, 1);
+    Tree tree = support::read_tree(dir / "d");
+    expect_extraction_as_listed(
+        run.out, 2, [](const std::vector<std::string>& row) { return "Table " + row[0] + "/"; }, tree);
+}
+
+TEST(ListingCli, KorbexReportsFaultsAsExtractionDoes) {
+    const std::string archive = fixtures::make_dat({
+        {1, 1, {{"a.bin", 1, 1, pattern("a", 2048)}}},
+        {2, 10, {{"b.bin", 1, 1, pattern("b", 2048)}, {"c.bin", 2, 1, pattern("c", 2048)}}},
+    });
+    const struct {
+        const char* name;
+        std::string bytes;  // of d.dat, when there is one
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        // Cut 10 bytes into table 2's second entry: the entry cannot be read whole.
+        {"file table cut off", archive.substr(0, 10 * 2048 + 48 + 10), 1,
+         "table\tentry\tname\tstart\tsectors\tbytes\taction\n"
+         "1\t1\ta.bin\t2\t1\t2048\textract\n"
+         "2\t1\tb.bin\t11\t1\t2048\textract: cut off, 2048 bytes as zeros\n",
+         "korbex: \"d.dat\": Table 2, entry 2: cut off by the end of the input, skipped\n"},
+        // Cut within the second record: its base sector cannot be read, and the first
+        // table's file table lies past the end.
+        {"table record cut off", archive.substr(0, 32 + 6), 1, "table\tentry\tname\tstart\tsectors\tbytes\taction\n",
+         "korbex: \"d.dat\": Table 1 (table record 1), file table: cut off by the end of the input\n"
+         "korbex: \"d.dat\": table record 2: cut off by the end of the input\n"},
+        {"no input", "", 2, "", "korbex: \"d.dat\": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        Tree before;
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(fixtures::write_file(dir / "d.dat", c.bytes));
+            before["d.dat"] = c.bytes;
+        }
+
+        const support::Run run = support::run_program(KORBEX, {"--list", "d.dat"}, {dir.path()});
+
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), before));
+    }
+}
+
+TEST(ListingCli, VimlornListsEveryEntryWithWhatExtractionDoes) {
+    support::TempDir dir;
+    std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
+    files[1].name = "";
+    files[2].name = "tab\tx\x7f";
+    files[3].name = files[8].name;  // replaced by entry 9
+    files[4].name = "file004.bin";  // on Windows, replaced by entry 6
+    files[5].name = "FILE004.BIN";
+    files[143] = {"FAR.BIN", 5000, 2, ""};  // past the end of the image
+    const std::string image = fixtures::flatten(fixtures::image_patches(files));
+    ASSERT_TRUE(fixtures::write_file(dir / "g.iso", image));
+
+    const support::Run run = support::run_program(VIMLORN, {"--list", "g.iso"}, {dir.path()});
+
+    const bool windows = support::windows_file_names;
+    std::string out = "entry\tname\tstart\tsectors\tbytes\taction\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fixtures::HiddenFile& file = files[i];
+        const std::string action =
+            i == 1   ? "skip: unsafe name (empty name)"
+            : i == 2 ? (windows ? std::string("skip: unsafe name (") + control_refused + ")" : std::string("extract"))
+            : i == 3 ? "skip: replaced by entry 9"
+            : i == 4 && windows ? "skip: replaced by entry 6"
+            : i == 143          ? "extract: cut off, 4096 bytes as zeros"
+                                : "extract";
+        out += std::to_string(i + 1) + "\t" + (i == 2 ? "tab\\x09x\\x7f" : file.name) + "\t" +
+               std::to_string(file.start) + "\t" + std::to_string(file.sectors) + "\t" +
+               std::to_string(file.sectors * 2048) + "\t" + action + "\n";
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(support::same_text(run.out, out));
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), (Tree{{"g.iso", image}})));  // no ISO
+
+    const support::Run extracted = support::run_program(VIMLORN, {"g.iso"}, {dir.path()});
+    EXPECT_EQ(extracted.status, 1);
+    expect_extraction_as_listed(
+        run.out, 1, [](const std::vector<std::string>&) { return std::string(); }, support::read_tree(dir / "ISO"));
+}
+
+TEST(ListingCli, VimlornReportsAShortImageAsExtractionDoes) {
+    support::TempDir dir;
+    const std::string image = fixtures::flatten(fixtures::image_patches(fixtures::numbered_hidden_files()));
+    ASSERT_TRUE(fixtures::write_file(dir / "g.iso", image.substr(0, 1194495)));
+
+    const support::Run run = support::run_program(VIMLORN, {"--list", "g.iso"}, {dir.path()});
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vimlorn: \"g.iso\": too short to hold the hidden file table (1194496 bytes needed)\n");
+    EXPECT_EQ(support::list_tree(dir.path()), std::vector<std::string>{"g.iso"});
+}
+
+}  // namespace
