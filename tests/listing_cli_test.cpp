@@ -173,26 +173,29 @@ TEST(ListingCli, VimlornListsEveryEntryWithWhatExtractionDoes) {
     files[3].name = files[8].name;  // replaced by entry 9
     files[4].name = "file004.bin";  // on Windows, replaced by entry 6
     files[5].name = "FILE004.BIN";
+    files[6].name = "caf\xe9\xc2\x85";      // a byte that is not UTF-8, then a C1 control (U+0085)
     files[143] = {"FAR.BIN", 5000, 2, ""};  // past the end of the image
     const std::string image = fixtures::flatten(fixtures::image_patches(files));
     ASSERT_TRUE(fixtures::write_file(dir / "g.iso", image));
 
     const support::Run run = support::run_program(VIMLORN, {"--list", "g.iso"}, {dir.path()});
 
+    // Each entry's name as listed and its action: as it is and extracted, but for these.
     const bool windows = support::windows_file_names;
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const fixtures::HiddenFile& file : files) shown.emplace_back(file.name, "extract");
+    shown[1].second = "skip: unsafe name (empty name)";
+    shown[2] = {"tab\\x09x\\x7f", windows ? std::string("skip: unsafe name (") + control_refused + ")" : "extract"};
+    shown[3].second = "skip: replaced by entry 9";
+    if (windows) shown[4].second = "skip: replaced by entry 6";
+    shown[6] = {"caf\\xe9\\xc2\\x85",
+                windows ? "skip: unsafe name (is not valid UTF-8, which names must be on Windows)" : "extract"};
+    shown[143].second = "extract: cut off, 4096 bytes as zeros";
     std::string out = "entry\tname\tstart\tsectors\tbytes\taction\n";
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const fixtures::HiddenFile& file = files[i];
-        const std::string action =
-            i == 1   ? "skip: unsafe name (empty name)"
-            : i == 2 ? (windows ? std::string("skip: unsafe name (") + control_refused + ")" : std::string("extract"))
-            : i == 3 ? "skip: replaced by entry 9"
-            : i == 4 && windows ? "skip: replaced by entry 6"
-            : i == 143          ? "extract: cut off, 4096 bytes as zeros"
-                                : "extract";
-        out += std::to_string(i + 1) + "\t" + (i == 2 ? "tab\\x09x\\x7f" : file.name) + "\t" +
-               std::to_string(file.start) + "\t" + std::to_string(file.sectors) + "\t" +
-               std::to_string(file.sectors * 2048) + "\t" + action + "\n";
+        out += std::to_string(i + 1) + "\t" + shown[i].first + "\t" + std::to_string(files[i].start) + "\t" +
+               std::to_string(files[i].sectors) + "\t" + std::to_string(files[i].sectors * 2048) + "\t" +
+               shown[i].second + "\n";
     }
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
