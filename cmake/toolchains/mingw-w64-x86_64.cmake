@@ -11,5 +11,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Wine in a prefix of the build's own, made on first use (see wine-run.sh).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wine-prefix)
+# Wine in a prefix of the build's own, made on first use (see wine-run.sh), or in the one
+# TOOLS_WINE_PREFIX names.
+if(NOT TOOLS_WINE_PREFIX)
+  set(TOOLS_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${TOOLS_WINE_PREFIX})
