@@ -40,6 +40,14 @@ public:
         return longest(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
 
+    // Whether a key longer than `size` bytes starts with `text`.
+    bool extends(const unsigned char* text, std::size_t size) const {
+        std::uint32_t node = size == 0 ? 0 : root_[text[0]];
+        for (std::size_t depth = 1; node != 0 && depth < size; ++depth) {
+            node = nodes_[node].children == 0 ? 0 : child(node, text[depth]);
+        }
+        return (node != 0 || size == 0) && nodes_[node].children != 0;
+    }
     // Whether a key longer than one byte starts with `byte`.
     bool leads_longer(unsigned char byte) const { return root_[byte] != 0 && nodes_[root_[byte]].children != 0; }
     // The length of the longest key.

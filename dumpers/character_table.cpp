@@ -65,6 +65,18 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
     texts_.append(text_padding, '\0');
     by_bytes_ = ByteTrie(std::move(bytes));
     by_text_ = ByteTrie(std::move(texts));
+    pairs_.resize(65536);
+    for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+        const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
+        const ByteTrie::Match match = by_bytes_.longest(two, 2);
+        if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
+        const std::string& text = entries_[match.value].text;
+        if (text.size() > sizeof(Shortcut::text) || text[0] == '$' || text.back() == '<') continue;
+        Shortcut& shortcut = pairs_[pair];
+        std::memcpy(shortcut.text, text.data(), text.size());
+        shortcut.size = static_cast<std::uint8_t>(text.size());
+        shortcut.length = static_cast<std::uint8_t>(match.length);
+    }
     for (const TableEntry& entry : entries_) {
         const auto byte = static_cast<unsigned char>(entry.bytes[0]);
         plain_[byte] = entry.bytes.size() == 1 && entry.text == entry.bytes && byte != '<' && byte != '$' &&
@@ -157,6 +169,28 @@ std::size_t TableDecoder::decode(std::string_view bytes, bool last, ByteSink& ou
             after_open_ = false;
             at = end;
             continue;
+        }
+        if (size - at >= 2) {
+            // The common case, kept to locals: the buffer's bytes may alias any member.
+            const CharacterTable::Shortcut* const pairs = table_.pairs_.data();
+            std::size_t used = used_;
+            const CharacterTable::Shortcut* shortcut = &pairs[data[at] << 8 | data[at + 1]];
+            while (shortcut->length != 0 && used <= buffer_size - sizeof *shortcut) {
+                std::memcpy(buffer_ + used, shortcut, sizeof *shortcut);
+                used += shortcut->size;
+                at += shortcut->length;
+                if (size - at < 2) break;
+                shortcut = &pairs[data[at] << 8 | data[at + 1]];
+            }
+            if (used != used_) {
+                used_ = used;
+                after_open_ = false;
+                continue;
+            }
+            if (shortcut->length != 0) {
+                flush(out);
+                continue;
+            }
         }
         if (!last && size - at < look_ahead_) break;
         const ByteTrie::Match match = table_.by_bytes_.longest(data + at, size - at);

@@ -62,6 +62,15 @@ private:
     ByteTrie by_bytes_, by_text_;  // values: entry indexes
     // Bytes that stand for themselves and start no longer entry: copied in runs.
     bool plain_[256] = {};
+    // What each two bytes begin with, decided without the trie: the text and how many of
+    // the two bytes it stands for, when that is all there is to know (no longer entry
+    // starts with them, the text is short and needs no care after a "<"); else length 0.
+    struct Shortcut {
+        char text[6];  // copied with size and length, as one 8-byte piece
+        std::uint8_t size, length;
+    };
+    static_assert(sizeof(Shortcut) <= text_padding, "a shortcut is copied whole into the padded buffer");
+    std::vector<Shortcut> pairs_;
     std::uint64_t bytes_per_text_byte_ = 1;
 };
 
