@@ -128,6 +128,38 @@ std::vector<fixtures::Block> make_blocks(int strings, int per_block, std::size_t
     return result;
 }
 
+// A character table of the size a Shift-JIS game's has: the printable ASCII bytes as
+// themselves, and 7,000 two-byte entries: every pair of lowercase letters as those letters
+// (so that the strings of make_blocks match one at nearly every byte, and dump exactly as
+// without a table), and Shift-JIS style codes as CJK characters.
+std::string bench_table() {
+    std::string table = "# 95 one-byte and 7,000 two-byte entries\n";
+    const auto hex = [](unsigned byte) {
+        const char digits[] = "0123456789ABCDEF";
+        return std::string{digits[byte >> 4], digits[byte & 15]};
+    };
+    for (unsigned c = 0x20; c < 0x7F; ++c) table += hex(c) + "=" + static_cast<char>(c) + "\n";
+    int pairs = 0;
+    for (unsigned a = 'a'; a <= 'z'; ++a) {
+        for (unsigned b = 'a'; b <= 'z'; ++b, ++pairs) {
+            table += hex(a) + hex(b) + "=" + static_cast<char>(a) + static_cast<char>(b) + "\n";
+        }
+    }
+    std::uint32_t character = 0x4E00;
+    for (unsigned lead = 0x81; lead <= 0xEF && pairs < 7000; ++lead) {
+        if (lead == 0xA0) lead = 0xE0;
+        for (unsigned trail = 0x40; trail <= 0xFC && pairs < 7000; ++trail, ++pairs, ++character) {
+            if (trail == 0x7F) ++trail;
+            table += hex(lead) + hex(trail) + "=";
+            table += static_cast<char>(0xE0 | character >> 12);
+            table += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+            table += static_cast<char>(0x80 | (character & 0x3F));
+            table += "\n";
+        }
+    }
+    return table;
+}
+
 void make_image(const std::string& folder, const Sizes& sizes) {
     std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
     std::uint64_t sector = 600;
@@ -207,7 +239,8 @@ void make_workloads(const std::string& folder, const Sizes& sizes) {
     make_archive(folder, "small", sizes.small_files);
     const auto bin_blocks = make_blocks(sizes.bin_blocks * sizes.strings_per_block, sizes.strings_per_block, 48);
     require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks, BlockLayout::in_order)) &&
-                fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)),
+                fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)) &&
+                fixtures::write_file(folder + "/table.tbl", bench_table()),
             "cannot write the .bin workload");
     const auto ctd_blocks = make_blocks(10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block, 180);
     require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks, BlockLayout::in_order)) &&
@@ -260,8 +293,11 @@ void compare_vimpack_sharing_extents(const std::string& folder, int runs) {
 
 // Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
 void check_dump(const std::string& tool, const std::string& script, const std::string& expected,
-                const std::string& work) {
-    require(run({tool, script}, work).status == 0, tool + " failed on " + script);
+                const std::string& work, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {tool};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(script);
+    require(run(argv, work).status == 0, tool + " failed on " + script);
     const std::string dump = script.substr(0, script.size() - 4) + ".txt";
     require(run({"cmp", "-s", dump, expected}, ".").status == 0, "the dump of " + script + " differs");
 }
@@ -315,6 +351,8 @@ int main(int argc, char** argv) {
         }
     }
     check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
+    const std::vector<std::string> table = {"--table", folder + "/table.tbl"};
+    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work, table);
     check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
     check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
     check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
@@ -385,6 +423,19 @@ int main(int argc, char** argv) {
                   work,
                   work + "/strings.txt",
                   work + "/strings.txt"}},
+                quick_runs);
+    }
+
+    // The same .bin through the character table, against the dump without one.
+    {
+        const std::string script = folder + "/script.bin";
+        std::vector<std::string> with_table = table;
+        with_table.insert(with_table.begin(), BINDUMP);
+        with_table.push_back(script);
+        compare("bin script through a character table of 7,000 two-byte entries: " +
+                    std::to_string(fs::file_size(script) >> 20) + " MiB",
+                {{"bindump --table", with_table, work, "", folder + "/script.txt"},
+                 {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
                 quick_runs);
     }
 

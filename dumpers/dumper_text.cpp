@@ -12,8 +12,9 @@
 
 namespace dumpers {
 
-ScriptDumperText::ScriptDumperText(const frame::Input& input, const ScriptLayout& layout, bool folded)
-    : input_(input), layout_(layout), folded_(folded) {
+ScriptDumperText::ScriptDumperText(const frame::Input& input, const ScriptLayout& layout, bool folded,
+                                   const CharacterTable* table)
+    : input_(input), layout_(layout), folded_(folded), table_(table) {
     std::size_t first = 0;
     for (const std::uint32_t size : layout.section_sizes) {
         first_string_.push_back(first);
@@ -25,8 +26,11 @@ std::optional<std::size_t> ScriptDumperText::section_at(std::string_view text, s
                                                         std::vector<std::string_view>& strings) const {
     const std::size_t first = first_string_[section - 1];
     const std::size_t count = layout_.section_sizes[section - 1];
-    // Folding at most halves a string, so strings longer than that cannot be in the text.
-    const std::uint64_t room = std::uint64_t{text.size() - at} * (folded_ ? 2 : 1);
+    // Folding at most halves a string, and a table's text stands for at most so many bytes
+    // a byte: strings longer than that cannot be in the text.
+    const std::uint64_t room = std::uint64_t{text.size() - at} * (table_    ? table_->bytes_per_text_byte()
+                                                                  : folded_ ? 2
+                                                                            : 1);
     std::uint64_t length = 0;
     std::vector<std::uint64_t> by_position(count);
     for (std::size_t j = 0; j < count; ++j) {
@@ -45,6 +49,7 @@ std::optional<std::size_t> ScriptDumperText::section_at(std::string_view text, s
             return copy.size() < string.length;
         });
         if (fault && fault != frame::error_cut_off) return std::nullopt;
+        if (table_) copy = table_->text_of(copy);
         if (folded_) fold_line_ends(copy);
     }
     std::vector<std::string_view> found;

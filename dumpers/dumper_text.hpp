@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "character_table.hpp"
 #include "dump_reader.hpp"
 #include "input.hpp"
 #include "script_layout.hpp"
@@ -14,8 +15,10 @@ namespace dumpers {
 class ScriptDumperText final : public DumperText {
 public:
     // `folded`: the edited dump's CR LF line ends were read as LF (undo_editor), so the
-    // strings are compared as that left them.
-    ScriptDumperText(const frame::Input& input, const ScriptLayout& layout, bool folded);
+    // strings are compared as that left them. With a `table`, a string's text is its text
+    // through the table.
+    ScriptDumperText(const frame::Input& input, const ScriptLayout& layout, bool folded,
+                     const CharacterTable* table = nullptr);
 
     // A section's strings are read in position order, as the inserters read them, and
     // only as many bytes as the text from `at` could hold.
@@ -26,6 +29,7 @@ private:
     const frame::Input& input_;
     const ScriptLayout& layout_;
     bool folded_;
+    const CharacterTable* table_;
     std::vector<std::size_t> first_string_;  // of each section, into layout_.strings
 };
 

@@ -14,21 +14,11 @@
 #include "rebuilt_name.hpp"
 #include "rebuilt_output.hpp"
 #include "run_input.hpp"
+#include "table_file.hpp"
+#include "whole_file.hpp"
 
 namespace dumpers {
 namespace {
-
-// The whole file at `path`, and which file it is.
-frame::Result<std::string> read_whole(const std::string& path, frame::FileIdentity& identity) {
-    const frame::Result<std::unique_ptr<frame::Input>> file = frame::open_input(path);
-    if (!file) return frame::failure(file.error());
-    identity = (*file)->identity();
-    std::string text(static_cast<std::size_t>((*file)->size()), '\0');
-    if (const int error = text.empty() ? 0 : (*file)->read_at(0, text.data(), text.size())) {
-        return frame::failure(error);
-    }
-    return text;
-}
 
 std::string where(const std::string& dump_path, const DumpFault& fault) {
     std::string text = frame::quoted(dump_path) + ": line " + std::to_string(fault.line) + ": section " +
@@ -39,19 +29,22 @@ std::string where(const std::string& dump_path, const DumpFault& fault) {
 
 }  // namespace
 
-Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded) {
-    const ScriptDumperText dumper(input, layout, folded);
+Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
+                      const CharacterTable* table) {
+    const ScriptDumperText dumper(input, layout, folded, table);
     ReadDump read = read_dump(text, layout.section_sizes, dumper);
     if (read.fault) {
         Placement refused;
         refused.fault = std::move(read.fault);
         return refused;
     }
-    return place_strings(input, layout, text, read.strings, folded);
+    return place_strings(input, layout, text, read.strings, folded, table);
 }
 
 int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
                frame::Diagnostics& diagnostics) {
+    std::optional<CharacterTable> table;
+    if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
     const std::string& input_path = request.input_path;
     const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
@@ -90,7 +83,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                          "starts with a UTF-8 byte-order mark, which is not part of the dump");
     }
     if (changes.crlf) diagnostics.note(frame::quoted(dump_path), "has CRLF line ends throughout, read as LF");
-    const Placement placement = insert_dump(*input, layout, text, changes.crlf);
+    const Placement placement = insert_dump(*input, layout, text, changes.crlf, table ? &*table : nullptr);
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
     frame::Result<std::unique_ptr<frame::StagedFile>> created =

@@ -18,7 +18,9 @@ namespace dumpers {
 // The edited dump `text`, as undo_editor left it (`folded` when it read CR LF as LF), read
 // against the script at `input` and its changed strings placed: the work of an inserter
 // over bytes, whatever holds them. A fault of the dump or of a string is in the result.
-Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded);
+// With a `table`, the dump's strings are the text of the script's through it.
+Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
+                      const CharacterTable* table = nullptr);
 
 // Reads "<base>.txt" against the script at `input_path` and writes the script with the
 // changed strings to `output_path` (by default "<base>.new" and the input's extension,

@@ -8,6 +8,7 @@
 #include "console.hpp"
 #include "output.hpp"
 #include "run_input.hpp"
+#include "table_file.hpp"
 
 namespace dumpers {
 
@@ -97,6 +98,8 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
 }
 
 int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
+    std::optional<CharacterTable> table;
+    if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
     const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
@@ -113,7 +116,7 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     if (!file) return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(file.error()));
 
     dumpers::FileWriter writer(**file);
-    TextDump dump(writer);
+    TextDump dump(writer, table ? &*table : nullptr);
     dump_blocks(*input, input_path, format, dump, diagnostics);
     if (const int error = writer.finish()) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));

@@ -39,22 +39,26 @@ bool same_bytes(frame::ByteReader& reader, const ScriptString& string, std::stri
 
 // Line ends are compared as one kind: an editor may have turned the script's CR LF into
 // LF or the other way round, in a string nobody meant to change.
-bool same_string(frame::ByteReader& reader, const ScriptString& string, std::string_view edited, bool folded) {
+bool same_string(frame::ByteReader& reader, const ScriptString& string, std::string_view edited, bool folded,
+                 const CharacterTable* table) {
+    if (table) return same_but_line_ends(table->text_of(string_bytes(reader, string)), edited, folded);
     if (same_bytes(reader, string, edited)) return true;
     // Folding at most halves either side.
     if (string.length > 2 * std::uint64_t{edited.size()} || edited.size() > 2 * string.length) return false;
     return same_but_line_ends(string_bytes(reader, string), edited, folded);
 }
 
-bool holds_separator(frame::ByteReader& reader, const ScriptString& string) {
-    return string_bytes(reader, string).find(between_strings) != std::string::npos;
+bool holds_separator(frame::ByteReader& reader, const ScriptString& string, const CharacterTable* table) {
+    const std::string bytes = string_bytes(reader, string);
+    return (table ? table->text_of(bytes) : bytes).find(between_strings) != std::string::npos;
 }
 
 // Whether each string of the dump is the original's, compared in position order: strings
 // stored out of table order (as those an inserter moved are) would otherwise cost a window
 // read each.
 std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayout& layout,
-                                    const std::vector<std::string_view>& edited, bool folded) {
+                                    const std::vector<std::string_view>& edited, bool folded,
+                                    const CharacterTable* table) {
     std::vector<bool> unchanged(layout.strings.size());
     std::vector<std::uint64_t> by_position;
     std::size_t first = 0;
@@ -66,7 +70,7 @@ std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayou
         sort_by_position(by_position);
         for (const std::uint64_t key : by_position) {
             const std::size_t i = first + index_of(key);
-            unchanged[i] = same_string(reader, layout.strings[i], edited[i], folded);
+            unchanged[i] = same_string(reader, layout.strings[i], edited[i], folded, table);
         }
         first += count;
     }
@@ -76,7 +80,7 @@ std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayou
 }  // namespace
 
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
-                        const std::vector<std::string_view>& edited, bool folded) {
+                        const std::vector<std::string_view>& edited, bool folded, const CharacterTable* table) {
     frame::ByteReader reader(input);
     Placement placement;
     std::string appended;
@@ -86,18 +90,22 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         placement.fault = DumpFault{line, string.section, string.number, std::move(why)};
         return placement;
     };
-    const std::vector<bool> unchanged = unchanged_strings(reader, layout, edited, folded);
+    const std::vector<bool> unchanged = unchanged_strings(reader, layout, edited, folded, table);
     for (std::size_t i = 0; i < layout.strings.size(); ++i) {
         const ScriptString& string = layout.strings[i];
         const std::string_view text = edited[i];
         if (unchanged[i]) continue;
-        if (text.find(between_strings) != std::string_view::npos && !holds_separator(reader, string)) {
+        if (text.find(between_strings) != std::string_view::npos && !holds_separator(reader, string, table)) {
             return refuse(string, text, "holds \"<end>\", a blank line and \"<start>\", as if a string had been added");
         }
+        CharacterTable::Encoded encoded;
+        if (table && (encoded = table->bytes_of(text)).stop)
+            return refuse(string, text.substr(*encoded.stop), encoded.why);
+        const std::string_view new_bytes = table ? std::string_view(encoded.bytes) : text;
         const rebuild::ByteRange space = string.space();
-        const bool fits = text.size() + 1 <= space.end - space.begin;
+        const bool fits = new_bytes.size() + 1 <= space.end - space.begin;
         if (fits && layout.occupied.count_overlapping(space) == 1) {
-            std::string bytes(text);
+            std::string bytes(new_bytes);
             bytes.resize(space.end - space.begin, '\0');
             placement.output.pieces.push_back({string.position, bytes.size(), nullptr, std::move(bytes)});
             placement.changed.push_back({&string, false, string.position});
@@ -119,7 +127,7 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
             return refuse(string, text, "does not fit in place, and no 32-bit offset reaches the end of the file");
         }
         placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
-        appended.append(text);
+        appended.append(new_bytes);
         appended.push_back('\0');
         placement.changed.push_back({&string, true, position});
     }

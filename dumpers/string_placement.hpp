@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "character_table.hpp"
 #include "dump_reader.hpp"
 #include "input.hpp"
 #include "rebuilt_output.hpp"
@@ -38,7 +39,10 @@ struct Placement {
 // A changed string that holds "<end>", a blank line and "<start>" where the script's
 // string did not is refused as one that looks like an added string. `dump` is the text
 // the strings lie in, for line numbers; `folded` when its CR LF were read as LF (undo_editor).
+// With a `table`, strings are compared as their text through it, and a changed one is put
+// in as the table encodes it, refused where it holds what the table cannot encode.
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
-                        const std::vector<std::string_view>& edited, bool folded);
+                        const std::vector<std::string_view>& edited, bool folded,
+                        const CharacterTable* table = nullptr);
 
 }  // namespace dumpers

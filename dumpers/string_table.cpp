@@ -203,6 +203,7 @@ private:
     // from one string read on its own, or one shorter than expected, to the next.
     void write_run(frame::ByteReader& reader, std::size_t first, std::size_t end, std::size_t used, TextDump& dump,
                    BlockFaults& faults) {
+        if (!dump.verbatim()) return write_run_as_text(reader, first, end, dump, faults);
         std::size_t from = slots_[first].place;
         for (std::size_t i = first; i < end && !dump.failed(); ++i) {
             const StringSlot& slot = slots_[i];
@@ -217,6 +218,19 @@ private:
             }
         }
         if (!dump.failed()) dump.dump_strings({arena_ + from, used - from});
+    }
+
+    // The same, each string written on its own through the dump's character table.
+    void write_run_as_text(frame::ByteReader& reader, std::size_t first, std::size_t end, TextDump& dump,
+                           BlockFaults& faults) {
+        for (std::size_t i = first; i < end && !dump.failed(); ++i) {
+            const StringSlot& slot = slots_[i];
+            if (slot.length == on_its_own) {
+                faults.note_string(i, dump.dump_string(reader, slot.position));
+            } else {
+                dump.dump_string_bytes({arena_ + slot.place + TextDump::string_start.size(), slot.length});
+            }
+        }
     }
 
     std::vector<std::uint64_t>& keys_;  // in position order

@@ -1,5 +1,5 @@
 // The text dump both dumpers write: a numbered section per block, each string copied
-// verbatim between "<start>" and "<end>".
+// verbatim between "<start>" and "<end>", or as its text through a character table.
 //
 //   [FILE 1]\n\n
 //   <start>first string<end>\n\n
@@ -9,22 +9,28 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "byte_reader.hpp"
 #include "byte_sink.hpp"
+#include "character_table.hpp"
 
 namespace dumpers {
 
 class TextDump {
 public:
-    explicit TextDump(dumpers::ByteSink& out) : out_(out) {}
+    // With a `table`, strings are written as their text; the markup stays the same.
+    explicit TextDump(dumpers::ByteSink& out, const CharacterTable* table = nullptr) : out_(out) {
+        if (table) decoder_.emplace(*table);
+    }
 
     void begin_section(std::uint64_t number);
     // Copies the string at `position` of the input up to its 0 byte, in pieces, so a
     // string of any length is copied whole with bounded memory. No conversion and no
-    // escaping: markers and newlines inside it are copied as they are. Returns 0, or why
+    // escaping: markers and newlines inside it are copied as they are (or, with a table,
+    // written as their text, in pieces too). Returns 0, or why
     // it is short: cut off by the end of the input (what there is is copied), or a read
     // that failed.
     int dump_string(frame::ByteReader& strings, std::uint64_t position);
@@ -38,12 +44,17 @@ public:
     static constexpr std::string_view between_strings = "<end>\n\n<start>";
     static constexpr std::string_view section_end = "\n\n\n";
     void dump_strings(std::string_view framed);
+    // Whether strings are written as their bytes: only then may a caller frame them itself
+    // for dump_strings(). Otherwise each string in memory goes to dump_string_bytes().
+    bool verbatim() const { return !decoder_; }
+    void dump_string_bytes(std::string_view bytes);
     void end_section();
     // Whether a write to the dump has failed: nothing more reaches it.
     bool failed() const { return out_.error() != 0; }
 
 private:
     dumpers::ByteSink& out_;
+    std::optional<TableDecoder> decoder_;
 };
 
 static_assert(TextDump::between_strings.substr(0, TextDump::string_end.size()) == TextDump::string_end &&

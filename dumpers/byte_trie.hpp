@@ -1,0 +1,83 @@
+// Byte strings mapped to numbers, found by the longest one at the start of a text: how a
+// character table matches both its byte strings and its texts.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dumpers {
+
+class ByteTrie {
+public:
+    static constexpr std::uint32_t none = UINT32_MAX;
+
+    struct Match {
+        std::uint32_t value = none;
+        std::size_t length = 0;  // 0: no key starts the text
+    };
+
+    ByteTrie() = default;
+    // `keys` with their values, in any order; no key empty, none twice.
+    explicit ByteTrie(std::vector<std::pair<std::string_view, std::uint32_t>> keys);
+
+    // The longest key that `text` starts with, and its value.
+    Match longest(const unsigned char* text, std::size_t size) const {
+        Match best;
+        if (size == 0) return best;
+        std::uint32_t node = root_[text[0]];
+        for (std::size_t depth = 1; node != 0; ++depth) {
+            if (nodes_[node].value != none) best = {nodes_[node].value, depth};
+            if (depth == size || nodes_[node].children == 0) break;
+            node = child(node, text[depth]);
+        }
+        return best;
+    }
+    Match longest(std::string_view text) const {
+        return longest(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    }
+
+    // Whether a key longer than `size` bytes starts with `text`.
+    bool extends(const unsigned char* text, std::size_t size) const {
+        std::uint32_t node = size == 0 ? 0 : root_[text[0]];
+        for (std::size_t depth = 1; node != 0 && depth < size; ++depth) {
+            node = nodes_[node].children == 0 ? 0 : child(node, text[depth]);
+        }
+        return (node != 0 || size == 0) && nodes_[node].children != 0;
+    }
+    // Whether a key longer than one byte starts with `byte`.
+    bool leads_longer(unsigned char byte) const { return root_[byte] != 0 && nodes_[root_[byte]].children != 0; }
+    // The length of the longest key.
+    std::size_t longest_key() const { return longest_key_; }
+
+private:
+    struct Node {
+        std::uint32_t value = none;
+        std::uint32_t first_child = 0;  // the children lie together, in byte order
+        std::uint32_t children = 0;
+        std::uint32_t dense = 0;  // 1 + its block of 256 children in dense_, or 0
+    };
+
+    // Nodes one byte deep have their children in a block of 256, so that the second byte
+    // of a two-byte code costs one look-up; deeper ones are searched.
+    std::uint32_t child(std::uint32_t node, unsigned char byte) const {
+        const Node& parent = nodes_[node];
+        if (parent.dense != 0) return dense_[(parent.dense - 1) * 256 + byte];
+        const unsigned char* first = child_bytes_.data() + parent.first_child;
+        const unsigned char* last = first + parent.children;
+        const unsigned char* found = std::lower_bound(first, last, byte);
+        return found != last && *found == byte ? static_cast<std::uint32_t>(found - child_bytes_.data()) : 0;
+    }
+
+    // Node 0 is the root, and 0 as a child is no child.
+    std::uint32_t root_[256] = {};
+    std::vector<Node> nodes_;
+    std::vector<unsigned char> child_bytes_;  // by node: the byte that leads to it
+    std::vector<std::uint32_t> dense_;
+    std::size_t longest_key_ = 0;
+};
+
+}  // namespace dumpers

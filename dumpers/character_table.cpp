@@ -1,0 +1,245 @@
+// Decoding a script's bytes into a table's text, and encoding a dump's text back.
+#include "character_table.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "diagnostics.hpp"
+
+namespace dumpers {
+namespace {
+
+constexpr std::string_view byte_escape = "<$";  // "<$XX>"
+constexpr std::size_t escape_size = 5;
+const char hex_digits[] = "0123456789ABCDEF";
+
+// The byte of the escape "<$XX>" at the start of `text`, or none.
+std::optional<unsigned char> escaped_byte(std::string_view text) {
+    if (text.size() < escape_size || text[4] != '>') return std::nullopt;
+    const int high = hex_digit(text[2]), low = hex_digit(text[3]);
+    if (high < 0 || low < 0) return std::nullopt;
+    return static_cast<unsigned char>(high * 16 + low);
+}
+
+// The UTF-8 character at the start of `text` (or its first byte, when it is not one), for
+// a message: U+XXXX and its bytes, quoted.
+std::string character_named(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    std::uint32_t code = size == 1 ? lead : size == 2 ? lead & 0x1F : size == 3 ? lead & 0x0F : lead & 0x07;
+    bool whole = size != 0 && size <= text.size();
+    for (std::size_t i = 1; whole && i < size; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        whole = (next & 0xC0) == 0x80;
+        code = code << 6 | (next & 0x3F);
+    }
+    if (!whole) return "the byte " + frame::quoted(text.substr(0, 1)) + ", which is not UTF-8";
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+    return std::string(number) + " " + frame::quoted(text.substr(0, size));
+}
+
+}  // namespace
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::move(entries)) {
+    std::vector<std::pair<std::string_view, std::uint32_t>> bytes, texts;
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+        const TableEntry& entry = entries_[i];
+        refs_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(entry.text.size())});
+        texts_ += entry.text;
+        if (entry.text.empty()) continue;
+        bytes.emplace_back(entry.bytes, i);
+        // Bytes that hold a 0 would end the string early: never written by encoding.
+        if (entry.bytes.find('\0') != std::string::npos) continue;
+        texts.emplace_back(entry.text, i);
+        const std::uint64_t per_byte = (entry.bytes.size() + entry.text.size() - 1) / entry.text.size();
+        bytes_per_text_byte_ = std::max(bytes_per_text_byte_, per_byte);
+    }
+    texts_.append(text_padding, '\0');
+    by_bytes_ = ByteTrie(std::move(bytes));
+    by_text_ = ByteTrie(std::move(texts));
+    pairs_.resize(65536);
+    for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+        const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
+        const ByteTrie::Match match = by_bytes_.longest(two, 2);
+        if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
+        const std::string& text = entries_[match.value].text;
+        if (text.size() > sizeof(Shortcut::text) || text[0] == '$' || text.back() == '<') continue;
+        Shortcut& shortcut = pairs_[pair];
+        std::memcpy(shortcut.text, text.data(), text.size());
+        shortcut.size = static_cast<std::uint8_t>(text.size());
+        shortcut.length = static_cast<std::uint8_t>(match.length);
+    }
+    for (const TableEntry& entry : entries_) {
+        const auto byte = static_cast<unsigned char>(entry.bytes[0]);
+        plain_[byte] = entry.bytes.size() == 1 && entry.text == entry.bytes && byte != '<' && byte != '$' &&
+                       !by_bytes_.leads_longer(byte);
+    }
+}
+
+std::string CharacterTable::text_of(std::string_view bytes) const {
+    StringSink text;
+    TableDecoder decoder(*this);
+    decoder.write(bytes, text);
+    decoder.finish(text);
+    return std::move(text.text);
+}
+
+CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
+    Encoded encoded;
+    std::size_t escape = text.find(byte_escape);
+    for (std::size_t at = 0; at < text.size();) {
+        if (at == escape) {
+            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
+            if (!byte) {
+                encoded.stop = at;
+                encoded.why = "\"<$\" is not followed by two hex digits and \">\"";
+                return encoded;
+            }
+            encoded.bytes += static_cast<char>(*byte);
+            at += escape_size;
+            escape = text.find(byte_escape, at);
+            continue;
+        }
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+            ++at;
+            continue;
+        }
+        // A text never runs into an escape: its "<" is the escape's.
+        const std::size_t limit = escape == std::string_view::npos ? text.size() : escape;
+        const ByteTrie::Match match = by_text_.longest(text.substr(at, limit - at));
+        if (match.length == 0) {
+            encoded.stop = at;
+            encoded.why = "holds " + character_named(text.substr(at)) + ", which the character table cannot encode";
+            return encoded;
+        }
+        encoded.bytes += entries_[match.value].bytes;
+        at += match.length;
+    }
+    return encoded;
+}
+
+TableDecoder::TableDecoder(const CharacterTable& table) : table_(table), look_ahead_(table.by_bytes_.longest_key()) {}
+
+void TableDecoder::write(std::string_view bytes, ByteSink& out) {
+    if (!held_.empty()) {
+        // The bytes held back, with enough of the new ones to match any entry that starts
+        // among them.
+        joined_.assign(held_);
+        joined_.append(bytes.substr(0, look_ahead_));
+        const std::size_t done = decode(joined_, false, out);
+        if (done < held_.size()) {  // all of `bytes` is in joined_, and still too little
+            held_.assign(joined_, done, std::string::npos);
+            flush(out);
+            return;
+        }
+        bytes.remove_prefix(done - held_.size());
+        held_.clear();
+    }
+    const std::size_t done = decode(bytes, false, out);
+    held_.assign(bytes.substr(done));
+    flush(out);
+}
+
+void TableDecoder::finish(ByteSink& out) {
+    decode(held_, true, out);
+    held_.clear();
+    after_open_ = false;
+    flush(out);
+}
+
+// Decodes from the front of `bytes` while the longest entry could still be matched whole
+// (or to their end when `last`); returns how many bytes were decoded.
+std::size_t TableDecoder::decode(std::string_view bytes, bool last, ByteSink& out) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+    while (at < size) {
+        if (table_.plain_[data[at]]) {
+            std::size_t end = at + 1;
+            while (end < size && table_.plain_[data[end]]) ++end;
+            put(bytes.data() + at, end - at, out);
+            after_open_ = false;
+            at = end;
+            continue;
+        }
+        if (size - at >= 2) {
+            // The common case, kept to locals: the buffer's bytes may alias any member.
+            const CharacterTable::Shortcut* const pairs = table_.pairs_.data();
+            std::size_t used = used_;
+            const CharacterTable::Shortcut* shortcut = &pairs[data[at] << 8 | data[at + 1]];
+            while (shortcut->length != 0 && used <= buffer_size - sizeof *shortcut) {
+                std::memcpy(buffer_ + used, shortcut, sizeof *shortcut);
+                used += shortcut->size;
+                at += shortcut->length;
+                if (size - at < 2) break;
+                shortcut = &pairs[data[at] << 8 | data[at + 1]];
+            }
+            if (used != used_) {
+                used_ = used;
+                after_open_ = false;
+                continue;
+            }
+            if (shortcut->length != 0) {
+                flush(out);
+                continue;
+            }
+        }
+        if (!last && size - at < look_ahead_) break;
+        const ByteTrie::Match match = table_.by_bytes_.longest(data + at, size - at);
+        if (match.length == 0) {
+            put_escape(data[at++], out);
+            continue;
+        }
+        const CharacterTable::TextRef text = table_.refs_[match.value];
+        const char* first = table_.texts_.data() + text.at;
+        if (after_open_ && *first == '$') {
+            for (std::size_t i = 0; i < match.length; ++i) put_escape(data[at + i], out);
+        } else {
+            put_text(first, text.size, out);
+            after_open_ = first[text.size - 1] == '<';
+        }
+        at += match.length;
+    }
+    return at;
+}
+
+void TableDecoder::put(const char* bytes, std::size_t size, ByteSink& out) {
+    if (used_ + size > buffer_size) {
+        flush(out);
+        if (size > buffer_size) {
+            out.write({bytes, size});
+            return;
+        }
+    }
+    std::memcpy(buffer_ + used_, bytes, size);
+    used_ += size;
+}
+
+void TableDecoder::put_text(const char* text, std::size_t size, ByteSink& out) {
+    // The table's texts are followed by padding, and so is the buffer: a short text is
+    // copied in one piece of a fixed size.
+    if (size > CharacterTable::text_padding || used_ + size > buffer_size) return put(text, size, out);
+    std::memcpy(buffer_ + used_, text, CharacterTable::text_padding);
+    used_ += size;
+}
+
+void TableDecoder::put_escape(unsigned char byte, ByteSink& out) {
+    const char escape[escape_size] = {'<', '$', hex_digits[byte >> 4], hex_digits[byte & 15], '>'};
+    put(escape, escape_size, out);
+    after_open_ = false;
+}
+
+void TableDecoder::flush(ByteSink& out) {
+    if (used_ > 0) out.write({buffer_, used_});
+    used_ = 0;
+}
+
+}  // namespace dumpers

@@ -1,0 +1,105 @@
+// A character table: the game's byte strings and the texts they stand for, matched longest
+// first both ways, for dumps a translator reads and writes in UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_sink.hpp"
+#include "byte_trie.hpp"
+
+namespace dumpers {
+
+// The value of a hex digit, either case, or -1: as a table writes bytes, and the dump's
+// "<$XX>".
+int hex_digit(char c);
+
+struct TableEntry {
+    std::string bytes;  // never empty
+    // What the bytes stand for: "\n" for a line break; empty for an end token without a
+    // label, whose bytes are then shown as bytes with no entry are.
+    std::string text;
+    std::uint64_t line;  // of the table file, from 1
+};
+
+class CharacterTable {
+public:
+    // `entries` as the table file's reader checked them: no bytes and no text twice, no text
+    // that holds the dump's markup.
+    explicit CharacterTable(std::vector<TableEntry> entries);
+
+    // The text of a script's string: the dump's text between its markers.
+    std::string text_of(std::string_view bytes) const;
+
+    // The bytes of a dump's text, by the longest text that matches at each place; "<$XX>"
+    // is the byte XX; CR LF is read as LF (no text holds a CR). `stop` is where the text
+    // could not be encoded, with `why`.
+    struct Encoded {
+        std::string bytes;
+        std::optional<std::size_t> stop;
+        std::string why;
+    };
+    Encoded bytes_of(std::string_view text) const;
+
+    // At most how many bytes one byte of a text stands for.
+    std::uint64_t bytes_per_text_byte() const { return bytes_per_text_byte_; }
+
+private:
+    friend class TableDecoder;
+
+    struct TextRef {
+        std::uint32_t at, size;  // into texts_
+    };
+    static constexpr std::size_t text_padding = 16;  // after texts_, so short texts copy in one piece
+
+    std::vector<TableEntry> entries_;
+    std::string texts_;            // every text, then text_padding bytes
+    std::vector<TextRef> refs_;    // by entry
+    ByteTrie by_bytes_, by_text_;  // values: entry indexes
+    // Bytes that stand for themselves and start no longer entry: copied in runs.
+    bool plain_[256] = {};
+    // What each two bytes begin with, decided without the trie: the text and how many of
+    // the two bytes it stands for, when that is all there is to know (no longer entry
+    // starts with them, the text is short and needs no care after a "<"); else length 0.
+    struct Shortcut {
+        char text[6];  // copied with size and length, as one 8-byte piece
+        std::uint8_t size, length;
+    };
+    static_assert(sizeof(Shortcut) <= text_padding, "a shortcut is copied whole into the padded buffer");
+    std::vector<Shortcut> pairs_;
+    std::uint64_t bytes_per_text_byte_ = 1;
+};
+
+// The text of one string after another, written as the string's bytes arrive in pieces.
+// A byte with no entry is written "<$XX>"; so is an entry whose text would make "<$" with
+// the "<" written before it, so that every text reads back as the bytes it came from.
+class TableDecoder {
+public:
+    explicit TableDecoder(const CharacterTable& table);
+    // Bytes of the string; more may follow. Up to the longest entry's length less one is
+    // held back until the next piece or finish().
+    void write(std::string_view bytes, ByteSink& out);
+    // The string ends: what was held back is written.
+    void finish(ByteSink& out);
+
+private:
+    std::size_t decode(std::string_view bytes, bool last, ByteSink& out);
+    void put(const char* bytes, std::size_t size, ByteSink& out);
+    void put_text(const char* text, std::size_t size, ByteSink& out);  // one of the table's
+    void put_escape(unsigned char byte, ByteSink& out);
+    void flush(ByteSink& out);
+
+    const CharacterTable& table_;
+    std::size_t look_ahead_;
+    std::string held_, joined_;
+    bool after_open_ = false;  // the last character written is "<"
+    static constexpr std::size_t buffer_size = 4096;
+    std::size_t used_ = 0;
+    char buffer_[buffer_size + CharacterTable::text_padding];
+};
+
+}  // namespace dumpers

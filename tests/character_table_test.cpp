@@ -1,0 +1,171 @@
+// The character table: what its reader accepts and refuses, and its text both ways.
+#include <gtest/gtest.h>
+#include <ostream>
+
+#include "bin_script.hpp"
+#include "fixtures.hpp"
+#include "recording.hpp"
+#include "script_format.hpp"
+#include "table_file.hpp"
+
+namespace {
+
+dumpers::CharacterTable table_of(std::string_view file) {
+    dumpers::ReadTable read = dumpers::read_table(file);
+    EXPECT_FALSE(read.fault) << read.fault->line << ": " << read.fault->why;
+    return read.table ? std::move(*read.table) : dumpers::CharacterTable({});
+}
+
+struct Refused {
+    const char* name;
+    std::string table;
+    std::uint64_t line;
+    const char* why;  // a part of the message
+};
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+
+class TableRefusal : public testing::TestWithParam<Refused> {};
+
+TEST_P(TableRefusal, NamesTheLine) {
+    const dumpers::ReadTable read = dumpers::read_table(GetParam().table);
+    ASSERT_TRUE(read.fault);
+    EXPECT_FALSE(read.table);
+    EXPECT_EQ(read.fault->line, GetParam().line);
+    EXPECT_NE(read.fault->why.find(GetParam().why), std::string::npos) << read.fault->why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableRefusal,
+    testing::Values(Refused{"OddHex", "41=A\n414=B\n", 2, "odd number of hex digits"},
+                    Refused{"NotHex", "# c\n4G=A\n", 2, "\"4G\" is not bytes written in hex"},
+                    Refused{"NoEquals", "41\n", 1, "no \"=\""}, Refused{"NoBytes", "=A\n", 1, "no bytes"},
+                    Refused{"EmptyText", "41=\n", 1, "its text is empty"},
+                    Refused{"SpaceBeforeHex", " 41=A\n", 1, "not bytes written in hex"},
+                    Refused{"SameTextTwice", "41=A\n42=B\n8260=A\n", 3, "at line 1"},
+                    Refused{"TwoLineBreaks", "*FE\n0A=\\n\n", 2, "its text stands for other bytes already"},
+                    Refused{"LabelAlsoAText", "41=A\n/00=A\n", 2, "at line 1"},
+                    Refused{"SameBytesTwice", "41=A\n41=a\n", 2, "its bytes have an entry already, at line 1"},
+                    Refused{"EndTokenAndEntry", "/00\n00=Z\n", 2, "its bytes have an entry already"},
+                    Refused{"EarlierOfTwoRepeats", "41=A\n42=A\n43=C\n43=D\n", 2, "at line 1"},
+                    Refused{"StartMarker", "41=<start>\n", 1, "\"<start>\""},
+                    Refused{"EndMarkerInLabel", "/00=x<end>\n", 1, "\"<end>\""},
+                    Refused{"ByteEscape", "41=<$\n", 1, "\"<$\""},
+                    Refused{"CarriageReturn", "41=A\rB\n", 1, "carriage return"},
+                    Refused{"NotUtf8", "41=\xE3\x81\n", 1, "not UTF-8"}),
+    [](const testing::TestParamInfo<Refused>& c) { return std::string(c.param.name); });
+
+// Comments, blank lines, CR LF, a byte-order mark; spaces in a text are its own.
+TEST(TableReaderTest, ReadsEveryFormOfEntry) {
+    const dumpers::CharacterTable table = table_of(
+        "\xEF\xBB\xBF# Shift-JIS style\r\n\r\n  \n41=A\r\n8140=\xE3\x80\x80\r\n1502= that \n0A=\\n\n/00\n\\FF=[END]\n"
+        "/FD=");
+    EXPECT_EQ(table.text_of("A\x81\x40\x15\x02\xFE\x0A\xFF\xFD"), "A\xE3\x80\x80 that <$FE>\n[END]<$FD>");
+}
+
+struct Coded {
+    const char* name;
+    std::string table;
+    std::string bytes;
+    std::string text;
+};
+void PrintTo(const Coded& c, std::ostream* os) { *os << c.name; }
+
+class TableCodec : public testing::TestWithParam<Coded> {};
+
+// Each case's bytes dump as its text, which encodes back to the same bytes, whether the
+// bytes arrive whole or in two pieces split anywhere.
+TEST_P(TableCodec, TextAndBackAgain) {
+    const Coded& c = GetParam();
+    const dumpers::CharacterTable table = table_of(c.table);
+    EXPECT_EQ(table.text_of(c.bytes), c.text);
+    const dumpers::CharacterTable::Encoded encoded = table.bytes_of(c.text);
+    EXPECT_FALSE(encoded.stop) << encoded.why;
+    EXPECT_EQ(encoded.bytes, c.bytes);
+    for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+        dumpers::StringSink sink;
+        dumpers::TableDecoder decoder(table);
+        decoder.write(std::string_view(c.bytes).substr(0, split), sink);
+        decoder.write(std::string_view(c.bytes).substr(split), sink);
+        decoder.finish(sink);
+        EXPECT_EQ(sink.text, c.text) << "split at " << split;
+    }
+}
+
+const std::string sjis = "41=A\n42=B\n20= \n8140=\xE3\x80\x80\n82A0=\xE3\x81\x82\n82A082A2=\xE3\x81\x82\xE3\x81\x84!\n";
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableCodec,
+                         testing::Values(Coded{"Ascii", "41=A\n42=B\n20= \n", "AB BA", "AB BA"},
+                                         Coded{"LongestMatch", sjis, "A\x82\xA0\x82\xA2\x82\xA0 B",
+                                               "A\xE3\x81\x82\xE3\x81\x84!\xE3\x81\x82 B"},
+                                         Coded{"DualTile", "61=a\n62=b\n6162=\xC3\xA6\n", "abba",
+                                               "\xC3\xA6"
+                                               "ba"},
+                                         Coded{"LineBreaks", "41=A\n*FE\n",
+                                               "A\xFE\xFE"
+                                               "A",
+                                               "A\n\nA"},
+                                         Coded{"EndTokenLabel", "41=A\n/FF=[end]\n",
+                                               "A\xFF"
+                                               "A",
+                                               "A[end]A"},
+                                         Coded{"BytesWithNoEntry", "41=A\n",
+                                               "\x01"
+                                               "A\x82\xA0",
+                                               "<$01>A<$82><$A0>"},
+                                         Coded{"PrefixOfAnEntryOnly", sjis, "\x82\xA0\x82", "\xE3\x81\x82<$82>"},
+                                         // "<" then "$" would read back as an escape: the "$" is written as its byte.
+                                         Coded{"OpenThenDollar", "3C=<\n24=$\n41=A\n", "<$A<", "<<$24>A<"},
+                                         Coded{"OpenThenUnknownByte", "3C=<\n", "<\x01", "<<$01>"}),
+                         [](const testing::TestParamInfo<Coded>& c) { return std::string(c.param.name); });
+
+// Where a text cannot be encoded, and why.
+TEST(TableEncoderTest, StopsAtWhatItCannotEncode) {
+    const dumpers::CharacterTable table = table_of(sjis + "*FE\n");
+    const struct {
+        std::string text;
+        std::size_t stop;
+        const char* why;
+    } cases[] = {
+        {"AB\xE2\x82\xACZ", 2, "U+20AC \"\\xe2\\x82\\xac\", which the character table cannot encode"},
+        {"A<$4>", 1, "\"<$\" is not followed by two hex digits"},
+        {"A\xFF", 1, "the byte \"\\xff\", which is not UTF-8"},
+        {"A\rB", 1, "U+000D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const dumpers::CharacterTable::Encoded encoded = table.bytes_of(c.text);
+        ASSERT_TRUE(encoded.stop);
+        EXPECT_EQ(*encoded.stop, c.stop);
+        EXPECT_NE(encoded.why.find(c.why), std::string::npos) << encoded.why;
+    }
+    // CR LF is a line end; lowercase escapes read too; an escape ends the text before it.
+    EXPECT_EQ(table.bytes_of("A\r\nB<$0a>\xE3\x81\x82<$82>").bytes,
+              "A\xFE"
+              "B\n\x82\xA0\x82");
+}
+
+// Strings stored out of table order and far apart go through the table one by one: the
+// dump is the same as of the strings in order.
+TEST(TableDumpTest, ScatteredStringsDumpAsInOrder) {
+    const dumpers::CharacterTable table = table_of("61=A\n62=B\n6162=[ab]\n");
+    fixtures::Block block;
+    for (int i = 0; i < 40; ++i) {
+        std::string text = fixtures::pattern(std::to_string(i), 200000 + static_cast<std::size_t>(i));
+        for (char& c : text) c = "ab"[static_cast<unsigned char>(c) % 2];
+        block.push_back(text);
+    }
+    const auto dump = [&](fixtures::StringOrder order) {
+        const std::string script = fixtures::make_bin({block}, fixtures::BlockLayout::in_order, order);
+        recording::CountingInput input(script);
+        dumpers::StringSink sink;
+        dumpers::TextDump text(sink, &table);
+        frame::Diagnostics diagnostics("bindump");
+        dumpers::dump_blocks(input, "s", dumpers::bin_format, text, diagnostics);
+        return sink.text;
+    };
+    const std::string in_order = dump(fixtures::StringOrder::table);
+    EXPECT_EQ(dump(fixtures::StringOrder::shuffled), in_order);
+    EXPECT_NE(in_order.find("[ab]"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// --table end to end: a dump made through a character table, edited in UTF-8 and put back,
+// gives the edited text when dumped again; unchanged, it gives the script's own bytes; what
+// the table cannot encode, and a table that cannot be read, write nothing.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "process.hpp"
+
+namespace {
+
+using fixtures::Block;
+
+struct Tools {
+    const char* name;
+    const char* dumper;
+    const char* inserter;
+    const char* inserter_name;
+    const char* extension;
+    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
+};
+void PrintTo(const Tools& c, std::ostream* out) { *out << c.name; }
+
+const Tools bin{"bin", BINDUMP, BININSERT, "bininsert", ".bin", fixtures::make_bin};
+const Tools ctd{"ctd", CTDDUMP, CTDINSERT, "ctdinsert", ".ctd", fixtures::make_ctd};
+
+// Shift-JIS style codes, a line break, and "AB" both as two codes and as one: the script
+// stores it as two, which the table would encode as one.
+const std::string table = "# test table\n41=A\n42=B\n8141=AB\n82A0=\xE3\x81\x82\n82A2=\xE3\x81\x84\n*FE\n/00=[end]\n";
+const std::vector<Block> script = {{"\x82\xA0\x82\xA2", "AB",
+                                    "\x01\xFE"
+                                    "A"},
+                                   {"A"}};
+const std::vector<Block> shown = {{"\xE3\x81\x82\xE3\x81\x84", "AB", "<$01>\nA"}, {"A"}};
+
+class TableCli : public testing::TestWithParam<Tools> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fixtures::write_file(dir_ / "table.tbl", table));
+        ASSERT_TRUE(fixtures::write_file(dir_ / input(), original_));
+        const support::Run dumped = run(GetParam().dumper, {"--table", "table.tbl", input()});
+        ASSERT_EQ(dumped.status, 0) << dumped.err;
+        ASSERT_EQ(dumped.err, "");
+        ASSERT_EQ(support::read_file(dir_ / "event.txt"), fixtures::dump_of(shown));
+    }
+    std::string input() const { return std::string("event") + GetParam().extension; }
+    support::Run run(const char* program, const std::vector<std::string>& arguments) const {
+        return support::run_program(program, arguments, {dir_.path()});
+    }
+    support::TempDir dir_;
+    std::string original_ = GetParam().make(script, fixtures::BlockLayout::reversed);
+};
+
+TEST_P(TableCli, UnchangedDumpGivesTheScript) {
+    const support::Run inserted = run(GetParam().inserter, {input(), "--table", "table.tbl"});
+    EXPECT_EQ(inserted.status, 0) << inserted.err;
+    EXPECT_EQ(inserted.out, "0 strings changed: 0 in place, 0 moved; the file grew by 0 bytes\n");
+    EXPECT_EQ(support::read_file(dir_ / (std::string("event.new") + GetParam().extension)), original_);
+}
+
+TEST_P(TableCli, EditedTextDumpsAgainAsEdited) {
+    const std::vector<Block> edited = {{"\xE3\x81\x82\xE3\x81\x84", "BA", "<$01>\nA"}, {"AB"}};
+    ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", fixtures::saved_with_crlf(fixtures::dump_of(edited))));
+    const support::Run inserted = run(GetParam().inserter, {"--table", "table.tbl", input()});
+    EXPECT_EQ(inserted.status, 0) << inserted.err;
+    EXPECT_EQ(inserted.out, "section 1, string 2  in place\nsection 2, string 1  moved to byte " +
+                                std::to_string(original_.size()) +
+                                "\n2 strings changed: 1 in place, 1 moved; the file grew by 3 bytes\n");
+    const std::string output = std::string("event.new") + GetParam().extension;
+    // "AB" typed anew is encoded by the longest match: one code.
+    EXPECT_EQ(support::read_file(dir_ / output).substr(original_.size()), "\x81\x41" + std::string(1, '\0'));
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::u8path(dir_ / "event.txt")));
+    ASSERT_EQ(run(GetParam().dumper, {"--table", "table.tbl", output}).status, 0);
+    EXPECT_EQ(support::read_file(dir_ / "event.new.txt"), fixtures::dump_of(edited));
+}
+
+TEST_P(TableCli, UnencodableCharacterWritesNothing) {
+    std::string dump = fixtures::dump_of(shown);
+    dump.replace(dump.find("AB<end>"), 2, "A\xE2\x82\xAC");
+    ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", dump));
+    const support::Run inserted = run(GetParam().inserter, {"--table", "table.tbl", input()});
+    EXPECT_EQ(inserted.status, 2);
+    EXPECT_EQ(inserted.out, "");
+    EXPECT_EQ(inserted.err, std::string(GetParam().inserter_name) +
+                                ": \"event.txt\": line 5: section 1, string 2: holds U+20AC \"\\xe2\\x82\\xac\", "
+                                "which the character table cannot encode\n");
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
+}
+
+TEST_P(TableCli, UnreadableTableWritesNothing) {
+    ASSERT_TRUE(fixtures::write_file(dir_ / "bad.tbl", "41=A\n42=A\n"));
+    ASSERT_TRUE(std::filesystem::remove(std::filesystem::u8path(dir_ / "event.txt")));
+    const support::Run dumped = run(GetParam().dumper, {"--table", "bad.tbl", input()});
+    EXPECT_EQ(dumped.status, 2);
+    EXPECT_EQ(dumped.out, "");
+    EXPECT_NE(dumped.err.find(": \"bad.tbl\": line 2: its text stands for other bytes already, at line 1\n"),
+              std::string::npos)
+        << dumped.err;
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, TableCli, testing::Values(bin, ctd),
+                         [](const testing::TestParamInfo<Tools>& c) { return std::string(c.param.name); });
+
+}  // namespace
