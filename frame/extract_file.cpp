@@ -6,6 +6,8 @@
 #include "sectors.hpp"
 
 namespace frame {
+
+std::string OutputFolder::path_of(const std::string& name) const { return joined_path(path_, name); }
 namespace {
 
 // How many bytes of a copy of `length` bytes at `offset` lie past the end of the input,

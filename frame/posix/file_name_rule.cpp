@@ -7,4 +7,6 @@ const char* unsafe_file_name(std::string_view name) { return unsafe_name_anywher
 
 bool is_path_separator(char c) { return c == '/'; }
 
+std::string joined_path(const std::string& folder, const std::string& name) { return folder + '/' + name; }
+
 }  // namespace frame

@@ -7,4 +7,6 @@ const char* unsafe_file_name(std::string_view name) { return unsafe_windows_name
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
+std::string joined_path(const std::string& folder, const std::string& name) { return folder + '\\' + name; }
+
 }  // namespace frame
