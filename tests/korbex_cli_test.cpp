@@ -150,7 +150,8 @@ TEST(KorbexCli, TableFolderThatCannotBeMadeSkipsOnlyThatTable) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 6\\one  [1\\1]\n");
-    EXPECT_EQ(run.err, "korbex: \"b/Table 4\": cannot create directory: Not a directory; its files are skipped\n");
+    EXPECT_EQ(run.err, "korbex: \"" + support::joined("b/Table 4") +
+                           "\": cannot create directory: Not a directory; its files are skipped\n");
     EXPECT_EQ(support::read_file(dir / "b/Table 4"), "in the way");
     EXPECT_EQ(support::read_file(dir / "b/Table 6/one"), one);
     EXPECT_EQ(support::read_tree(dir.path()).size(), 5u);  // b.dat, b, b/Table 4, b/Table 6, its file

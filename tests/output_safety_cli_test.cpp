@@ -163,9 +163,9 @@ TEST(OutputSafetyCli, TableFolderLinksAreRefusedTopFolderLinksFollowed) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 2\\two  [1\\1]\n");
-    EXPECT_EQ(run.err,
-              "korbex: \"x/Table 1\": cannot create directory: is a symbolic link, not entered; "
-              "its files are skipped\n");
+    EXPECT_EQ(run.err, "korbex: \"" + support::joined("x/Table 1") +
+                           "\": cannot create directory: is a symbolic link, not entered; "
+                           "its files are skipped\n");
     EXPECT_TRUE(support::read_tree(dir / "sentinel").empty());
     EXPECT_EQ(support::read_file(dir / "elsewhere/Table 2/two"), two);
 }
