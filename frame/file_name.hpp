@@ -1,4 +1,5 @@
-// The one decision on whether a name read from an input may be written as a file.
+// The one decision on whether a name read from an input may be written as a file, and how
+// paths are told apart and joined on this system.
 #pragma once
 
 #include <cstddef>

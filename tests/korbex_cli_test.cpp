@@ -97,7 +97,8 @@ TEST(KorbexCli, SkipsUnsafeNamesAndExtractsTheRest) {
                   "korbex: \"h.dat\": Table 1, entry 4: unsafe name \"..\" (names a directory), skipped\n"
                   "korbex: \"h.dat\": Table 1, entry 5: unsafe name \".\" (names a directory), skipped\n"
                   "korbex: \"h.dat\": Table 1, entry 6: unsafe name \"a/b\" (holds a path separator), skipped\n"
-                  "korbex: \"h.dat\": Table 1, entry 7: unsafe name \"a\\\\b\" (holds a path separator), skipped\n");
+                  "korbex: \"h.dat\": Table 1, entry 7: unsafe name \"" +
+                  (support::windows_file_names ? "a\\b" : "a\\\\b") + "\" (holds a path separator), skipped\n");
     EXPECT_TRUE(
         support::same_tree(support::read_tree(dir / "work"), (Tree{{"h.dat", support::read_file(dir / "work/h.dat")},
                                                                    {"h", "<dir>"},

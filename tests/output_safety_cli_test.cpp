@@ -93,7 +93,7 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
     ASSERT_FALSE(error) << error.message();
     if (c.in_the_way == InTheWay::directory) {
         EXPECT_EQ(run.status, c.output->status_when_refused);
-        EXPECT_NE(run.err.find(std::string("\"") + c.output->output + "\": cannot create: Is a directory"),
+        EXPECT_NE(run.err.find("\"" + support::joined(c.output->output) + "\": cannot create: Is a directory"),
                   std::string::npos)
             << run.err;
         EXPECT_TRUE(fs::is_directory(status));

@@ -127,8 +127,8 @@ std::wstring console_text(std::string_view text) {
 
 bool write_console(HANDLE console, std::string_view text) {
     const std::wstring wide = console_text(text);
-    // In parts, as older consoles refuse a long write; never between the halves of a
-    // surrogate pair.
+    // In parts, as consoles before Windows 8 refuse a write of more than about 64 KiB; never
+    // between the halves of a surrogate pair.
     constexpr std::size_t part = 8192;
     for (std::size_t at = 0; at < wide.size();) {
         std::size_t count = std::min(part, wide.size() - at);
