@@ -8,6 +8,7 @@
 
 #include "change_report.hpp"
 #include "console.hpp"
+#include "file_name.hpp"
 #include "folder_files.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
@@ -96,10 +97,10 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
 
     const PackPlan plan = plan_pack(entries, input->size(), rebuilt.changed());
     for (const UnplacedFile& unplaced : plan.unplaced) {
-        diagnostics.warn(frame::quoted(*root + "/" + entries.entries[unplaced.entry].path()),
+        diagnostics.warn(frame::quoted(frame::joined_path(*root, entries.entries[unplaced.entry].path())),
                          rebuild::not_placed_text(unplaced.why));
     }
-    const auto path_of = [&](std::size_t entry) { return *root + "/" + entries.entries[entry].path(); };
+    const auto path_of = [&](std::size_t entry) { return frame::joined_path(*root, entries.entries[entry].path()); };
     if (const int failed = rebuilt.commit(plan.output, output, input_path, path_of, diagnostics)) return failed;
 
     std::size_t moved = 0;

@@ -140,6 +140,8 @@ frame::Result<ArchiveEntries> read_entries(frame::ByteReader& reader) {
 
 std::string PackEntry::folder() const { return table_folder_name(table_id); }
 
+std::string PackEntry::path() const { return frame::joined_path(folder(), name); }
+
 std::size_t ArchiveEntries::find(const std::string& folder, std::string_view name) const {
     const auto table = folders.find(folder);
     if (table == folders.end()) return none;

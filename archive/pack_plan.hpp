@@ -27,7 +27,7 @@ struct PackEntry {
     std::uint32_t sectors;
 
     std::string folder() const;  // "Table <id>"
-    std::string path() const { return folder() + "/" + name; }
+    std::string path() const;    // "Table <id>" and the name, joined as messages show them
 };
 
 struct ArchiveEntries {

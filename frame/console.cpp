@@ -1,4 +1,4 @@
-// Printing, with the first failure on standard output kept.
+// Printing, with the first failure on standard output kept; and when a window waits.
 #include "console.hpp"
 
 #include "process_setup.hpp"
@@ -16,13 +16,18 @@ void note_failure(std::FILE* stream) {
 
 void print(std::FILE* stream, std::string_view text) {
     clear_stream_error();
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) note_failure(stream);
+    if (!write_text(stream, text)) note_failure(stream);
 }
 
 int flush_standard_output() {
     clear_stream_error();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) note_failure(stdout);
     return standard_output_error;
+}
+
+bool keeps_window_open(const RunEnd& end) {
+    if (!end.own_console || !end.input_is_console) return false;
+    return end.status != 0 || end.wrote_to_error || end.without_input;
 }
 
 }  // namespace frame

@@ -8,11 +8,31 @@
 
 namespace frame {
 
-// Writes `text` to `stream` as it is.
+// Writes `text` to `stream` as it is (to a console on Windows, as the same characters:
+// process_setup.hpp's write_text).
 void print(std::FILE* stream, std::string_view text);
 
 // Flushes standard output; returns 0, or the error of the first write to it that failed
 // so far.
 int flush_standard_output();
+
+// What the end of a run is decided on: where it ran and what it left to read.
+struct RunEnd {
+    bool own_console = false;       // the console is the tool's alone: its window closes when it ends
+    bool input_is_console = false;  // standard input reads from that console, so Enter can be read
+    int status = 0;
+    bool wrote_to_error = false;  // something was written to standard error
+    bool without_input = false;   // started without an input: the banner was all it printed
+};
+
+// Whether the window waits for Enter before it closes: only a console of the tool's own
+// (started from Explorer, a file dropped on it) that standard input reads, and only when
+// there is something to read in it: a status other than 0, a message, or the banner. In a
+// console the user opened, other programs share it and it stays open anyway; with
+// standard input redirected nobody could press Enter.
+bool keeps_window_open(const RunEnd& end);
+
+// The line that asks for Enter, on standard error.
+inline constexpr std::string_view press_enter_prompt = "Press Enter to close this window.";
 
 }  // namespace frame

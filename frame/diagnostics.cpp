@@ -1,7 +1,10 @@
 // Diagnostics on standard error.
 #include "diagnostics.hpp"
 
+#include <cstdint>
+
 #include "console.hpp"
+#include "file_name.hpp"
 
 namespace frame {
 
@@ -9,8 +12,7 @@ void Diagnostics::report(std::string_view what, std::string_view why) {
     // Progress lines already printed come first when both streams go to one place.
     flush_standard_output();
     ++reported_;
-    std::fprintf(out_, "%s: %.*s: %.*s\n", tool_, static_cast<int>(what.size()), what.data(),
-                 static_cast<int>(why.size()), why.data());
+    print(out_, std::string(tool_) + ": " + std::string(what) + ": " + std::string(why) + "\n");
 }
 
 void Diagnostics::note(std::string_view what, std::string_view why) { report(what, why); }
@@ -26,20 +28,34 @@ int Diagnostics::fail(std::string_view what, std::string_view why) {
     return status_;
 }
 
+namespace {
+
+// Whether `point` is a control character: C0, DEL or C1.
+bool is_control(std::uint32_t point) { return point < 0x20 || (point >= 0x7f && point < 0xa0); }
+
+}  // namespace
+
 std::string quoted(std::string_view bytes) {
     static const char hex[] = "0123456789abcdef";
+    // Where "\" separates folders, no name holds one: a path shows as the user wrote it.
+    const bool backslash_escaped = !is_path_separator('\\');
     std::string text = "\"";
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\\' || byte == '"') {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const char c = bytes[at];
+        if (c == '"' || (c == '\\' && backslash_escaped)) {
             text += '\\';
             text += c;
-        } else if (byte >= 0x20 && byte < 0x7f) {
-            text += c;
+            ++at;
+        } else if (const Utf8Character character = utf8_character(bytes.substr(at));
+                   character.length > 0 && !is_control(character.point)) {
+            text += bytes.substr(at, character.length);
+            at += character.length;
         } else {
+            const auto byte = static_cast<unsigned char>(c);
             text += "\\x";
             text += hex[byte >> 4];
             text += hex[byte & 15];
+            ++at;
         }
     }
     text += '"';

@@ -28,7 +28,7 @@ public:
     int fail(std::string_view what, std::string_view why);
 
     int status() const { return status_; }
-    // How many things were reported.
+    // How many things were reported: nothing was written to standard error when 0.
     int reported() const { return reported_; }
 
 private:
@@ -40,8 +40,12 @@ private:
     int reported_ = 0;
 };
 
-// Bytes from an input (or a path), made safe to show on a terminal: printable ASCII stays, every
-// other byte (and the backslash and double quote) is escaped. Surrounded by double quotes.
+// Bytes from an input (or a path), made safe to show on a terminal, in double quotes: a
+// printable character of valid UTF-8 stays as it is; a control character (C0, DEL, C1) and
+// every byte that is not valid UTF-8 is written \xNN, byte by byte. The double quote is
+// escaped as \", and so is the backslash as \\ where a name may hold one (so that a name
+// holding "\x09" is told from one holding a tab); on Windows, where it separates folders
+// and no name holds one, it stays as written.
 std::string quoted(std::string_view bytes);
 
 }  // namespace frame

@@ -1,6 +1,9 @@
-// The one decision on whether a name read from an input may be written as a file.
+// The one decision on whether a name read from an input may be written as a file, and how
+// paths are told apart and joined on this system.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,5 +47,17 @@ bool is_path_separator(char c);
 // Whether `text` is UTF-8 as Windows takes it: no overlong forms, no surrogates, nothing
 // past U+10FFFF.
 bool is_utf8(std::string_view text);
+
+// The character whose UTF-8 starts `text`: its length in bytes and its code point; length
+// 0 where the bytes there are not UTF-8 as is_utf8 takes it (or `text` is empty).
+struct Utf8Character {
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+};
+Utf8Character utf8_character(std::string_view text);
+
+// `folder` and `name` joined as the tools show a path they made: "folder/name", and on
+// Windows "folder\name", as its users write paths. The part the user gave stays as written.
+std::string joined_path(const std::string& folder, const std::string& name);
 
 }  // namespace frame

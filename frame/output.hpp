@@ -51,7 +51,8 @@ public:
 
     // The folder's path as shown in messages.
     const std::string& path() const { return path_; }
-    std::string path_of(const std::string& name) const { return path_ + "/" + name; }
+    // The path of `name` inside it, as shown in messages (joined_path).
+    std::string path_of(const std::string& name) const;
 
     // Creates the folder `name` inside this one, or enters it if it exists as a folder.
     virtual Result<std::unique_ptr<OutputFolder>> folder(const std::string& name) = 0;

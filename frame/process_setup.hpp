@@ -1,7 +1,9 @@
 // What the platform sets up for the whole process before a tool's work begins.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace frame {
@@ -25,5 +27,16 @@ bool is_system_help_option(const std::string& argument);
 // there as "invalid argument").
 void clear_stream_error();
 int stream_write_error();
+
+// Writes `text` (UTF-8) to `stream`; returns whether all of it was written. On Windows a
+// console gets it as UTF-16 (line ends as CR LF), so that every name shows as written
+// whatever the console's code page; a file or a pipe gets the bytes through the C
+// runtime, as everywhere.
+bool write_text(std::FILE* stream, std::string_view text);
+
+// The end of a run: when keeps_window_open (console.hpp) says so for a run that ended
+// with `status`, asks for Enter on standard error and waits for it. Only Windows gives a
+// program a console of its own; on POSIX this does nothing.
+void hold_window_at_end(int status, bool wrote_to_error, bool without_input);
 
 }  // namespace frame

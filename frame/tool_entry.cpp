@@ -118,7 +118,9 @@ int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
     if (const int error = flush_standard_output()) {
         diagnostics.warn("standard output", "cannot write: " + error_text(error));
     }
-    return status > diagnostics.status() ? status : diagnostics.status();
+    if (diagnostics.status() > status) status = diagnostics.status();
+    hold_window_at_end(status, diagnostics.reported() > 0, line.action == Action::banner);
+    return status;
 }
 
 }  // namespace frame

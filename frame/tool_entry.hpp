@@ -16,7 +16,9 @@ using ToolWork = int (*)(const Request& request, Diagnostics& diagnostics);
 // taken wherever they stand before a "--"; everything else is a path: the input, then (for
 // the tools that write one file) the output path. Further paths are ignored, and the run
 // says so. A failed write to standard output is reported once, at the end, with status 1;
-// memory that runs out ends the run with a message and status 2.
+// memory that runs out ends the run with a message and status 2. A window of the tool's
+// own that has something to read in it waits for Enter before it closes
+// (hold_window_at_end).
 int run_tool(Tool tool, int argc, char** argv, ToolWork work);
 
 }  // namespace frame

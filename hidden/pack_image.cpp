@@ -9,6 +9,7 @@
 #include "base_name.hpp"
 #include "change_report.hpp"
 #include "console.hpp"
+#include "file_name.hpp"
 #include "folder_files.hpp"
 #include "image_plan.hpp"
 #include "input.hpp"
@@ -82,7 +83,7 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     rebuild::FolderRebuild rebuilt(*input, *staged, iso, files, extent, diagnostics);
 
     const ImagePlan plan = plan_image(entries, input->size(), rebuilt.changed());
-    const auto path_of = [&](std::size_t entry) { return iso.path + "/" + entries.entries[entry].name; };
+    const auto path_of = [&](std::size_t entry) { return frame::joined_path(iso.path, entries.entries[entry].name); };
     for (const rebuild::UnplacedFile& unplaced : plan.unplaced) {
         diagnostics.warn(frame::quoted(path_of(unplaced.entry)), rebuild::not_placed_text(unplaced.why));
     }

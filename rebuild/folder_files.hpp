@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diagnostics.hpp"
+#include "file_name.hpp"
 #include "input.hpp"
 #include "input_folder.hpp"
 #include "output.hpp"
@@ -66,8 +67,8 @@ struct ReadFolder {
     std::unique_ptr<frame::InputFolder> top;
     std::vector<std::string> names = {""};
 
-    std::string path_of(std::uint32_t folder) const { return folder ? path + "/" + names[folder] : path; }
-    std::string path_of(const FolderFile& file) const { return path_of(file.folder) + "/" + file.name; }
+    std::string path_of(std::uint32_t folder) const { return folder ? frame::joined_path(path, names[folder]) : path; }
+    std::string path_of(const FolderFile& file) const { return frame::joined_path(path_of(file.folder), file.name); }
     // The folder numbered `folder`: the top one, or one opened from it and kept in `held`.
     frame::Result<const frame::InputFolder*> open(std::uint32_t folder,
                                                   std::unique_ptr<frame::InputFolder>& held) const;

@@ -64,6 +64,41 @@ TEST_P(BannerCli, FurtherPathsAreNamedAndIgnored) {
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
 
+// "/?" asks for help on Windows, as its own programs take it; elsewhere it is a path like
+// any other. The entry parses it for every tool alike, so one tool shows it.
+TEST(SystemHelpCli, SlashQuestionMarkIsHelpOnlyOnWindows) {
+    support::TempDir dir;
+    const support::Run run = support::run_program(KORBEX, {"/?"}, {dir.path()});
+    if (support::windows_file_names) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, support::run_program(KORBEX, {"-h"}, {dir.path()}).out);
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "korbex: \"/?\": No such file or directory\n");
+    }
+    EXPECT_TRUE(support::read_tree(dir.path()).empty());
+}
+
+// A run with something to read waits for Enter only in a console of its own that standard
+// input reads: here input is the null device, so neither the banner nor a failure waits,
+// in a console of its own or none. (Wine gives a program started in a console of its own
+// no console input, so the wait itself cannot be shown there.)
+TEST(ConsoleWindowCli, NoWaitWithoutConsoleInput) {
+    support::TempDir dir;
+    support::RunOptions own_console(dir.path());
+    own_console.own_console = true;
+    const support::Run banner = support::run_program(KORBEX, {}, own_console);
+    EXPECT_EQ(banner.status, 0);
+    EXPECT_EQ(banner.out, support::run_program(KORBEX, {}, {dir.path()}).out);
+    EXPECT_EQ(banner.err, "");
+    const support::Run failed = support::run_program(KORBEX, {"missing.dat"}, own_console);
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.err, "korbex: \"missing.dat\": No such file or directory\n");
+    EXPECT_TRUE(support::read_tree(dir.path()).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tools, BannerCli,
     testing::Values(

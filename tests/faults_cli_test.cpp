@@ -150,7 +150,7 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
         // The last line shown is the file that did not fit.
         const std::string last = "f" + std::to_string(lines - 1);
         EXPECT_EQ(e->run.err,
-                  "korbex: \"full/Table 1/" + last +
+                  "korbex: \"" + support::joined("full/Table 1/" + last) +
                       "\": cannot write: No space left on device; the remaining entries were not extracted\n");
         EXPECT_GE(e->extracted.size(), lines);
     }

@@ -1,4 +1,5 @@
-// The frame: the little-endian reader, output names, the name rule and the sector copy.
+// The frame: the little-endian reader, output names, the name rule, messages, when a window
+// waits, and the sector copy.
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "base_name.hpp"
 #include "byte_reader.hpp"
 #include "byte_sink.hpp"
+#include "console.hpp"
 #include "diagnostics.hpp"
 #include "file_name.hpp"
 #include "fixtures.hpp"
@@ -199,10 +201,79 @@ INSTANTIATE_TEST_SUITE_P(
         {"\x80", true, false},
     }));
 
-TEST(DiagnosticsTest, QuotesBytesSafelyForATerminal) {
-    EXPECT_EQ(frame::quoted("a b"), "\"a b\"");
-    EXPECT_EQ(frame::quoted(std::string("\x1b[2J\n\"\\\xff", 8)), "\"\\x1b[2J\\x0a\\\"\\\\\\xff\"");
+// Bytes to quote and how a message shows them; `windows`, when set, how Windows shows them.
+struct QuoteCase {
+    const char* name;
+    std::string bytes;
+    const char* shown;
+    const char* windows = nullptr;
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* out) { *out << c.name; }
+
+class QuotedTest : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuotedTest, ShowsPrintableCharactersAndEscapesTheRest) {
+    const QuoteCase& c = GetParam();
+    const bool backslash_separates = frame::is_path_separator('\\');
+    EXPECT_EQ(frame::quoted(c.bytes), backslash_separates && c.windows ? c.windows : c.shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuotedTest,
+    testing::Values(QuoteCase{"Ascii", "a b~", "\"a b~\""},
+                    // Letters of any script as they are: 2, 3 and 4 bytes, up to U+10FFFF.
+                    QuoteCase{"Letters", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf",
+                              "\"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf\""},
+                    // The first character past the C1 controls.
+                    QuoteCase{"AfterC1", "\xc2\xa0", "\"\xc2\xa0\""},
+                    // C0 (a terminal's escape among them), DEL, and C1 (U+0080, U+009B, U+009F): each
+                    // byte escaped.
+                    QuoteCase{"Controls", std::string("\x1b[2J\n\0\x7f", 7), "\"\\x1b[2J\\x0a\\x00\\x7f\""},
+                    QuoteCase{"C1Controls", "\xc2\x80\xc2\x9b\xc2\x9f", "\"\\xc2\\x80\\xc2\\x9b\\xc2\\x9f\""},
+                    // Not UTF-8: a lone byte, a cut sequence (inside and at the end), overlong forms, a
+                    // surrogate, past U+10FFFF, bytes that never lead.
+                    QuoteCase{"LoneByte", "caf\xe9!", "\"caf\\xe9!\""},
+                    QuoteCase{"CutSequence", "\xe6\x97x\xe6\x97", "\"\\xe6\\x97x\\xe6\\x97\""},
+                    QuoteCase{"Overlong", "\xc0\xaf\xe0\x80\xaf", "\"\\xc0\\xaf\\xe0\\x80\\xaf\""},
+                    QuoteCase{"Surrogate", "\xed\xa0\x80", "\"\\xed\\xa0\\x80\""},
+                    QuoteCase{"PastTheLastCharacter", "\xf4\x90\x80\x80", "\"\\xf4\\x90\\x80\\x80\""},
+                    QuoteCase{"NeverALead", "\xff\x80", "\"\\xff\\x80\""},
+                    // The quote always escaped; the backslash too, but where it separates folders.
+                    QuoteCase{"Quote", "say \"hi\"", "\"say \\\"hi\\\"\""},
+                    QuoteCase{"Backslash", "C:\\work\\x41", "\"C:\\\\work\\\\x41\"", "\"C:\\work\\x41\""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// When a window waits for Enter before it closes.
+struct WindowCase {
+    const char* name;
+    frame::RunEnd end;
+    bool waits;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowTest : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowTest, WaitsOnlyInItsOwnConsoleWithSomethingToRead) {
+    EXPECT_EQ(frame::keeps_window_open(GetParam().end), GetParam().waits);
+}
+
+// The facts in order: own console, standard input a console, status, wrote to standard
+// error, started without an input.
+INSTANTIATE_TEST_SUITE_P(Cases, WindowTest,
+                         testing::Values(WindowCase{"OwnConsoleAllWell", {true, true, 0, false, false}, false},
+                                         WindowCase{"OwnConsoleFailed", {true, true, 2, true, false}, true},
+                                         WindowCase{"OwnConsoleIncomplete", {true, true, 1, true, false}, true},
+                                         WindowCase{"OwnConsoleStatusAlone", {true, true, 1, false, false}, true},
+                                         WindowCase{"OwnConsoleNoteOnly", {true, true, 0, true, false}, true},
+                                         WindowCase{"OwnConsoleBanner", {true, true, 0, false, true}, true},
+                                         WindowCase{"SharedConsoleFailed", {false, true, 2, true, false}, false},
+                                         WindowCase{"SharedConsoleBanner", {false, true, 0, false, true}, false},
+                                         WindowCase{"InputRedirectedFailed", {true, false, 2, true, false}, false},
+                                         WindowCase{"InputRedirectedBanner", {true, false, 0, false, true}, false},
+                                         WindowCase{"NoConsoleFailed", {false, false, 2, true, true}, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Sector copies into a file on disk from both kinds of input: a file (copied in the
 // kernel) and memory.
@@ -395,7 +466,8 @@ TEST(ToolEntryTest, MemoryRunningOutIsReported) {
     char* argv[] = {name, input, nullptr};
     testing::internal::CaptureStderr();
     const int status = frame::run_tool(
-        frame::Tool::korpack, 2, argv, +[](const frame::Request&, frame::Diagnostics&) -> int { throw std::bad_alloc(); });
+        frame::Tool::korpack, 2, argv,
+        +[](const frame::Request&, frame::Diagnostics&) -> int { throw std::bad_alloc(); });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err.rfind("korpack: ", 0), 0u) << err;

@@ -30,15 +30,16 @@ TEST(WriteFailureCli, ExtractorsNameTheFileAndGoOn) {
     support::Run run = support::run_program(KORBEX, {"w.dat"}, {dir.path(), 4 * 2048});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 1\\small  [1\\4]\nTable 1\\big  [2\\4]\nTable 1\\hole  [3\\4]\nTable 1\\after  [4\\4]\n");
-    EXPECT_EQ(run.err,
-              "korbex: \"w/Table 1/big\": cannot write: File too large\n"
-              "korbex: \"w/Table 1/hole\": cannot write: File too large\n");
+    EXPECT_EQ(run.err, "korbex: \"" + support::joined("w/Table 1/big") +
+                           "\": cannot write: File too large\n"
+                           "korbex: \"" +
+                           support::joined("w/Table 1/hole") + "\": cannot write: File too large\n");
     EXPECT_EQ(support::read_file(dir / "w/Table 1/small"), small);
     EXPECT_EQ(support::read_file(dir / "w/Table 1/after"), after);
 
     run = support::run_program(VIMLORN, {"w.iso"}, {dir.path(), 4 * 2048});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "vimlorn: \"ISO/FILE005.BIN\": cannot write: File too large\n");
+    EXPECT_EQ(run.err, "vimlorn: \"" + support::joined("ISO/FILE005.BIN") + "\": cannot write: File too large\n");
     EXPECT_EQ(support::list_tree(dir / "ISO").size(), 144u);
 }
 

@@ -97,7 +97,8 @@ TEST(KorbexCli, SkipsUnsafeNamesAndExtractsTheRest) {
                   "korbex: \"h.dat\": Table 1, entry 4: unsafe name \"..\" (names a directory), skipped\n"
                   "korbex: \"h.dat\": Table 1, entry 5: unsafe name \".\" (names a directory), skipped\n"
                   "korbex: \"h.dat\": Table 1, entry 6: unsafe name \"a/b\" (holds a path separator), skipped\n"
-                  "korbex: \"h.dat\": Table 1, entry 7: unsafe name \"a\\\\b\" (holds a path separator), skipped\n");
+                  "korbex: \"h.dat\": Table 1, entry 7: unsafe name \"" +
+                  (support::windows_file_names ? "a\\b" : "a\\\\b") + "\" (holds a path separator), skipped\n");
     EXPECT_TRUE(
         support::same_tree(support::read_tree(dir / "work"), (Tree{{"h.dat", support::read_file(dir / "work/h.dat")},
                                                                    {"h", "<dir>"},
@@ -150,7 +151,8 @@ TEST(KorbexCli, TableFolderThatCannotBeMadeSkipsOnlyThatTable) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 6\\one  [1\\1]\n");
-    EXPECT_EQ(run.err, "korbex: \"b/Table 4\": cannot create directory: Not a directory; its files are skipped\n");
+    EXPECT_EQ(run.err, "korbex: \"" + support::joined("b/Table 4") +
+                           "\": cannot create directory: Not a directory; its files are skipped\n");
     EXPECT_EQ(support::read_file(dir / "b/Table 4"), "in the way");
     EXPECT_EQ(support::read_file(dir / "b/Table 6/one"), one);
     EXPECT_EQ(support::read_tree(dir.path()).size(), 5u);  // b.dat, b, b/Table 4, b/Table 6, its file

@@ -155,8 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "",
              "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors",
-             "korpack: \"game/Table 1/new\": no entry of the archive has this name; not added\n"
-             "korpack: \"game/Table 2\": no table of the archive has this folder; not added\n",
+             "korpack: \"" + support::joined("game/Table 1/new") +
+                 "\": no entry of the archive has this name; not added\n"
+                 "korpack: \"" +
+                 support::joined("game/Table 2") + "\": no table of the archive has this folder; not added\n",
              1,
              {}},
         Edit{"several",
@@ -218,36 +220,38 @@ void make_table_elsewhere(const support::TempDir& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KorpackIntruder,
-    testing::Values(Intruder{"link_to_a_file_outside", "link",
-                             [](const auto& d) { replace_with_link(d, "../../secret", "game/Table 1/menu"); },
-                             "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
-                    Intruder{"link_to_a_file_inside", "link",
-                             [](const auto& d) { replace_with_link(d, "title", "game/Table 1/menu"); },
-                             "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
-                    Intruder{"dangling_link", "link",
-                             [](const auto& d) { replace_with_link(d, "../../nothing", "game/Table 1/menu"); },
-                             "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
-                    Intruder{"link_to_a_folder", "link",
-                             [](const auto& d) { replace_with_link(d, "../../", "game/Table 1/menu"); },
-                             "korpack: \"game/Table 1/menu\": is a symbolic link, not packed\n"},
-                    Intruder{"fifo", "fifo",
-                             [](const auto& d) {
-                                 std::filesystem::remove(d / "game/Table 1/menu");
-                                 ASSERT_TRUE(support::make_fifo(d / "game/Table 1/menu"));
-                             },
-                             "korpack: \"game/Table 1/menu\": not a regular file; not packed\n"},
-                    Intruder{"table_folder_link", "link",
-                             [](const auto& d) {
-                                 make_table_elsewhere(d);
-                                 ASSERT_TRUE(support::make_symlink("../elsewhere", d / "game/Table 1"));
-                             },
-                             "korpack: \"game/Table 1\": is a symbolic link, not entered; its files are not packed\n"},
-                    Intruder{"table_folder_link_to_a_file", "link",
-                             [](const auto& d) {
-                                 std::filesystem::remove_all(d / "game/Table 1");
-                                 ASSERT_TRUE(support::make_symlink("../secret", d / "game/Table 1"));
-                             },
-                             "korpack: \"game/Table 1\": is a symbolic link, not entered; its files are not packed\n"}),
+    testing::Values(
+        Intruder{"link_to_a_file_outside", "link",
+                 [](const auto& d) { replace_with_link(d, "../../secret", "game/Table 1/menu"); },
+                 "korpack: \"" + support::joined("game/Table 1/menu") + "\": is a symbolic link, not packed\n"},
+        Intruder{"link_to_a_file_inside", "link",
+                 [](const auto& d) { replace_with_link(d, "title", "game/Table 1/menu"); },
+                 "korpack: \"" + support::joined("game/Table 1/menu") + "\": is a symbolic link, not packed\n"},
+        Intruder{"dangling_link", "link",
+                 [](const auto& d) { replace_with_link(d, "../../nothing", "game/Table 1/menu"); },
+                 "korpack: \"" + support::joined("game/Table 1/menu") + "\": is a symbolic link, not packed\n"},
+        Intruder{"link_to_a_folder", "link", [](const auto& d) { replace_with_link(d, "../../", "game/Table 1/menu"); },
+                 "korpack: \"" + support::joined("game/Table 1/menu") + "\": is a symbolic link, not packed\n"},
+        Intruder{"fifo", "fifo",
+                 [](const auto& d) {
+                     std::filesystem::remove(d / "game/Table 1/menu");
+                     ASSERT_TRUE(support::make_fifo(d / "game/Table 1/menu"));
+                 },
+                 "korpack: \"" + support::joined("game/Table 1/menu") + "\": not a regular file; not packed\n"},
+        Intruder{"table_folder_link", "link",
+                 [](const auto& d) {
+                     make_table_elsewhere(d);
+                     ASSERT_TRUE(support::make_symlink("../elsewhere", d / "game/Table 1"));
+                 },
+                 "korpack: \"" + support::joined("game/Table 1") +
+                     "\": is a symbolic link, not entered; its files are not packed\n"},
+        Intruder{"table_folder_link_to_a_file", "link",
+                 [](const auto& d) {
+                     std::filesystem::remove_all(d / "game/Table 1");
+                     ASSERT_TRUE(support::make_symlink("../secret", d / "game/Table 1"));
+                 },
+                 "korpack: \"" + support::joined("game/Table 1") +
+                     "\": is a symbolic link, not entered; its files are not packed\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The folder itself may be a link of the user's own, as for korbex.

@@ -53,6 +53,7 @@ TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
         {"Com1.log", "is a device name on Windows"},
         {"a:b", "holds one of <>:\"|?*, which Windows refuses"},
         {"what?", "holds one of <>:\"|?*, which Windows refuses"},
+        {"\xe6\x97\xa5?", "holds one of <>:\"|?*, which Windows refuses"},  // "日?": shown as it is
         {"x.", "ends in a dot or a space, which Windows drops"},
         {"y ", "ends in a dot or a space, which Windows drops"},
         {"tab\there", "holds a control byte, which Windows refuses"},

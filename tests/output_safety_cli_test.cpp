@@ -93,7 +93,7 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
     ASSERT_FALSE(error) << error.message();
     if (c.in_the_way == InTheWay::directory) {
         EXPECT_EQ(run.status, c.output->status_when_refused);
-        EXPECT_NE(run.err.find(std::string("\"") + c.output->output + "\": cannot create: Is a directory"),
+        EXPECT_NE(run.err.find("\"" + support::joined(c.output->output) + "\": cannot create: Is a directory"),
                   std::string::npos)
             << run.err;
         EXPECT_TRUE(fs::is_directory(status));
@@ -163,9 +163,9 @@ TEST(OutputSafetyCli, TableFolderLinksAreRefusedTopFolderLinksFollowed) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 2\\two  [1\\1]\n");
-    EXPECT_EQ(run.err,
-              "korbex: \"x/Table 1\": cannot create directory: is a symbolic link, not entered; "
-              "its files are skipped\n");
+    EXPECT_EQ(run.err, "korbex: \"" + support::joined("x/Table 1") +
+                           "\": cannot create directory: is a symbolic link, not entered; "
+                           "its files are skipped\n");
     EXPECT_TRUE(support::read_tree(dir / "sentinel").empty());
     EXPECT_EQ(support::read_file(dir / "elsewhere/Table 2/two"), two);
 }

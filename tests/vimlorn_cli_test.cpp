@@ -68,8 +68,11 @@ TEST(VimlornCli, SkipsUnsafeNamesAndExtractsTheRest) {
         const char* why = unsafe[i].empty()                       ? "empty name"
                           : unsafe[i] == "." || unsafe[i] == ".." ? "names a directory"
                                                                   : "holds a path separator";
+        // A backslash is escaped where a name may hold one; on Windows it shows as it is.
         std::string shown;
-        for (const char c : unsafe[i]) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        for (const char c : unsafe[i]) {
+            shown += c == '\\' && !support::windows_file_names ? std::string("\\\\") : std::string(1, c);
+        }
         err += "vimlorn: \"disc.iso\": entry " + std::to_string(i + 2) + ": unsafe name \"" + shown + "\" (" + why +
                "), skipped\n";
     }

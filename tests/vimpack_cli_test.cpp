@@ -231,9 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "TABLE.BIN  moved to sector 888, 3 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 3 "
              "sectors\n",
-             "vimpack: \"ISO/FILE001.BIN\": does not fit in place, and cannot be moved: its entry's start and size lie "
-             "in "
-             "another entry's data; not packed\n",
+             "vimpack: \"" + support::joined("ISO/FILE001.BIN") +
+                 "\": does not fit in place, and cannot be moved: its entry's start and size lie "
+                 "in "
+                 "another entry's data; not packed\n",
              1,
              {{"TABLE.BIN", pattern("table", 3 * 2048)}},
              {fields_of(12)},
@@ -246,8 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_TRUE(support::make_dir(iso + "/EXTRA"));
              },
              summary_none,
-             "vimpack: \"ISO/EXTRA\": no entry of the image's table has this name; not added\n"
-             "vimpack: \"ISO/NOTES.TXT\": no entry of the image's table has this name; not added\n",
+             "vimpack: \"" + support::joined("ISO/EXTRA") +
+                 "\": no entry of the image's table has this name; not added\n"
+                 "vimpack: \"" +
+                 support::joined("ISO/NOTES.TXT") + "\": no entry of the image's table has this name; not added\n",
              1,
              {},
              {}},
@@ -300,9 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
                   }); },
              [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
              summary_none,
-             "vimpack: \"ISO/FILE001.BIN\": does not fit in place, and cannot be moved: the end of the image lies too "
-             "far "
-             "for a 32-bit start; not packed\n",
+             "vimpack: \"" + support::joined("ISO/FILE001.BIN") +
+                 "\": does not fit in place, and cannot be moved: the end of the image lies too "
+                 "far "
+                 "for a 32-bit start; not packed\n",
              1,
              {},
              {}},
@@ -385,8 +389,10 @@ TEST_F(VimpackCli, FilesThatAreNotRegularKeepTheirEntriesData) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
-    EXPECT_EQ(run.err, std::string("vimpack: \"ISO/FILE001.BIN\": is a symbolic link, not packed\n") +
-                           (fifo ? "vimpack: \"ISO/FILE004.BIN\": not a regular file; not packed\n" : ""));
+    EXPECT_EQ(
+        run.err,
+        std::string("vimpack: \"" + support::joined("ISO/FILE001.BIN") + "\": is a symbolic link, not packed\n") +
+            (fifo ? "vimpack: \"" + support::joined("ISO/FILE004.BIN") + "\": not a regular file; not packed\n" : ""));
     std::string expected = image_;
     expected.replace(614 * sector, sector, pattern("seven", 2048));
     EXPECT_EQ(support::read_file(dir_ / "disc.new.iso"), expected);

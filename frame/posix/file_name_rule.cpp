@@ -9,4 +9,6 @@ std::string file_name_key(std::string_view name) { return std::string(name); }
 
 bool is_path_separator(char c) { return c == '/'; }
 
+std::string joined_path(const std::string& folder, const std::string& name) { return folder + '/' + name; }
+
 }  // namespace frame

@@ -1,6 +1,7 @@
 // Process-wide set-up on POSIX.
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ void set_up_process() {
 void clear_stream_error() { errno = 0; }
 
 int stream_write_error() { return errno ? errno : EIO; }
+
+bool write_text(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+void hold_window_at_end(int, bool, bool) {}
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);

@@ -23,4 +23,6 @@ std::string file_name_key(std::string_view name) {
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
+std::string joined_path(const std::string& folder, const std::string& name) { return folder + '\\' + name; }
+
 }  // namespace frame

@@ -1,10 +1,13 @@
-// Process-wide set-up on Windows: the command line in UTF-16, and standard output and
-// error as a Windows console program writes them.
+// Process-wide set-up on Windows: the command line in UTF-16, standard output and error
+// as a Windows console program writes them, and the window a dropped file opens.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 
+#include "console.hpp"
 #include "process_setup.hpp"
 #include "system.hpp"
 
@@ -13,15 +16,24 @@
 namespace frame {
 namespace windows {
 
+namespace {
+
+// `text` (UTF-8) as UTF-16, converted with `flags`; false when the system refuses it.
+bool to_wide(std::string_view text, DWORD flags, std::wstring& wide) {
+    wide.clear();
+    if (text.empty()) return true;
+    const int length = ::MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (length == 0) return false;
+    wide.resize(static_cast<std::size_t>(length));
+    ::MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return true;
+}
+
+}  // namespace
+
 Result<std::wstring> wide_path(std::string_view path) {
     std::wstring wide;
-    if (path.empty()) return wide;
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    if (length == 0) return failure(EILSEQ);
-    wide.resize(static_cast<std::size_t>(length));
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(),
-                          length);
+    if (!to_wide(path, MB_ERR_INVALID_CHARS, wide)) return failure(EILSEQ);
     return wide;
 }
 
@@ -69,5 +81,94 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 }
 
 bool is_system_help_option(const std::string& argument) { return argument == "/?"; }
+
+namespace {
+
+// The console `stream` writes to, or null for a file or a pipe. Asked once for each
+// standard stream, which goes to one place for the whole run; other streams are files.
+HANDLE console_of(std::FILE* stream) {
+    const auto ask = [](std::FILE* standard) -> HANDLE {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(standard)));
+        DWORD mode = 0;
+        const bool console = handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+        ::SetLastError(0);  // a pipe's refusal is no error of the write that follows
+        return console ? handle : nullptr;
+    };
+    if (stream == stdout) {
+        static const HANDLE out = ask(stdout);
+        return out;
+    }
+    if (stream == stderr) {
+        static const HANDLE error = ask(stderr);
+        return error;
+    }
+    return nullptr;
+}
+
+// Text to show: a byte that is not UTF-8 (a name from an input) becomes U+FFFD.
+std::wstring shown_wide(std::string_view text) {
+    std::wstring wide;
+    windows::to_wide(text, 0, wide);
+    return wide;
+}
+
+// The text as the console shows it: UTF-16, each line end CR LF as in the C runtime's text
+// mode. A byte that is not UTF-8 (a name from an input) shows as U+FFFD.
+std::wstring console_text(std::string_view text) {
+    const std::wstring wide = shown_wide(text);
+    std::wstring lines;
+    lines.reserve(wide.size());
+    for (const wchar_t c : wide) {
+        if (c == L'\n') lines += L'\r';
+        lines += c;
+    }
+    return lines;
+}
+
+bool write_console(HANDLE console, std::string_view text) {
+    const std::wstring wide = console_text(text);
+    // In parts, as consoles before Windows 8 refuse a write of more than about 64 KiB; never
+    // between the halves of a surrogate pair.
+    constexpr std::size_t part = 8192;
+    for (std::size_t at = 0; at < wide.size();) {
+        std::size_t count = std::min(part, wide.size() - at);
+        if (count < wide.size() - at && IS_HIGH_SURROGATE(wide[at + count - 1])) --count;
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(count), &written, nullptr) || written == 0) {
+            return false;
+        }
+        at += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool write_text(std::FILE* stream, std::string_view text) {
+    if (const HANDLE console = console_of(stream)) return write_console(console, text);
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+void hold_window_at_end(int status, bool wrote_to_error, bool without_input) {
+    RunEnd end;
+    end.status = status;
+    end.wrote_to_error = wrote_to_error;
+    end.without_input = without_input;
+    // The count of processes attached to the console, this one among them; 0 without one.
+    DWORD processes[2];
+    end.own_console = ::GetConsoleProcessList(processes, 2) == 1;
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    end.input_is_console = input != nullptr && input != INVALID_HANDLE_VALUE && ::GetConsoleMode(input, &mode);
+    if (!keeps_window_open(end)) return;
+    print(stderr, press_enter_prompt);
+    // Keys pressed while the tool ran are not the answer.
+    ::FlushConsoleInputBuffer(input);
+    wchar_t typed[64];
+    DWORD count = 0;
+    while (::ReadConsoleW(input, typed, 64, &count, nullptr) && count > 0) {
+        if (std::wmemchr(typed, L'\r', count) || std::wmemchr(typed, L'\n', count)) break;
+    }
+}
 
 }  // namespace frame

@@ -58,15 +58,19 @@ bool is_single_file_name(std::string_view name) {
     return true;
 }
 
+// Recorded paths are joined with "/" on every system, so that a test reads one tree
+// everywhere; messages show the system's separator (path_of).
+std::string RecordingFolder::recorded_path(const std::string& name) const { return path() + "/" + name; }
+
 frame::Result<std::unique_ptr<frame::OutputFolder>> RecordingFolder::folder(const std::string& name) {
     if (!is_single_file_name(name)) ++recording_.unsafe_names;
-    recording_.folders.push_back(path_of(name));
-    return std::make_unique<RecordingFolder>(path_of(name), recording_);
+    recording_.folders.push_back(recorded_path(name));
+    return std::make_unique<RecordingFolder>(recorded_path(name), recording_);
 }
 
 frame::Result<std::unique_ptr<frame::OutputFile>> RecordingFolder::file(const std::string& name) {
     if (!is_single_file_name(name)) ++recording_.unsafe_names;
-    recording_.files.push_back({path_of(name)});
+    recording_.files.push_back({recorded_path(name)});
     return std::make_unique<RecordingFile>(recording_, recording_.files.size() - 1);
 }
 

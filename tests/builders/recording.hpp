@@ -43,6 +43,8 @@ public:
     frame::Result<std::unique_ptr<frame::OutputFile>> file(const std::string& name) override;
 
 private:
+    std::string recorded_path(const std::string& name) const;
+
     Recording& recording_;
 };
 

@@ -32,6 +32,11 @@ std::map<std::string, std::string> read_tree(const std::string& root) {
     return tree;
 }
 
+std::string joined(std::string path) {
+    if (windows_file_names) std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 namespace {
 
 // "<size> bytes, expected <size>; first difference at byte <n>", or empty when the same.

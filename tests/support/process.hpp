@@ -42,6 +42,9 @@ struct RunOptions {
     // or a shell's background job would start it.
     std::optional<unsigned> umask;
     std::vector<int> ignored_signals;
+    // Windows: the tool starts in a console of its own (as from Explorer), its standard
+    // streams still the test's. Nothing elsewhere, where no program gets a console.
+    bool own_console = false;
 };
 
 // The value of a call that must succeed for the test to go on: a failure fails the test,
@@ -81,6 +84,10 @@ extern const Unsupported unsupported;
 
 // Whether the tools follow Windows' file name rule and case-blind names (built for Windows).
 extern const bool windows_file_names;
+
+// A path a tool joined from the parts in `path` (written with "/"), as its messages show
+// it: with "\" between them on Windows.
+std::string joined(std::string path);
 
 #define SKIP_UNLESS_SUPPORTED(what)                                                     \
     do {                                                                                \

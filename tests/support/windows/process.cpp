@@ -158,7 +158,8 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     DWORD start_error = 0;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (attempt > 0) ::Sleep(200 * attempt);
-        started = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+        started = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                   options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
                                    directory.empty() ? nullptr : directory.c_str(), &startup, &process);
         if (!started) start_error = ::GetLastError();
     }
