@@ -126,7 +126,7 @@ TEST(TableEncoderTest, StopsAtWhatItCannotEncode) {
         std::size_t stop;
         const char* why;
     } cases[] = {
-        {"AB\xE2\x82\xACZ", 2, "U+20AC \"\\xe2\\x82\\xac\", which the character table cannot encode"},
+        {"AB\xE2\x82\xACZ", 2, "U+20AC \"\xE2\x82\xAC\", which the character table cannot encode"},
         {"A<$4>", 1, "\"<$\" is not followed by two hex digits"},
         {"A\xFF", 1, "the byte \"\\xff\", which is not UTF-8"},
         {"A\rB", 1, "U+000D"},

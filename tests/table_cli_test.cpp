@@ -82,7 +82,7 @@ TEST_P(TableCli, UnencodableCharacterWritesNothing) {
     EXPECT_EQ(inserted.status, 2);
     EXPECT_EQ(inserted.out, "");
     EXPECT_EQ(inserted.err, std::string(GetParam().inserter_name) +
-                                ": \"event.txt\": line 5: section 1, string 2: holds U+20AC \"\\xe2\\x82\\xac\", "
+                                ": \"event.txt\": line 5: section 1, string 2: holds U+20AC \"\xE2\x82\xAC\", "
                                 "which the character table cannot encode\n");
     EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
 }
