@@ -93,14 +93,12 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     const Placement placement = insert_dump(*input, layout, text, changes.crlf);
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
-    frame::Result<std::unique_ptr<frame::StagedFile>> created =
-        frame::create_staged_file(output, *input, {dump_identity});
-    if (!created) {
-        return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        rebuild::RebuiltFile::create(output, *input, {dump_identity}, request.check, diagnostics);
+    if (!file) return diagnostics.status();
+    if (const int failed = file->commit(file->write(*input, placement.output), input_path, diagnostics)) {
+        return failed;
     }
-    const std::unique_ptr<frame::StagedFile> file = created.take();
-    const rebuild::RebuildResult written = rebuild::write_rebuilt(*input, placement.output, *file);
-    if (const int failed = rebuild::commit_rebuilt(written, *file, output, input_path, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedString& placed : placement.changed) {
