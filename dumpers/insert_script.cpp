@@ -109,8 +109,13 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                                    "\n");
     }
     const std::uint64_t grown = placement.output.size - input->size();
-    frame::print(progress, rebuild::change_summary(placement.changed.size(), moved, "string",
-                                                   "the file grew by " + rebuild::counted(grown, "byte")));
+    std::string growth = "the file grew by " + rebuild::counted(grown, "byte");
+    if (placement.shared > 0) {
+        growth += "; " + rebuild::counted(placement.shared, "moved string") +
+                  (placement.shared == 1 ? " points" : " point") + " at the copy of an identical one, which saved " +
+                  rebuild::counted(placement.saved, "byte");
+    }
+    frame::print(progress, rebuild::change_summary(placement.changed.size(), moved, "string", growth));
     return diagnostics.status();
 }
 
