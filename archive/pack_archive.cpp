@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "change_report.hpp"
@@ -87,13 +88,11 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                                  : "not a table folder; not added"});
         }
     }
-    frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, kept);
-    if (!created) {
-        return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
-    }
-    const std::unique_ptr<frame::StagedFile> staged = created.take();
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check, diagnostics);
+    if (!file) return diagnostics.status();
     const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
-    rebuild::FolderRebuild rebuilt(*input, *staged, pack, files, extent, diagnostics);
+    rebuild::FolderRebuild rebuilt(*input, *file, pack, files, extent, diagnostics);
 
     const PackPlan plan = plan_pack(entries, input->size(), rebuilt.changed());
     for (const UnplacedFile& unplaced : plan.unplaced) {
@@ -101,7 +100,7 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                          rebuild::not_placed_text(unplaced.why));
     }
     const auto path_of = [&](std::size_t entry) { return frame::joined_path(*root, entries.entries[entry].path()); };
-    if (const int failed = rebuilt.commit(plan.output, output, input_path, path_of, diagnostics)) return failed;
+    if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedFile& placed : plan.placed) {

@@ -86,14 +86,12 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     const Placement placement = insert_dump(*input, layout, text, changes.crlf, table ? &*table : nullptr);
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
-    frame::Result<std::unique_ptr<frame::StagedFile>> created =
-        frame::create_staged_file(output, *input, {dump_identity});
-    if (!created) {
-        return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        rebuild::RebuiltFile::create(output, *input, {dump_identity}, request.check, diagnostics);
+    if (!file) return diagnostics.status();
+    if (const int failed = file->commit(file->write(*input, placement.output), input_path, diagnostics)) {
+        return failed;
     }
-    const std::unique_ptr<frame::StagedFile> file = created.take();
-    const rebuild::RebuildResult written = rebuild::write_rebuilt(*input, placement.output, *file);
-    if (const int failed = rebuild::commit_rebuilt(written, *file, output, input_path, diagnostics)) return failed;
 
     std::size_t moved = 0;
     for (const PlacedString& placed : placement.changed) {
@@ -104,8 +102,13 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                                    "\n");
     }
     const std::uint64_t grown = placement.output.size - input->size();
-    frame::print(progress, rebuild::change_summary(placement.changed.size(), moved, "string",
-                                                   "the file grew by " + rebuild::counted(grown, "byte")));
+    std::string growth = "the file grew by " + rebuild::counted(grown, "byte");
+    if (placement.shared > 0) {
+        growth += "; " + rebuild::counted(placement.shared, "moved string") +
+                  (placement.shared == 1 ? " points" : " point") + " at the copy of an identical one, which saved " +
+                  rebuild::counted(placement.saved, "byte");
+    }
+    frame::print(progress, rebuild::change_summary(placement.changed.size(), moved, "string", growth));
     return diagnostics.status();
 }
 

@@ -2,6 +2,8 @@
 #include "string_placement.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 #include "byte_reader.hpp"
 #include "line_ends.hpp"
@@ -77,13 +79,60 @@ std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayou
     return unchanged;
 }
 
+// The strings moved after the end of the input, each string of stored bytes (its text and
+// 0 byte) kept once: strings whose new bytes are the same point at one copy.
+class MovedStrings {
+public:
+    struct Copy {
+        std::uint64_t position;
+        bool shared;  // an earlier string's
+    };
+
+    explicit MovedStrings(std::uint64_t input_size) : input_size_(input_size) {}
+
+    // Where a string's new bytes `text`, 0-terminated, would lie: the copy of an earlier
+    // string of the same stored bytes, or else after all that is appended.
+    Copy copy_for(std::string_view text) const {
+        const auto [first, last] = copies_.equal_range(std::hash<std::string_view>{}(text));
+        for (auto copy = first; copy != last; ++copy) {
+            const std::string_view stored = std::string_view(bytes_).substr(copy->second);
+            if (stored.size() > text.size() && stored[text.size()] == '\0' && stored.substr(0, text.size()) == text) {
+                return {input_size_ + copy->second, true};
+            }
+        }
+        return {input_size_ + bytes_.size(), false};
+    }
+    // A string now points at `copy`, which copy_for(text) gave: added unless shared.
+    void point_at(std::string_view text, Copy copy) {
+        if (copy.shared) {
+            ++shared_;
+            saved_ += text.size() + 1;
+            return;
+        }
+        copies_.emplace(std::hash<std::string_view>{}(text), bytes_.size());
+        bytes_.append(text);
+        bytes_.push_back('\0');
+    }
+
+    std::size_t shared() const { return shared_; }
+    std::uint64_t saved() const { return saved_; }
+    std::string take() { return std::move(bytes_); }
+
+private:
+    const std::uint64_t input_size_;
+    std::string bytes_;
+    std::unordered_multimap<std::size_t, std::uint64_t> copies_;  // by the hash of a text, where it lies in bytes_
+    std::size_t shared_ = 0;
+    std::uint64_t saved_ = 0;
+};
+
 }  // namespace
 
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
                         const std::vector<std::string_view>& edited, bool folded, const CharacterTable* table) {
     frame::ByteReader reader(input);
     Placement placement;
-    std::string appended;
+    MovedStrings moved(input.size());
     const auto refuse = [&](const ScriptString& string, std::string_view text, std::string why) {
         const std::uint64_t line = line_at(dump, static_cast<std::uint64_t>(text.data() - dump.data()));
         placement = Placement{};
@@ -121,19 +170,21 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
             return refuse(string, text,
                           "does not fit in place, and its offset is shared with other bytes, so it cannot be moved");
         }
-        const std::uint64_t position = input.size() + appended.size();
-        const std::optional<std::uint32_t> offset = offset_to(string.base, position);
+        const MovedStrings::Copy copy = moved.copy_for(new_bytes);
+        const std::optional<std::uint32_t> offset = offset_to(string.base, copy.position);
         if (!offset) {
             return refuse(string, text, "does not fit in place, and no 32-bit offset reaches the end of the file");
         }
         placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
-        appended.append(new_bytes);
-        appended.push_back('\0');
-        placement.changed.push_back({&string, true, position});
+        moved.point_at(new_bytes, copy);
+        placement.changed.push_back({&string, true, copy.position});
     }
     std::vector<rebuild::Piece>& pieces = placement.output.pieces;
     std::sort(pieces.begin(), pieces.end(),
               [](const rebuild::Piece& a, const rebuild::Piece& b) { return a.at < b.at; });
+    placement.shared = moved.shared();
+    placement.saved = moved.saved();
+    std::string appended = moved.take();
     placement.output.size = input.size() + appended.size();
     if (!appended.empty()) pieces.push_back({input.size(), appended.size(), nullptr, std::move(appended)});
     return placement;

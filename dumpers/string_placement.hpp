@@ -26,7 +26,11 @@ struct Placement {
     // 0-terminated, after its end.
     rebuild::RebuiltOutput output;
     std::vector<PlacedString> changed;  // in dump order
-    std::optional<DumpFault> fault;     // when set, nothing may be written
+    // Moved strings that point at the copy of an earlier one of the same bytes, and the
+    // bytes (with their 0 bytes) that saved.
+    std::size_t shared = 0;
+    std::uint64_t saved = 0;
+    std::optional<DumpFault> fault;  // when set, nothing may be written
 };
 
 // Compares each edited string with the script's, line ends as one kind (CR LF and LF alike,
@@ -35,7 +39,8 @@ struct Placement {
 //   walk reads lies there: the rest of the old space becomes zeros;
 //   otherwise after the end of the input, 0-terminated, its offset field rewritten to
 //   reach it (refused when the field is shared, when no 32-bit offset reaches that far, or
-//   when the script is cut off by its end: what follows would continue what was cut off).
+//   when the script is cut off by its end: what follows would continue what was cut off);
+//   moved strings of the same bytes all point at the first one's copy.
 // A changed string that holds "<end>", a blank line and "<start>" where the script's
 // string did not is refused as one that looks like an added string. `dump` is the text
 // the strings lie in, for line numbers; `folded` when its CR LF were read as LF (undo_editor).

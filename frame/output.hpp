@@ -96,4 +96,14 @@ public:
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
                                                        std::vector<FileIdentity> kept);
 
+// What a staged file for `path` would meet, found without making or changing anything (a
+// run that only reports what it would do): the error its creation would fail with (its
+// folder missing, not a folder, not writable), else the error its commit would fail with
+// (what is at the path is `input` or one of `kept`, or is a folder), else 0 for both.
+struct StagedFileCheck {
+    int create_error = 0;
+    int commit_error = 0;
+};
+StagedFileCheck check_staged_file(const std::string& path, const Input& input, std::vector<FileIdentity> kept);
+
 }  // namespace frame

@@ -113,6 +113,8 @@ int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
                 // removed on the way.
                 status = diagnostics.fail(quoted(line.request.input_path), "out of memory; the run stopped there");
             }
+            // However far it got, a check says so last: its report is the run's, without the run.
+            if (line.request.check) print(stdout, "nothing written (--check)\n");
             break;
     }
     if (const int error = flush_standard_output()) {

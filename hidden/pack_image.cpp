@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base_name.hpp"
@@ -72,22 +73,20 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     rebuild::add_folder_files(
         *listing, 0, [&](std::string_view name) { return entries.find(name); },
         "no entry of the image's table has this name; not added", files, kept);
-    frame::Result<std::unique_ptr<frame::StagedFile>> created = frame::create_staged_file(output, *input, kept);
-    if (!created) {
-        return diagnostics.fail(frame::quoted(output), "cannot create: " + frame::error_text(created.error()));
-    }
-    const std::unique_ptr<frame::StagedFile> staged = created.take();
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check, diagnostics);
+    if (!file) return diagnostics.status();
     const auto extent = [&](std::size_t entry) {
         return rebuild::Extent{entries.entries[entry].data_at, entries.entries[entry].sectors};
     };
-    rebuild::FolderRebuild rebuilt(*input, *staged, iso, files, extent, diagnostics);
+    rebuild::FolderRebuild rebuilt(*input, *file, iso, files, extent, diagnostics);
 
     const ImagePlan plan = plan_image(entries, input->size(), rebuilt.changed());
     const auto path_of = [&](std::size_t entry) { return frame::joined_path(iso.path, entries.entries[entry].name); };
     for (const rebuild::UnplacedFile& unplaced : plan.unplaced) {
         diagnostics.warn(frame::quoted(path_of(unplaced.entry)), rebuild::not_placed_text(unplaced.why));
     }
-    if (const int failed = rebuilt.commit(plan.output, output, input_path, path_of, diagnostics)) return failed;
+    if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
 
     if (plan.volume.raised > 0) {
         diagnostics.note(frame::quoted(output), "ISO 9660 volume size raised from " + std::to_string(plan.volume.from) +

@@ -146,11 +146,11 @@ frame::Result<std::unique_ptr<frame::Input>> FolderFileSource::open() const {
     return file;
 }
 
-FolderRebuild::FolderRebuild(const frame::Input& input, frame::StagedFile& staged, const ReadFolder& folder,
+FolderRebuild::FolderRebuild(const frame::Input& input, RebuiltFile& rebuilt, const ReadFolder& folder,
                              FolderFiles& files, const std::function<Extent(std::size_t)>& extent_of,
                              frame::Diagnostics& diagnostics)
-    : staged_(staged) {
-    const auto copy_base = [this, &input] { base_ = write_base(input, staged_); };
+    : rebuilt_(rebuilt) {
+    const auto copy_base = [this, &input] { base_ = rebuilt_.write_base(input); };
     copier_ = frame::start_threads(1, copy_base);
     if (copier_.empty()) copy_base();
     compare_all(input, extent_of, folder, files);
@@ -169,17 +169,17 @@ void FolderRebuild::join() {
     copier_.clear();
 }
 
-int FolderRebuild::commit(const RebuiltOutput& output, const std::string& output_path, const std::string& input_path,
+int FolderRebuild::commit(const RebuiltOutput& output, const std::string& input_path,
                           const std::function<std::string(std::size_t)>& path_of, frame::Diagnostics& diagnostics) {
     join();
     const RebuildResult written = base_.read_error || base_.write_error
                                       ? RebuildResult{base_.read_error, base_.write_error, nullptr}
-                                      : write_pieces(output, staged_);
+                                      : rebuilt_.write_pieces(output);
     std::string source = input_path;
     for (const ChangedFile& file : changed_) {
         if (written.read_error && file.data == written.source) source = path_of(file.entry);
     }
-    return commit_rebuilt(written, staged_, output_path, source, diagnostics);
+    return rebuilt_.commit(written, source, diagnostics);
 }
 
 }  // namespace rebuild

@@ -104,14 +104,15 @@ private:
     const FolderFile& file_;
 };
 
-// A packer's output made from its input and the folder: the input copied into the staged
+// A packer's output made from its input and the folder: the input copied into the rebuilt
 // file on a thread of its own (the copy needs no plan) while the folder's files are
-// compared with their entries; then the plan's pieces laid over the copy.
+// compared with their entries; then the plan's pieces laid over the copy. Under --check
+// the file writes nothing, and the folder is compared all the same.
 class FolderRebuild {
 public:
     // Starts the copy, compares the files (`extent_of` gives an entry's extraction) and
     // shows each file's warning in the folder's order.
-    FolderRebuild(const frame::Input& input, frame::StagedFile& staged, const ReadFolder& folder, FolderFiles& files,
+    FolderRebuild(const frame::Input& input, RebuiltFile& rebuilt, const ReadFolder& folder, FolderFiles& files,
                   const std::function<Extent(std::size_t)>& extent_of, frame::Diagnostics& diagnostics);
     ~FolderRebuild();
     FolderRebuild(const FolderRebuild&) = delete;
@@ -120,16 +121,16 @@ public:
     // The changed files, by entry, each opened again for its copy.
     const std::vector<ChangedFile>& changed() const { return changed_; }
 
-    // Waits for the copy, lays `output` over it and puts the file in place as
-    // `output_path`. A failed read names the changed file it was of (`path_of` its entry),
-    // or else `input_path`. Returns 0, or the run's failing status once reported.
-    int commit(const RebuiltOutput& output, const std::string& output_path, const std::string& input_path,
+    // Waits for the copy, lays `output` over it and puts the file in place. A failed read
+    // names the changed file it was of (`path_of` its entry), or else `input_path`.
+    // Returns 0, or the run's failing status once reported.
+    int commit(const RebuiltOutput& output, const std::string& input_path,
                const std::function<std::string(std::size_t)>& path_of, frame::Diagnostics& diagnostics);
 
 private:
     void join();
 
-    frame::StagedFile& staged_;
+    RebuiltFile& rebuilt_;
     frame::FillResult base_;
     std::vector<std::thread> copier_;
     std::deque<FolderFileSource> sources_;

@@ -57,15 +57,48 @@ RebuildResult write_rebuilt(const frame::Input& input, const RebuiltOutput& outp
     return write_pieces(output, file);
 }
 
-int commit_rebuilt(const RebuildResult& written, frame::StagedFile& file, const std::string& output,
-                   const std::string& source_name, frame::Diagnostics& diagnostics) {
+std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const frame::Input& input,
+                                                 std::vector<frame::FileIdentity> kept, bool check,
+                                                 frame::Diagnostics& diagnostics) {
+    int create_error = 0, commit_error = 0;
+    std::unique_ptr<frame::StagedFile> staged;
+    if (check) {
+        const frame::StagedFileCheck checked = frame::check_staged_file(path, input, std::move(kept));
+        create_error = checked.create_error;
+        commit_error = checked.commit_error;
+    } else {
+        frame::Result<std::unique_ptr<frame::StagedFile>> created =
+            frame::create_staged_file(path, input, std::move(kept));
+        if (created) staged = created.take();
+        if (!created) create_error = created.error();
+    }
+    if (create_error) {
+        diagnostics.fail(frame::quoted(path), "cannot create: " + frame::error_text(create_error));
+        return nullptr;
+    }
+    return std::unique_ptr<RebuiltFile>(new RebuiltFile(path, std::move(staged), commit_error));
+}
+
+frame::FillResult RebuiltFile::write_base(const frame::Input& input) {
+    return staged_ ? rebuild::write_base(input, *staged_) : frame::FillResult{};
+}
+
+RebuildResult RebuiltFile::write_pieces(const RebuiltOutput& output) {
+    return staged_ ? rebuild::write_pieces(output, *staged_) : RebuildResult{};
+}
+
+RebuildResult RebuiltFile::write(const frame::Input& input, const RebuiltOutput& output) {
+    return staged_ ? write_rebuilt(input, output, *staged_) : RebuildResult{};
+}
+
+int RebuiltFile::commit(const RebuildResult& written, const std::string& source_name, frame::Diagnostics& diagnostics) {
     if (written.read_error) {
-        return diagnostics.fail(frame::quoted(output), "not written: " + frame::quoted(source_name) + ": " +
-                                                           frame::read_fault_text(written.read_error));
+        return diagnostics.fail(frame::quoted(path_), "not written: " + frame::quoted(source_name) + ": " +
+                                                          frame::read_fault_text(written.read_error));
     }
     int error = written.write_error;
-    if (error || (error = file.commit()) != 0) {
-        return diagnostics.fail(frame::quoted(output), "cannot write: " + frame::error_text(error));
+    if (error || (error = staged_ ? staged_->commit() : check_commit_error_) != 0) {
+        return diagnostics.fail(frame::quoted(path_), "cannot write: " + frame::error_text(error));
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "check_run.hpp"
 #include "fixtures.hpp"
 #include "process.hpp"
 
@@ -279,6 +280,44 @@ TEST_P(InsertPaths, NeverReplacesWhatItReads) {
     const support::Run run = support::run_program(tool.program, {input, "copy.out"}, {dir.path()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(support::read_file(dir / "copy.out"), support::read_file(dir / input));
+}
+
+// --check reports what each run then does, with its status, and writes nothing: an
+// unchanged dump; a string in place and two moved that share one copy; a dump refused;
+// outputs the run refuses (the dump, a folder).
+TEST_P(InsertPaths, CheckReportsTheRunAndWritesNothing) {
+    const Inserter& tool = GetParam();
+    support::TempDir dir;
+    const std::string input = std::string("event") + tool.extension;
+    const std::string original = tool.make(script, fixtures::BlockLayout::reversed);
+    ASSERT_TRUE(fixtures::write_file(dir / input, original));
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", fixtures::dump_of(script)));
+    support::Run run = support::check_then_run(tool.program, {input}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, none + "\n");
+
+    const std::string later = "See you later, alligator";  // longer than "Line one\nLine two"
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", fixtures::dump_of({{"Hi", later}, {}, {later}})));
+    run = support::check_then_run(tool.program, {input, "out.bin"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    const std::string end = std::to_string(original.size());
+    EXPECT_EQ(run.out, "section 1, string 1  in place\nsection 1, string 2  moved to byte " + end +
+                           "\nsection 3, string 1  moved to byte " + end +
+                           "\n3 strings changed: 1 in place, 2 moved; the file grew by 25 bytes; 1 moved string "
+                           "points at the copy of an identical one, which saved 25 bytes\n");
+    EXPECT_EQ(support::read_file(dir / "out.bin").substr(original.size()), later + '\0');
+
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", edited("bye", std::string("b\0e", 3))));
+    EXPECT_EQ(support::check_then_run(tool.program, {input}, dir.path()).status, 2);
+
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", fixtures::dump_of(script)));
+    ASSERT_TRUE(support::make_dir(dir / "folder.out"));
+    for (const std::string output : {"event.txt", "folder.out"}) {
+        SCOPED_TRACE(output);
+        run = support::check_then_run(tool.program, {input, output}, dir.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, InsertPaths, testing::Values(bininsert, ctdinsert),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "check_run.hpp"
 #include "fixtures.hpp"
 #include "process.hpp"
 
@@ -174,6 +175,36 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {{"Table 1/title", ""}, {"Table 1/menu", sectors_of(larger, 2)}, {"Table 1/inner", sectors_of(wide, 1)}}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// --check reports what each run then does, with its status, and writes nothing: an
+// untouched folder; a file in place, one moved and one refused; outputs the run refuses.
+TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
+    const std::string namesake_note =
+        "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the file "
+        "(the first: Table 5, entry 1)\n";
+    support::Run run = support::check_then_run(KORPACK, {"game.dat"}, dir_.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors\n");
+
+    write(dir_, "Table 1/title", small);
+    write(dir_, "Table 1/menu", larger);
+    write(dir_, "Table 1/new", "x");
+    run = support::check_then_run(KORPACK, {"game.dat", "packed.dat"}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "Table 1\\title  in place, 1 sector\nTable 1\\menu  moved to sector 31, 2 sectors\n"
+              "2 files changed: 1 in place, 1 moved; the archive grew by 2 sectors\n");
+    EXPECT_EQ(run.err,
+              namesake_note + "korpack: \"game/Table 1/new\": no entry of the archive has this name; not added\n");
+
+    ASSERT_TRUE(support::make_dir(dir_ / "folder.dat"));
+    for (const std::string output : {"game.dat", "game/Table 1/title", "missing/x.dat", "folder.dat"}) {
+        SCOPED_TRACE(output);
+        run = support::check_then_run(KORPACK, {"game.dat", output}, dir_.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+    }
+}
 
 // What sits at a file's or a table folder's place and is not what korbex makes there is
 // never read through: its entry keeps its data, and nothing outside the folder gets in.

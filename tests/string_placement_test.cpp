@@ -108,6 +108,32 @@ TEST_P(StringPlacementTest, StringsSharingBytesMove) {
     }
 }
 
+// Moved strings of the same new bytes point at one copy, however many there are; strings
+// that differ by a byte, or one that is the other's start, get copies of their own.
+TEST_P(StringPlacementTest, MovedStringsOfTheSameBytesShareOneCopy) {
+    const std::vector<Block> blocks = {Block(300, "no"), {"no", "no"}, {"no"}};
+    const std::string script = GetParam().script(blocks, fixtures::BlockLayout::reversed);
+    const std::vector<Block> edited = {Block(300, "Yes!!"), {"Yes!?", "Yes!!"}, {"Yes!"}};
+    const Inserted inserted = insert(GetParam(), script, edited);
+    ASSERT_FALSE(inserted.placement.fault) << inserted.placement.fault->why;
+    EXPECT_EQ(inserted.moves, std::string(303, 'm'));
+    // "Yes!!" once, then "Yes!?" and "Yes!", each with its 0 byte.
+    EXPECT_EQ(inserted.script.size(), script.size() + 6 + 6 + 5);
+    EXPECT_EQ(inserted.script.substr(script.size()), std::string("Yes!!\0Yes!?\0Yes!\0", 17));
+    const std::vector<dumpers::PlacedString>& changed = inserted.placement.changed;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const std::uint64_t expected = i == 300 ? script.size() + 6 : i == 302 ? script.size() + 12 : script.size();
+        EXPECT_EQ(changed[i].position, expected) << i;
+    }
+    EXPECT_EQ(inserted.placement.shared, 300u);
+    EXPECT_EQ(inserted.placement.saved, 300u * 6);
+    EXPECT_EQ(support::script_text(*GetParam().format, inserted.script), fixtures::dump_of(edited));
+    // A lone move shares nothing.
+    const Inserted lone = insert(GetParam(), script, {Block(300, "no"), {"no", "Yes!!"}, {"no"}});
+    EXPECT_EQ(lone.placement.shared, 0u);
+    EXPECT_EQ(lone.placement.saved, 0u);
+}
+
 TEST_P(StringPlacementTest, RefusesWhatLooksLikeAnAddedString) {
     const std::string script = GetParam().script({{"only"}}, fixtures::BlockLayout::reversed);
     const Inserted inserted = insert(GetParam(), script, {{"only<end>\n\n<start>added"}});

@@ -271,4 +271,24 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
     return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), path, std::move(kept));
 }
 
+StagedFileCheck check_staged_file(const std::string& path, const Input& input, std::vector<FileIdentity> kept) {
+    StagedFileCheck check;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    // mkostemp needs to search the folder and add a name to it.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        check.create_error = errno;
+        return check;
+    }
+    kept.push_back(input.identity());
+    struct stat existing {};
+    if ((::stat(path.c_str(), &existing) == 0 && is_kept(kept, existing)) ||
+        (::lstat(path.c_str(), &existing) == 0 && is_kept(kept, existing))) {
+        check.commit_error = error_output_is_input;
+    } else if (::lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        check.commit_error = EISDIR;  // what rename gives for a file over a folder
+    }
+    return check;
+}
+
 }  // namespace frame

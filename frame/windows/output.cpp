@@ -284,4 +284,33 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
     return failure(EEXIST);
 }
 
+StagedFileCheck check_staged_file(const std::string& path, const Input& input, std::vector<FileIdentity> kept) {
+    StagedFileCheck check;
+    const Result<std::wstring> wide_output = windows::wide_path(path);
+    if (!wide_output) {
+        check.create_error = wide_output.error();
+        return check;
+    }
+    const std::wstring& wide = *wide_output;
+    const std::size_t cut = wide.find_last_of(L"/\\");
+    const std::wstring folder = cut == std::wstring::npos ? L"." : wide.substr(0, cut + 1);
+    const DWORD folder_attributes = ::GetFileAttributesW(folder.c_str());
+    if (folder_attributes == INVALID_FILE_ATTRIBUTES) {
+        check.create_error = windows::last_error();
+        return check;
+    }
+    if (!(folder_attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        check.create_error = ENOTDIR;
+        return check;
+    }
+    kept.push_back(input.identity());
+    const DWORD at_path = ::GetFileAttributesW(wide.c_str());
+    if (is_kept(kept, identity_at(wide, true)) || is_kept(kept, identity_at(wide, false))) {
+        check.commit_error = error_output_is_input;
+    } else if (at_path != INVALID_FILE_ATTRIBUTES && is_folder(at_path)) {
+        check.commit_error = windows::error_from_code(ERROR_ACCESS_DENIED);  // what MoveFileExW gives over a folder
+    }
+    return check;
+}
+
 }  // namespace frame
