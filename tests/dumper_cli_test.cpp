@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, DumperCli, testing::Values(bindump, ctddump),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // First words and magics at the edges of acceptance. A turned-away input prints the tool's
-// message, ends with 0 and leaves an existing dump of that name untouched.
+// message, ends with 0 and leaves an existing dump of that name untouched; an accepted one
+// keeps it as the backup.
 struct AcceptanceCase {
     const char* name;
     const Dumper* tool;
@@ -122,6 +123,11 @@ std::string without_magic() {
     return script;
 }
 
+// What a dumper says after "<tool>" when it keeps the earlier dump `dump` as its backup.
+std::string kept_note(const std::string& dump) {
+    return ": \"" + dump + "\": the earlier dump differs and is kept as \"" + dump + "~\"\n";
+}
+
 class DumperAcceptance : public testing::TestWithParam<AcceptanceCase> {};
 
 TEST_P(DumperAcceptance, AcceptsOrTurnsAway) {
@@ -134,10 +140,13 @@ TEST_P(DumperAcceptance, AcceptsOrTurnsAway) {
     const support::Run result = support::run_program(c.tool->program, {input}, {dir.path()});
 
     EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, c.err + (c.accepted ? c.tool->name + kept_note("s.txt") : ""));
     EXPECT_EQ(result.out, c.accepted ? "" : c.tool->rejection);
     EXPECT_EQ(support::read_file(dir / "s.txt"), c.accepted ? c.dump : "an earlier dump");
-    EXPECT_EQ(support::read_tree(dir.path()).size(), 2u);
+    EXPECT_EQ(support::read_tree(dir.path()).size(), c.accepted ? 3u : 2u);
+    if (c.accepted) {
+        EXPECT_EQ(support::read_file(dir / "s.txt~"), "an earlier dump");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
