@@ -176,6 +176,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// Dumping again after hours of translating keeps the translation: an earlier dump that
+// differs is kept as "<dump>~" (an older backup replaced) and the run says so; an identical
+// one is replaced without a word, and the backup stays as it was.
+TEST(DumperCli, AnEarlierDumpThatDiffersIsKept) {
+    support::TempDir dir;
+    const std::vector<Block> blocks = {{"Hello", "bye"}};
+    const std::string script = fixtures::make_bin(blocks), dump = fixtures::dump_of(blocks);
+    const std::string translated = fixtures::dump_of({{"Bonjour", "au revoir"}});
+    const std::string retranslated = fixtures::dump_of({{"Salut", "au revoir"}});
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", script));
+    ASSERT_TRUE(fixtures::write_file(dir / "s.txt", translated));
+    ASSERT_TRUE(fixtures::write_file(dir / "s.txt~", "an older backup"));
+    const std::string note = "bindump: \"s.txt\": the earlier dump differs and is kept as \"s.txt~\"\n";
+    const struct {
+        const char* what;
+        std::string edit;  // written to s.txt before the run, when not empty
+        std::string err, backup;
+    } runs[] = {
+        {"over a translation", "", note, translated},
+        {"over an identical dump", "", "", translated},
+        {"over a later translation", retranslated, note, retranslated},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        if (!r.edit.empty()) {
+            ASSERT_TRUE(fixtures::write_file(dir / "s.txt", r.edit));
+        }
+        const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()),
+                                       {{"s.bin", script}, {"s.txt", dump}, {"s.txt~", r.backup}}));
+    }
+}
+
 // Positions are 32-bit sums, as the format defines them: an offset of 0xFFFFFFE8 reaches
 // 24 bytes back from its block, not 4 GiB forward.
 TEST(DumperCli, OffsetsThatReachBackLandWhereTheFormatPutsThem) {
