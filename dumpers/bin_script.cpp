@@ -21,7 +21,8 @@ void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
     visitor.strings(reader, {std::uint64_t{block} + 16, 8, 4, block, count}, faults);
 }
 
-const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts, walk_bin_block, 16};
+const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts, walk_bin_block, 16,
+                                 ".bin"};
 
 int run_bindump(const frame::Request& request, frame::Diagnostics& diagnostics) {
     return run_dump(bin_format, request, diagnostics);

@@ -22,7 +22,8 @@ void walk_ctd_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
 }
 
 // Without a line end, unlike the .bin message: that is how the tool has always printed it.
-const ScriptFormat ctd_format = {"This file is compressed or useless, move on", ctd_accepts, walk_ctd_block, 16};
+const ScriptFormat ctd_format = {"This file is compressed or useless, move on", ctd_accepts, walk_ctd_block, 16,
+                                 ".ctd"};
 
 int run_ctddump(const frame::Request& request, frame::Diagnostics& diagnostics) {
     return run_dump(ctd_format, request, diagnostics);

@@ -252,4 +252,11 @@ EditorChanges undo_editor(std::string& text) {
     return changes;
 }
 
+const char* utf16_byte_order(std::string_view text) {
+    const std::string_view mark = text.substr(0, 2);
+    if (mark == "\xFF\xFE") return "little-endian";
+    if (mark == "\xFE\xFF") return "big-endian";
+    return nullptr;
+}
+
 }  // namespace dumpers

@@ -60,4 +60,9 @@ struct EditorChanges {
 };
 EditorChanges undo_editor(std::string& text);
 
+// Which UTF-16 a dump was saved as, by the byte-order mark in front ("little-endian" for FF
+// FE, "big-endian" for FE FF), or null: an editor's "Unicode" is no encoding a dump is read
+// in.
+const char* utf16_byte_order(std::string_view text);
+
 }  // namespace dumpers

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base_name.hpp"
 #include "bin_script.hpp"
 #include "change_report.hpp"
 #include "console.hpp"
@@ -27,6 +28,18 @@ std::string where(const std::string& dump_path, const DumpFault& fault) {
     return text;
 }
 
+// Whether `path` names a dump rather than a script: it ends in ".txt", in any case (no
+// script is named so, and on Windows the case of a name means nothing).
+bool names_a_dump(const std::string& path) {
+    constexpr std::string_view dump_extension = ".txt";
+    if (path.size() < dump_extension.size()) return false;
+    for (std::size_t i = 0; i < dump_extension.size(); ++i) {
+        const char c = path[path.size() - dump_extension.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != dump_extension[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
@@ -45,10 +58,22 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                frame::Diagnostics& diagnostics) {
     std::optional<CharacterTable> table;
     if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
-    const std::string& input_path = request.input_path;
+    // A dump given in place of its script (the file a user drops on the inserter) stands for
+    // the script beside it with the same base name: the run is the one for that script, but
+    // reads the dump by the name given.
+    const bool dump_given = names_a_dump(request.input_path);
+    const std::string input_path =
+        dump_given ? *frame::base_name(request.input_path) + format.extension : request.input_path;
     const std::optional<std::string>& output_path = request.output_path;
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
-    if (!input) return diagnostics.status();
+    frame::Result<std::unique_ptr<frame::Input>> opened = frame::open_input(input_path);
+    if (!opened) {
+        return diagnostics.fail(frame::quoted(input_path),
+                                frame::error_text(opened.error()) +
+                                    (dump_given ? " (the script of the dump " + frame::quoted(request.input_path) +
+                                                      ", looked for beside it)"
+                                                : ""));
+    }
+    const std::unique_ptr<frame::Input> input = opened.take();
     const frame::Result<bool> accepted = format.accepts(*input);
     if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));
     if (!*accepted) {
@@ -57,7 +82,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     }
     const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);
     if (!base) return diagnostics.status();
-    const std::string dump_path = *base + ".txt";
+    const std::string dump_path = dump_given ? request.input_path : *base + ".txt";
     const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
 
     const frame::Result<ScriptLayout> read_script = read_layout(*input, input_path, format, diagnostics);
@@ -77,6 +102,10 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
         return diagnostics.fail(frame::quoted(dump_path), frame::read_fault_text(read_dump_text.error()));
     }
     std::string text = read_dump_text.take();
+    if (const char* byte_order = utf16_byte_order(text)) {
+        return diagnostics.fail(frame::quoted(dump_path), std::string("saved as UTF-16 (") + byte_order +
+                                                              "); save it as UTF-8 and run again; nothing written");
+    }
     const EditorChanges changes = undo_editor(text);
     if (changes.byte_order_mark) {
         diagnostics.note(frame::quoted(dump_path),

@@ -1,7 +1,9 @@
 // The block walk shared by both script formats, and the run of a dumper.
 #include "script_format.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "byte_sink.hpp"
@@ -97,6 +99,51 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
     walk_blocks(input, input_name, format, writer, diagnostics);
 }
 
+namespace {
+
+// Whether two files hold the same bytes: sizes first, then piece by piece. A read that
+// fails counts as a difference, so that what cannot be compared is kept.
+bool same_bytes(const frame::Input& one, const frame::Input& other) {
+    if (one.size() != other.size()) return false;
+    constexpr std::size_t piece = 256 * 1024;
+    const std::unique_ptr<char[]> mine(new char[piece]), theirs(new char[piece]);
+    for (std::uint64_t at = 0; at < one.size(); at += piece) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece, one.size() - at));
+        if (one.read_at(at, mine.get(), count) != 0 || other.read_at(at, theirs.get(), count) != 0 ||
+            std::memcmp(mine.get(), theirs.get(), count) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts the dump in place. An earlier dump that differs from it, perhaps a translator's
+// hours of work, is kept as the path + "~" (replacing an older one) and the run says so;
+// one that is the same is simply replaced. Returns the exit status.
+int commit_dump(frame::StagedFile& file, std::unique_ptr<frame::Input> earlier, const std::string& dump_path,
+                frame::Diagnostics& diagnostics) {
+    bool keep = false;
+    if (earlier) {
+        const frame::Result<std::unique_ptr<frame::Input>> written = file.written();
+        keep = !written || !same_bytes(*earlier, **written);
+        earlier.reset();  // closed before it is renamed, as Windows asks
+    }
+    const std::string backup = dump_path + "~";
+    if (const int error = keep ? file.commit_keeping(backup) : file.commit()) {
+        const std::string why = frame::error_text(error);
+        return keep ? diagnostics.fail(frame::quoted(dump_path), "cannot keep the earlier dump as " +
+                                                                     frame::quoted(backup) + ": " + why +
+                                                                     "; it is left as it was")
+                    : diagnostics.fail(frame::quoted(dump_path), "cannot write: " + why);
+    }
+    if (keep) {
+        diagnostics.note(frame::quoted(dump_path), "the earlier dump differs and is kept as " + frame::quoted(backup));
+    }
+    return diagnostics.status();
+}
+
+}  // namespace
+
 int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
     std::optional<CharacterTable> table;
     if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
@@ -112,16 +159,24 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);
     if (!base) return diagnostics.status();
     const std::string dump_path = *base + ".txt";
-    const frame::Result<std::unique_ptr<frame::OutputFile>> file = frame::create_output_file(dump_path, *input);
-    if (!file) return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(file.error()));
+    // What is at the dump's name is refused, or looked at, before anything is written.
+    frame::Result<std::unique_ptr<frame::Input>> earlier = frame::open_replaced_file(dump_path, *input);
+    if (!earlier)
+        return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(earlier.error()));
+    frame::Result<std::unique_ptr<frame::StagedFile>> created =
+        frame::create_staged_file(dump_path, *input, {}, frame::Staged::afresh);
+    if (!created) {
+        return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(created.error()));
+    }
+    const std::unique_ptr<frame::StagedFile> file = created.take();
 
-    dumpers::FileWriter writer(**file);
+    dumpers::FileWriter writer(*file);
     TextDump dump(writer, table ? &*table : nullptr);
     dump_blocks(*input, input_path, format, dump, diagnostics);
     if (const int error = writer.finish()) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
     }
-    return diagnostics.status();
+    return commit_dump(*file, earlier.take(), dump_path, diagnostics);
 }
 
 }  // namespace dumpers

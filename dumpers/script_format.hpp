@@ -41,6 +41,7 @@ struct ScriptFormat {
     frame::Result<bool> (*accepts)(const frame::Input& input);
     BlockWalk walk_block;
     std::uint64_t header_size;  // read by the walk at the start of each block
+    const char* extension;      // what the names of such scripts end with (".bin")
 };
 
 // Both script layouts open with 32-byte block records whose first word is a block's

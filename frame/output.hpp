@@ -70,6 +70,13 @@ Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path
 // The file at `path`, created afresh; never `input`.
 Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input);
 
+// The regular file at `path` that an output made afresh there would replace, opened for
+// reading (so that it can be compared and kept), never through a link and without waiting
+// on a FIFO. Null when there is none, or nothing that holds bytes of its own: a link (whose
+// target an output never touches), a FIFO, a device. Refused as the output would be: a
+// folder (EISDIR), or `input` itself (error_output_is_input).
+Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const Input& input);
+
 // A file written under a temporary name beside its path and put in its place only by
 // commit(), so that a run that fails or ends early leaves no part of it: a staged file
 // dropped before its commit is removed.
@@ -88,13 +95,33 @@ public:
     // never its target); returns 0 or the error. Refused (error_output_is_input) when what
     // is at the path, or what it links to, is one of the files that must stay.
     virtual int commit() = 0;
+    // The same, but what is at the path is first renamed to `backup` (a link itself, never
+    // its target), replacing what is there; refused as the path is when `backup` is one of
+    // the files that must stay. When the file cannot then take the path, what was there is
+    // put back.
+    virtual int commit_keeping(const std::string& backup) = 0;
+    // What has been written so far, read back.
+    virtual Result<std::unique_ptr<Input>> written() = 0;
+};
+
+// What a staged file is made as.
+enum class Staged {
+    // A file rebuilt from the input: it takes the input's permissions, and its commit is
+    // refused when the path links to one of the files that must stay.
+    from_input,
+    // A file made afresh, as create_output_file makes one: a new file's permissions, and
+    // whatever non-folder is at the path is replaced, a link whatever it leads to, unless
+    // it is one of the files that must stay.
+    afresh,
 };
 
 // The staged file for `path`, made from `input`: it never replaces `input` nor any of `kept`
-// (the other files the run reads). On POSIX it takes `input`'s permission bits whatever the
-// umask, as a file edited in place keeps its mode: a private archive stays private.
+// (the other files the run reads). On POSIX a file rebuilt from the input takes `input`'s
+// permission bits whatever the umask, as a file edited in place keeps its mode: a private
+// archive stays private.
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
-                                                       std::vector<FileIdentity> kept);
+                                                       std::vector<FileIdentity> kept,
+                                                       Staged made = Staged::from_input);
 
 // What a staged file for `path` would meet, found without making or changing anything (a
 // run that only reports what it would do): the error its creation would fail with (its

@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, DumperCli, testing::Values(bindump, ctddump),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // First words and magics at the edges of acceptance. A turned-away input prints the tool's
-// message, ends with 0 and leaves an existing dump of that name untouched.
+// message, ends with 0 and leaves an existing dump of that name untouched; an accepted one
+// keeps it as the backup.
 struct AcceptanceCase {
     const char* name;
     const Dumper* tool;
@@ -122,6 +123,11 @@ std::string without_magic() {
     return script;
 }
 
+// What a dumper says after "<tool>" when it keeps the earlier dump `dump` as its backup.
+std::string kept_note(const std::string& dump) {
+    return ": \"" + dump + "\": the earlier dump differs and is kept as \"" + dump + "~\"\n";
+}
+
 class DumperAcceptance : public testing::TestWithParam<AcceptanceCase> {};
 
 TEST_P(DumperAcceptance, AcceptsOrTurnsAway) {
@@ -134,10 +140,13 @@ TEST_P(DumperAcceptance, AcceptsOrTurnsAway) {
     const support::Run result = support::run_program(c.tool->program, {input}, {dir.path()});
 
     EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, c.err + (c.accepted ? c.tool->name + kept_note("s.txt") : ""));
     EXPECT_EQ(result.out, c.accepted ? "" : c.tool->rejection);
     EXPECT_EQ(support::read_file(dir / "s.txt"), c.accepted ? c.dump : "an earlier dump");
-    EXPECT_EQ(support::read_tree(dir.path()).size(), 2u);
+    EXPECT_EQ(support::read_tree(dir.path()).size(), c.accepted ? 3u : 2u);
+    if (c.accepted) {
+        EXPECT_EQ(support::read_file(dir / "s.txt~"), "an earlier dump");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,6 +175,42 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 namespace {
+
+// Dumping again after hours of translating keeps the translation: an earlier dump that
+// differs is kept as "<dump>~" (an older backup replaced) and the run says so; an identical
+// one is replaced without a word, and the backup stays as it was.
+TEST(DumperCli, AnEarlierDumpThatDiffersIsKept) {
+    support::TempDir dir;
+    const std::vector<Block> blocks = {{"Hello", "bye"}};
+    const std::string script = fixtures::make_bin(blocks), dump = fixtures::dump_of(blocks);
+    const std::string translated = fixtures::dump_of({{"Bonjour", "au revoir"}});
+    const std::string retranslated = fixtures::dump_of({{"Salut", "au revoir"}});
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", script));
+    ASSERT_TRUE(fixtures::write_file(dir / "s.txt", translated));
+    ASSERT_TRUE(fixtures::write_file(dir / "s.txt~", "an older backup"));
+    const std::string note = "bindump: \"s.txt\": the earlier dump differs and is kept as \"s.txt~\"\n";
+    const struct {
+        const char* what;
+        std::string edit;  // written to s.txt before the run, when not empty
+        std::string err, backup;
+    } runs[] = {
+        {"over a translation", "", note, translated},
+        {"over an identical dump", "", "", translated},
+        {"over a later translation", retranslated, note, retranslated},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        if (!r.edit.empty()) {
+            ASSERT_TRUE(fixtures::write_file(dir / "s.txt", r.edit));
+        }
+        const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, r.err);
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()),
+                                       {{"s.bin", script}, {"s.txt", dump}, {"s.txt~", r.backup}}));
+    }
+}
 
 // Positions are 32-bit sums, as the format defines them: an offset of 0xFFFFFFE8 reaches
 // 24 bytes back from its block, not 4 GiB forward.

@@ -123,7 +123,8 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
         files.push_back({"f" + std::to_string(i), 1 + 32 * i, 32, pattern("f", 100)});
     }
     const bool written = fixtures::write_file(disk + "/full.dat", fixtures::make_dat({{1, 1, files}})) &&
-                         fixtures::write_file(disk + "/s.bin", fixtures::make_bin({{std::string(400000, 's')}}));
+                         fixtures::write_file(disk + "/s.bin", fixtures::make_bin({{std::string(400000, 's')}})) &&
+                         fixtures::write_file(disk + "/s.txt", "the translation");
     struct Extraction {
         support::Run run;
         std::vector<std::string> extracted;
@@ -138,6 +139,8 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     };
     const Extraction serial = extract("1"), parallel = extract("4");
     const support::Run bindump = support::run_program(BINDUMP, {"s.bin"}, {disk});
+    const std::vector<std::string> left = support::list_tree(disk);
+    const std::string earlier_dump = support::read_file(disk + "/s.txt");
     support::unmount(disk);
 
     ASSERT_TRUE(written);
@@ -158,6 +161,9 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
               static_cast<std::size_t>(std::count(serial.run.out.begin(), serial.run.out.end(), '\n')));
     EXPECT_EQ(bindump.status, 2);
     EXPECT_EQ(bindump.err, "bindump: \"s.txt\": cannot write: No space left on device\n");
+    // The earlier dump is as it was, and no part of the new one is left.
+    EXPECT_EQ(earlier_dump, "the translation");
+    EXPECT_EQ(left, (std::vector<std::string>{"full.dat", "s.bin", "s.txt"}));
 }
 
 TEST(MessagesCli, TheInputPathIsQuoted) {

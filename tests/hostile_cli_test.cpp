@@ -43,14 +43,18 @@ TEST(WriteFailureCli, ExtractorsNameTheFileAndGoOn) {
     EXPECT_EQ(support::list_tree(dir / "ISO").size(), 144u);
 }
 
+// The earlier dump, a translator's work, stays as it was: no part of the new one is left.
 TEST(WriteFailureCli, DumpThatCannotBeWrittenEndsWithStatus2) {
     SKIP_UNLESS_SUPPORTED(file_size_limit);
     support::TempDir dir;
-    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", fixtures::make_bin({{std::string(300000, 'x')}})));
+    const std::string script = fixtures::make_bin({{std::string(300000, 'x')}});
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", script));
+    ASSERT_TRUE(fixtures::write_file(dir / "s.txt", "the translation"));
     const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path(), 65536});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "bindump: \"s.txt\": cannot write: File too large\n");
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), {{"s.bin", script}, {"s.txt", "the translation"}}));
 }
 
 // Cut-off archives, sampled at every 97th byte and at the edges of each record: the run

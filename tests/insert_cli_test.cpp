@@ -201,6 +201,15 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
+// The dump as an editor's "Unicode" saves it: UTF-16 with its byte-order mark.
+std::string as_utf16(bool little_endian) {
+    std::string saved = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : fixtures::dump_of(script)) {
+        saved += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return saved;
+}
+
 std::string edited(const std::string& from, const std::string& to) {
     std::string dump = fixtures::dump_of(script);
     return dump.replace(dump.find(from), from.size(), to);
@@ -242,6 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "if a string had been added"},
             RefusalCase{"zero_byte", edited("bye", std::string("b\0e", 3)),
                         "\"event.txt\": line 5: section 1, string 2: holds a 0 byte, where the string would end"},
+            RefusalCase{"utf16_little_endian", as_utf16(true),
+                        "\"event.txt\": saved as UTF-16 (little-endian); save it as UTF-8 and run again; nothing "
+                        "written"},
+            RefusalCase{"utf16_big_endian", as_utf16(false),
+                        "\"event.txt\": saved as UTF-16 (big-endian); save it as UTF-8 and run again; nothing "
+                        "written"},
             RefusalCase{"mixed_line_ends", edited("[FILE 1]\n\n", "[FILE 1]\r\n\r\n"),
                         "\"event.txt\": line 1: section 1: \"[FILE 1]\" and a blank line expected at the start of "
                         "the dump"})),
@@ -318,6 +333,36 @@ TEST_P(InsertPaths, CheckReportsTheRunAndWritesNothing) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
     }
+}
+
+// The dump, the file a user drops on the inserter, stands for the script beside it with the
+// same base name (whatever the case of ".txt"); the dump is read by the name given.
+TEST_P(InsertPaths, ADumpGivenStandsForItsScript) {
+    const Inserter& tool = GetParam();
+    support::TempDir dir;
+    const std::string input = std::string("Event") + tool.extension;
+    const std::string original = tool.make(script, fixtures::BlockLayout::reversed);
+    ASSERT_TRUE(fixtures::write_file(dir / input, original));
+    ASSERT_TRUE(
+        fixtures::write_file(dir / "Event.TXT", fixtures::dump_of({{"Hi", "bye"}, {}, {"Line one\nLine two"}})));
+
+    const support::Run run = support::run_program(tool.program, {"Event.TXT"}, {dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "section 1, string 1  in place\n1 string changed: 1 in place, 0 moved; the file grew by 0 bytes\n");
+    const std::string output = std::string("Event.new") + tool.extension;
+    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"Event.TXT", input, output}));
+    EXPECT_EQ(support::read_file(dir / output).size(), original.size());
+
+    // Without a script beside it, the message names the file looked for.
+    const support::Run missing = support::run_program(tool.program, {"other.txt"}, {dir.path()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, tool.name + (": \"other" + std::string(tool.extension)) +
+                               "\": No such file or directory (the script of the dump \"other.txt\", looked for beside "
+                               "it)\n");
+    EXPECT_EQ(support::list_tree(dir.path()).size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, InsertPaths, testing::Values(bininsert, ctdinsert),

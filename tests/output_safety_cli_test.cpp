@@ -98,8 +98,14 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
             << run.err;
         EXPECT_TRUE(fs::is_directory(status));
     } else {
+        // A dump's name that is a file of its own (a hard link is one) is an earlier dump,
+        // kept as its backup: only that name moves, the sentinel keeps its bytes.
+        const bool kept = c.output->program == std::string(BINDUMP) && c.in_the_way == InTheWay::hard_link;
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, kept ? "bindump: \"s.txt\": the earlier dump differs and is kept as \"s.txt~\"\n" : "");
+        if (kept) {
+            EXPECT_EQ(support::link_count(at + "~"), 2u);
+        }
         EXPECT_TRUE(fs::is_regular_file(status));
         EXPECT_EQ(support::link_count(at), 1u);
         EXPECT_EQ(support::read_file(at), c.output->expected());

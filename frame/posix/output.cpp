@@ -185,14 +185,24 @@ mode_t permissions_of(const Input& input) {
     return status.st_mode & 0777;
 }
 
+// The permissions a new file gets: 0666 less the umask, which can only be read by setting
+// it (and is set back at once; no other thread makes a file while a dump is staged).
+mode_t new_file_permissions() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 // Written as ".<name>.XXXXXX" in the folder of its path (the name cut to fit), then renamed.
 class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
-    DiskStagedFile(Descriptor file, std::string temporary, std::string path, std::vector<FileIdentity> kept)
+    DiskStagedFile(Descriptor file, std::string temporary, std::string path, std::vector<FileIdentity> kept,
+                   Staged made)
         : StagedFileForwarding(DiskFile(std::move(file))),
           temporary_(std::move(temporary)),
           path_(std::move(path)),
-          kept_(std::move(kept)) {}
+          kept_(std::move(kept)),
+          made_(made) {}
     ~DiskStagedFile() override {
         staged_pending = 0;
         if (!committed_) ::unlink(temporary_.c_str());
@@ -200,20 +210,45 @@ public:
 
     int commit() override {
         if (const int error = file_.close()) return error;
+        if (holds_kept(path_)) return error_output_is_input;
+        return take_path();
+    }
+
+    int commit_keeping(const std::string& backup) override {
+        if (const int error = file_.close()) return error;
+        if (holds_kept(path_) || holds_kept(backup)) return error_output_is_input;
+        if (::rename(path_.c_str(), backup.c_str()) != 0) return errno;
+        const int error = take_path();
+        if (error) ::rename(backup.c_str(), path_.c_str());
+        return error;
+    }
+
+    Result<std::unique_ptr<Input>> written() override {
+        Descriptor again(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        struct stat status {};
+        if (!again || ::fstat(again.get(), &status) != 0) return failure(errno);
+        return posix::file_input(std::move(again), status);
+    }
+
+private:
+    // Whether what is at `path` is one of the files that must stay: the file there, and for
+    // a file rebuilt from the input also what a link there leads to.
+    bool holds_kept(const std::string& path) const {
         struct stat existing {};
-        if ((::stat(path_.c_str(), &existing) == 0 && is_kept(kept_, existing)) ||
-            (::lstat(path_.c_str(), &existing) == 0 && is_kept(kept_, existing))) {
-            return error_output_is_input;
-        }
+        return (made_ == Staged::from_input && ::stat(path.c_str(), &existing) == 0 && is_kept(kept_, existing)) ||
+               (::lstat(path.c_str(), &existing) == 0 && is_kept(kept_, existing));
+    }
+
+    int take_path() {
         if (::rename(temporary_.c_str(), path_.c_str()) != 0) return errno;
         staged_pending = 0;
         committed_ = true;
         return 0;
     }
 
-private:
     std::string temporary_, path_;
     std::vector<FileIdentity> kept_;
+    Staged made_;
     bool committed_ = false;
 };
 
@@ -253,8 +288,28 @@ Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, 
     return std::make_unique<DiskFile>(created.take());
 }
 
+Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const Input& input) {
+    // What is there is looked at before it is opened (opening a device may do something),
+    // and again as opened, in case it was replaced meanwhile.
+    const auto refused = [&](const struct stat& status) {
+        return S_ISDIR(status.st_mode) ? EISDIR : is(input.identity(), status) ? error_output_is_input : 0;
+    };
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (is_not_found(errno)) return std::unique_ptr<Input>();
+        return failure(errno);
+    }
+    if (const int error = refused(status)) return failure(error);
+    if (!S_ISREG(status.st_mode)) return std::unique_ptr<Input>();
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!file || ::fstat(file.get(), &status) != 0) return failure(errno);
+    if (const int error = refused(status)) return failure(error);
+    if (!S_ISREG(status.st_mode)) return std::unique_ptr<Input>();
+    return posix::file_input(std::move(file), status);
+}
+
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
-                                                       std::vector<FileIdentity> kept) {
+                                                       std::vector<FileIdentity> kept, Staged made) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     // The output's name, cut where the staged name would pass the longest a name may be.
@@ -265,10 +320,10 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
     if (!file) return failure(errno);
     // mkostemp makes the file private. Where the file system keeps no modes the change
     // fails, and the file has what the file system gives every file.
-    ::fchmod(file.get(), permissions_of(input));
+    ::fchmod(file.get(), made == Staged::afresh ? new_file_permissions() : permissions_of(input));
     watch_staged(temporary);
     kept.push_back(input.identity());
-    return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), path, std::move(kept));
+    return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), path, std::move(kept), made);
 }
 
 StagedFileCheck check_staged_file(const std::string& path, const Input& input, std::vector<FileIdentity> kept) {

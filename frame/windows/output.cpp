@@ -167,11 +167,12 @@ void watch_staged(const std::wstring& temporary) {
 // Written as ".<name>.<6 letters>" in the folder of its path, then renamed.
 class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
-    DiskStagedFile(Handle file, std::wstring temporary, std::wstring path, std::vector<FileIdentity> kept)
+    DiskStagedFile(Handle file, std::wstring temporary, std::wstring path, std::vector<FileIdentity> kept, Staged made)
         : StagedFileForwarding(DiskFile(std::move(file))),
           temporary_(std::move(temporary)),
           path_(std::move(path)),
-          kept_(std::move(kept)) {}
+          kept_(std::move(kept)),
+          made_(made) {}
     ~DiskStagedFile() override {
         staged_pending = 0;
         if (committed_) return;
@@ -181,9 +182,40 @@ public:
 
     int commit() override {
         if (const int error = file_.close()) return error;
-        if (is_kept(kept_, identity_at(path_, true)) || is_kept(kept_, identity_at(path_, false))) {
-            return error_output_is_input;
+        if (holds_kept(path_)) return error_output_is_input;
+        return take_path();
+    }
+
+    int commit_keeping(const std::string& backup) override {
+        const Result<std::wstring> wide_backup = windows::wide_path(backup);
+        if (!wide_backup) return wide_backup.error();
+        if (const int error = file_.close()) return error;
+        if (holds_kept(path_) || holds_kept(*wide_backup)) return error_output_is_input;
+        // Renaming a link moves the link itself.
+        if (!::MoveFileExW(path_.c_str(), wide_backup->c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            return windows::last_error();
         }
+        const int error = take_path();
+        if (error) ::MoveFileExW(wide_backup->c_str(), path_.c_str(), 0);
+        return error;
+    }
+
+    Result<std::unique_ptr<Input>> written() override {
+        Handle again(::CreateFileW(temporary_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!again) return failure(windows::last_error());
+        return windows::file_input(std::move(again));
+    }
+
+private:
+    // Whether what is at `path` is one of the files that must stay: the file there, and for
+    // a file rebuilt from the input also what a link there leads to.
+    bool holds_kept(const std::wstring& path) const {
+        return (made_ == Staged::from_input && is_kept(kept_, identity_at(path, true))) ||
+               is_kept(kept_, identity_at(path, false));
+    }
+
+    int take_path() {
         // Renaming over a link replaces the link itself.
         if (!::MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return windows::last_error();
         staged_pending = 0;
@@ -191,9 +223,9 @@ public:
         return 0;
     }
 
-private:
     std::wstring temporary_, path_;
     std::vector<FileIdentity> kept_;
+    Staged made_;
     bool committed_ = false;
 };
 
@@ -253,11 +285,32 @@ Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, 
     return std::make_unique<DiskFile>(created.take());
 }
 
-// The file gets the permissions any new file of the folder gets, not the input's read-only
-// attribute: a game file copied from a disc is read-only, and its rebuilt copy must stay
-// one that the next run, or the user's own move over the input, can replace.
+Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const Input& input) {
+    const Result<std::wstring> wide = windows::wide_path(path);
+    if (!wide) return failure(wide.error());
+    // Backup semantics open a folder too, so that it can be refused as one.
+    Handle file(::CreateFileW(wide->c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) {
+        const int error = windows::last_error();
+        if (is_not_found(error)) return std::unique_ptr<Input>();
+        return failure(error);
+    }
+    const DWORD attributes = attributes_of(file.get());
+    if (is_folder(attributes)) return failure(EISDIR);
+    if (input.identity().same_as(windows::identity_of(file.get()))) return failure(error_output_is_input);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return std::unique_ptr<Input>();
+    }
+    return windows::file_input(std::move(file));
+}
+
+// The file gets the permissions any new file of the folder gets, whatever it is made as, not
+// the input's read-only attribute: a game file copied from a disc is read-only, and its
+// rebuilt copy must stay one that the next run, or the user's own move over the input, can
+// replace.
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
-                                                       std::vector<FileIdentity> kept) {
+                                                       std::vector<FileIdentity> kept, Staged made) {
     const Result<std::wstring> wide_output = windows::wide_path(path);
     if (!wide_output) return failure(wide_output.error());
     const std::wstring& wide = *wide_output;
@@ -279,7 +332,7 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
         if (!file) return failure(windows::last_error());
         watch_staged(temporary);
         kept.push_back(input.identity());
-        return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), wide, std::move(kept));
+        return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), wide, std::move(kept), made);
     }
     return failure(EEXIST);
 }

@@ -79,6 +79,10 @@ public:
                               std::uint64_t length) override;
     int resize(std::uint64_t size) override;
     int commit() override { return 0; }
+    int commit_keeping(const std::string&) override { return 0; }
+    frame::Result<std::unique_ptr<frame::Input>> written() override {
+        return std::unique_ptr<frame::Input>(std::make_unique<frame::MemoryInput>(bytes));
+    }
 };
 
 // Counts what is written without keeping it, so a dump of any size costs no memory. It
