@@ -7,4 +7,6 @@ const char* unsafe_file_name(std::string_view name) { return unsafe_name_anywher
 
 bool is_path_separator(char c) { return c == '/'; }
 
+const char* unsafe_top_folder(std::string_view) { return nullptr; }
+
 }  // namespace frame
