@@ -84,7 +84,7 @@ int run_korbex(const frame::Request& request, frame::Diagnostics& diagnostics) {
         list_archive(*input, input_path, diagnostics);
         return diagnostics.status();
     }
-    const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);
+    const std::optional<std::string> base = frame::run_top_folder(input_path, diagnostics);
     if (!base) return diagnostics.status();
     const frame::Result<std::unique_ptr<frame::OutputFolder>> root = frame::open_output_folder(*base, *input);
     if (!root) {

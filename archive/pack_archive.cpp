@@ -49,7 +49,7 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
     if (!input) return diagnostics.status();
-    const std::optional<std::string> root = frame::run_base_name(input_path, diagnostics);
+    const std::optional<std::string> root = frame::run_top_folder(input_path, diagnostics);
     if (!root) return diagnostics.status();
     const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
 

@@ -21,6 +21,10 @@ std::string error_text(int error) {
             return "not a regular file";
         case error_file_changed:
             return "changed while the run read it";
+        case error_open_elsewhere:
+            return "is open in another program";
+        case error_read_only_file:
+            return "is marked read-only, not replaced";
         default:
             return system_error_text(error);
     }

@@ -19,6 +19,12 @@ constexpr int error_file_is_link = -5;
 constexpr int error_not_regular_file = -6;
 // A file was replaced, or changed its size, between two reads of one run.
 constexpr int error_file_changed = -7;
+// Another program holds the file open and will not share it (Windows): it cannot be
+// replaced or removed until that program closes it.
+constexpr int error_open_elsewhere = -8;
+// A file at an output's name has the read-only attribute (Windows): it is refused, not
+// replaced, as the system's own programs refuse it.
+constexpr int error_read_only_file = -9;
 
 // The text of an error value, for messages.
 std::string error_text(int error);

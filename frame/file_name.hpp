@@ -41,6 +41,13 @@ const char* unsafe_windows_name(std::string_view name);
 // names are blind to case, the name in capitals.
 std::string file_name_key(std::string_view name);
 
+// Why the folder a run makes at `path` (its input's base name: "data" of "data.dat") would
+// not be the folder of that name on this system, or null when it would. On Windows its last
+// element follows the Windows rule above, so that "ab..dat" is refused rather than written
+// into "ab", which is what Windows makes of "ab."; on POSIX every such name is its own. An
+// empty last element, "." and ".." name a folder the user chose, and are let through.
+const char* unsafe_top_folder(std::string_view path);
+
 // Whether `c` separates the folders of a path on this system: "/", and on Windows "\" too.
 bool is_path_separator(char c);
 

@@ -2,6 +2,7 @@
 #include "run_input.hpp"
 
 #include "base_name.hpp"
+#include "file_name.hpp"
 
 namespace frame {
 
@@ -17,6 +18,16 @@ std::unique_ptr<Input> open_run_input(const std::string& path, Diagnostics& diag
 std::optional<std::string> run_base_name(const std::string& path, Diagnostics& diagnostics) {
     std::optional<std::string> base = base_name(path);
     if (!base) diagnostics.fail(quoted(path), no_base_name);
+    return base;
+}
+
+std::optional<std::string> run_top_folder(const std::string& path, Diagnostics& diagnostics) {
+    std::optional<std::string> base = run_base_name(path, diagnostics);
+    if (!base) return base;
+    if (const char* why = unsafe_top_folder(*base)) {
+        diagnostics.fail(quoted(*base), std::string("cannot name the folder of the files: ") + why);
+        return std::nullopt;
+    }
     return base;
 }
 

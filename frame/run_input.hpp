@@ -17,4 +17,8 @@ std::unique_ptr<Input> open_run_input(const std::string& path, Diagnostics& diag
 // The base name of `path`; none once its absence is reported.
 std::optional<std::string> run_base_name(const std::string& path, Diagnostics& diagnostics);
 
+// The base name of `path` as the folder a run writes or reads its files in; none once it is
+// reported, when there is none or the system would take it for another folder's name.
+std::optional<std::string> run_top_folder(const std::string& path, Diagnostics& diagnostics);
+
 }  // namespace frame

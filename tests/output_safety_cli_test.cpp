@@ -1,7 +1,10 @@
 // What already sits at an output's name never turns the output against the user: links
-// are replaced, not followed; FIFOs are replaced, not opened; directories are refused.
+// are replaced, not followed; FIFOs are replaced, not opened; directories are refused, and
+// so are, on Windows, files another program holds open and read-only files.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "fixtures.hpp"
 #include "process.hpp"
@@ -126,6 +129,112 @@ std::vector<Case> all_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OutputSafetyCli, testing::ValuesIn(all_cases()),
+                         [](const auto& test) { return std::string(test.param.output->name) + "_" + test.param.name; });
+
+// What sits at an output's name and is not replaced: a file another program holds open
+// and shares with none, and one with the read-only attribute, as Windows' own programs
+// leave them; a folder, on every system. Each is left as it was, nothing else is made, and
+// one message gives the cause.
+enum class Holder { other_program, read_only, folder };
+
+struct RefusedOutput {
+    const char* name;
+    const char* program;
+    const char* argument;
+    const char* output;  // the output's path in the test's folder
+    Tree (*inputs)();    // what the run reads
+    std::string (*made)();
+    int status;  // when refused
+};
+
+Tree archive_and_folder() { return {{"x.dat", archive()}, {"x/Table 1/title.tim", archive_file()}}; }
+
+const RefusedOutput refused_outputs[] = {
+    {"korbex", KORBEX, "x.dat", "x/Table 1/title.tim",
+     [] {
+         return Tree{{"x.dat", archive()}};
+     },
+     archive_file, 1},
+    {"korpack", KORPACK, "x.dat", "x.new.dat", archive_and_folder, archive, 2},
+    {"bininsert", BININSERT, "s.bin", "s.new.bin",
+     [] {
+         return Tree{{"s.bin", script()}, {"s.txt", dump()}};
+     },
+     script, 2},
+};
+
+struct RefusalCase {
+    const RefusedOutput* output;
+    Holder holder;
+    const char* name;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.output->name << "_" << c.name; }
+
+class OutputRefusalCli : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(OutputRefusalCli, WhatMayNotBeReplacedStaysAsItWas) {
+    const RefusalCase& c = GetParam();
+    if (c.holder == Holder::other_program) SKIP_UNLESS_SUPPORTED(unshared_open);
+    support::TempDir dir;
+    const std::string at = dir / c.output->output;
+    fs::create_directories(fs::u8path(at).parent_path());
+    for (const auto& [name, bytes] : c.output->inputs()) {
+        fs::create_directories(fs::u8path(dir / name).parent_path());
+        ASSERT_TRUE(fixtures::write_file(dir / name, bytes));
+    }
+    if (c.holder == Holder::folder) {
+        ASSERT_TRUE(support::make_dir(at));
+    } else {
+        ASSERT_TRUE(fixtures::write_file(at, "old"));
+    }
+    if (c.holder == Holder::read_only) support::make_read_only(at);
+    Tree expected = support::read_tree(dir.path());
+    std::optional<support::UnsharedOpen> held;
+    if (c.holder == Holder::other_program) {
+        held.emplace(at);
+        ASSERT_TRUE(held->held());
+    }
+
+    const support::Run run = support::run_program(c.output->program, {c.output->argument}, {dir.path()});
+    held.reset();
+    fs::permissions(fs::u8path(at), fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
+
+    if (c.holder == Holder::read_only && !support::read_only_files_kept) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        expected[c.output->output] = c.output->made();
+    } else {
+        const char* why = c.holder == Holder::other_program ? "is open in another program"
+                          : c.holder == Holder::read_only   ? "is marked read-only, not replaced"
+                                                            : "Is a directory";
+        const std::string file = fs::u8path(at).filename().u8string();
+        EXPECT_EQ(run.status, c.output->status);
+        // One line, which names the file and gives the cause.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(file + "\": cannot "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string(": ") + why), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), expected));
+}
+
+std::vector<RefusalCase> refusal_cases() {
+    const std::pair<Holder, const char*> holders[] = {{Holder::other_program, "held_open_by_another_program"},
+                                                      {Holder::read_only, "read_only_attribute"},
+                                                      {Holder::folder, "folder"}};
+    std::vector<RefusalCase> cases;
+    for (const RefusedOutput& output : refused_outputs) {
+        for (const auto& [holder, name] : holders) {
+            // korbex's folder at a file's name is a case of the table above.
+            if (holder != Holder::folder || output.program != std::string(KORBEX)) {
+                cases.push_back({&output, holder, name});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, OutputRefusalCli, testing::ValuesIn(refusal_cases()),
                          [](const auto& test) { return std::string(test.param.output->name) + "_" + test.param.name; });
 
 // The input is never replaced, even when an output's name reaches it through a hard link

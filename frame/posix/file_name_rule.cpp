@@ -11,4 +11,6 @@ bool is_path_separator(char c) { return c == '/'; }
 
 std::string joined_path(const std::string& folder, const std::string& name) { return folder + '/' + name; }
 
+const char* unsafe_top_folder(std::string_view) { return nullptr; }
+
 }  // namespace frame

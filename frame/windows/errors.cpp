@@ -19,6 +19,12 @@ int error_from_code(DWORD code) {
             return ENOENT;
         case ERROR_ACCESS_DENIED:
             return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return error_open_elsewhere;
+        case ERROR_WRITE_PROTECT:
+            return EROFS;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return EEXIST;
@@ -54,7 +60,29 @@ int error_from_code(DWORD code) {
 int error_from_status(NTSTATUS status) {
     // Told apart here: the system's code for it is "access denied".
     if (status == STATUS_FILE_IS_A_DIRECTORY) return EISDIR;
+    // A file removed while another program holds it open keeps its name until it is
+    // closed: "access denied" too, for the system.
+    if (status == STATUS_DELETE_PENDING) return error_open_elsewhere;
     return error_from_code(::RtlNtStatusToDosError(status));
+}
+
+int denied_or_read_only(int error, HANDLE on_volume) {
+    DWORD flags = 0;
+    if (error == EACCES &&
+        ::GetVolumeInformationByHandleW(on_volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+        (flags & FILE_READ_ONLY_VOLUME)) {
+        return EROFS;
+    }
+    return error;
+}
+
+int denied_or_read_only(int error, const std::wstring& path) {
+    if (error != EACCES) return error;
+    std::wstring root(path.size() + 2, L'\0');
+    if (!::GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) return error;
+    const Handle volume(::CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return volume ? denied_or_read_only(error, volume.get()) : error;
 }
 
 }  // namespace windows

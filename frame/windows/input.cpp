@@ -45,14 +45,11 @@ int FileInput::read_at(std::uint64_t position, void* destination, std::size_t co
     return 0;
 }
 
-Result<std::unique_ptr<Input>> file_input(Handle file) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(file.get(), &information)) return failure(last_error());
-    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return failure(EISDIR);
+Result<std::unique_ptr<Input>> file_input(Handle file, DWORD attributes, const FileIdentity& identity) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return failure(EISDIR);
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) return failure(ESPIPE);
-    return std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(size.QuadPart),
-                                       identity_of(information));
+    return std::make_unique<FileInput>(std::move(file), static_cast<std::uint64_t>(size.QuadPart), identity);
 }
 
 NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition, ULONG options,
@@ -82,13 +79,14 @@ bool is_link(HANDLE folder, const std::wstring& name) {
 }  // namespace windows
 
 Result<std::unique_ptr<Input>> open_input(const std::string& path) {
-    const Result<std::wstring> wide = windows::wide_path(path);
+    const Result<std::wstring> wide = windows::system_path(path);
     if (!wide) return failure(wide.error());
     // Backup semantics open a folder too, so that it can be refused as one.
     windows::Handle file(::CreateFileW(wide->c_str(), GENERIC_READ, windows::share_all, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file) return failure(windows::last_error());
-    return windows::file_input(std::move(file));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file || !::GetFileInformationByHandle(file.get(), &information)) return failure(windows::last_error());
+    return windows::file_input(std::move(file), information.dwFileAttributes, windows::identity_of(information));
 }
 
 }  // namespace frame

@@ -2,7 +2,10 @@
 // with a root folder, the system's openat), so a folder that could not be entered can
 // never send files into another one. Names are used as given: no link at a name is ever
 // followed (FILE_OPEN_REPARSE_POINT), and a file is made only where nothing is
-// (FILE_CREATE); whatever sat at its name is removed first, unless it is the input.
+// (FILE_CREATE); whatever sat at its name is removed first, unless it is the input, a
+// folder, or a file with the read-only attribute, which Windows' own programs refuse to
+// replace as well. Paths the user gave reach the system absolute (system_path), so that
+// they may be longer than 260 characters.
 #include <cerrno>
 #include <iterator>
 #include <vector>
@@ -30,14 +33,8 @@ bool is_folder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Removes what `existing` (opened with DELETE, not through a link) is; a read-only file
-// loses that attribute first, as a POSIX folder's owner may remove a read-only file.
-bool remove(HANDLE existing, DWORD attributes) {
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        FILE_BASIC_INFO basic{};
-        basic.FileAttributes = (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL;
-        ::SetFileInformationByHandle(existing, FileBasicInfo, &basic, sizeof basic);
-    }
+// Removes what `existing` (opened with DELETE, not through a link) is.
+bool remove(HANDLE existing) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     return ::SetFileInformationByHandle(existing, FileDispositionInfo, &disposition, sizeof disposition);
 }
@@ -49,17 +46,20 @@ Result<Handle> create_fresh(HANDLE folder, const std::wstring& name, const FileI
         NTSTATUS status = open_in(folder, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_CREATE,
                                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, created);
         if (NT_SUCCESS(status)) return Handle(created);
-        if (status != STATUS_OBJECT_NAME_COLLISION) return failure(windows::error_from_status(status));
+        if (status != STATUS_OBJECT_NAME_COLLISION) {
+            return failure(windows::denied_or_read_only(windows::error_from_status(status), folder));
+        }
         HANDLE found = nullptr;
-        status = open_in(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN,
-                         FILE_OPEN_REPARSE_POINT, found);
+        // Refused as a sharing violation when another program holds the file open.
+        status = open_in(folder, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found);
         if (status == STATUS_OBJECT_NAME_NOT_FOUND) continue;  // gone meanwhile
         if (!NT_SUCCESS(status)) return failure(windows::error_from_status(status));
         const Handle existing(found);
         const DWORD attributes = attributes_of(existing.get());
         if (is_folder(attributes)) return failure(EISDIR);
         if (input.same_as(windows::identity_of(existing.get()))) return failure(error_output_is_input);
-        if (!remove(existing.get(), attributes)) return failure(windows::last_error());
+        if (attributes & FILE_ATTRIBUTE_READONLY) return failure(error_read_only_file);
+        if (!remove(existing.get())) return failure(windows::last_error());
     }
     return failure(EEXIST);
 }
@@ -76,16 +76,18 @@ Result<Handle> make_and_enter(HANDLE parent, const std::wstring& name) {
         return failure(error_folder_is_link);  // a link to a folder, or a junction, opened as itself
     }
     // A link to a file fails as "not a directory": it is a link all the same.
-    return failure(windows::is_link(parent, name) ? error_folder_is_link : windows::error_from_status(status));
+    return failure(windows::is_link(parent, name)
+                       ? error_folder_is_link
+                       : windows::denied_or_read_only(windows::error_from_status(status), parent));
 }
 
 // The folder at a path the user gave, created if missing; a link there is the user's own
 // and is followed.
 Result<Handle> make_and_enter_path(const std::string& path) {
-    const Result<std::wstring> wide = windows::wide_path(path);
+    const Result<std::wstring> wide = windows::system_path(path);
     if (!wide) return failure(wide.error());
     if (!::CreateDirectoryW(wide->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-        return failure(windows::last_error());
+        return failure(windows::denied_or_read_only(windows::last_error(), *wide));
     }
     Handle folder(::CreateFileW(wide->c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -144,6 +146,22 @@ FileIdentity identity_at(const std::wstring& path, bool follow) {
     return file ? windows::identity_of(file.get()) : FileIdentity{};
 }
 
+// Why what sits at `path` may not be replaced by a staged file, or 0: it is one of `kept`
+// (or, `through_link`, a link to one), a folder, a file with the read-only attribute, or
+// held open by another program that does not share it.
+int replace_refusal(const std::wstring& path, const std::vector<FileIdentity>& kept, bool through_link) {
+    if (through_link && is_kept(kept, identity_at(path, true))) return error_output_is_input;
+    const Handle existing(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!existing) return ::GetLastError() == ERROR_SHARING_VIOLATION ? error_open_elsewhere : 0;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(existing.get(), &information)) return 0;
+    if (is_kept(kept, windows::identity_of(information))) return error_output_is_input;
+    if (is_folder(information.dwFileAttributes)) return EISDIR;
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return error_read_only_file;
+    return 0;
+}
+
 // The temporary name of the staged file being written, removed when Ctrl+C or a closed
 // console ends the run (the destructor removes it otherwise). The file is open with
 // FILE_SHARE_DELETE, so that it can be removed while open.
@@ -182,15 +200,16 @@ public:
 
     int commit() override {
         if (const int error = file_.close()) return error;
-        if (holds_kept(path_)) return error_output_is_input;
+        if (const int refused = refusal(path_)) return refused;
         return take_path();
     }
 
     int commit_keeping(const std::string& backup) override {
-        const Result<std::wstring> wide_backup = windows::wide_path(backup);
+        const Result<std::wstring> wide_backup = windows::system_path(backup);
         if (!wide_backup) return wide_backup.error();
         if (const int error = file_.close()) return error;
-        if (holds_kept(path_) || holds_kept(*wide_backup)) return error_output_is_input;
+        if (const int refused = refusal(path_)) return refused;
+        if (const int refused = refusal(*wide_backup)) return refused;
         // Renaming a link moves the link itself.
         if (!::MoveFileExW(path_.c_str(), wide_backup->c_str(), MOVEFILE_REPLACE_EXISTING)) {
             return windows::last_error();
@@ -208,16 +227,20 @@ public:
     }
 
 private:
-    // Whether what is at `path` is one of the files that must stay: the file there, and for
-    // a file rebuilt from the input also what a link there leads to.
-    bool holds_kept(const std::wstring& path) const {
-        return (made_ == Staged::from_input && is_kept(kept_, identity_at(path, true))) ||
-               is_kept(kept_, identity_at(path, false));
+    // Why what is at `path` may not be replaced (replace_refusal); for a file rebuilt from
+    // the input, a link there that leads to a kept file is refused too.
+    int refusal(const std::wstring& path) const {
+        return replace_refusal(path, kept_, made_ == Staged::from_input);
     }
 
     int take_path() {
         // Renaming over a link replaces the link itself.
-        if (!::MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return windows::last_error();
+        if (!::MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            const int error = windows::last_error();
+            // "Access denied" when what took the name meanwhile may not be replaced: say why.
+            const int refused = error == EACCES ? refusal(path_) : 0;
+            return refused ? refused : windows::denied_or_read_only(error, path_);
+        }
         staged_pending = 0;
         committed_ = true;
         return 0;
@@ -265,28 +288,21 @@ Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path
 
 Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input) {
     // The folder part is the user's own path, followed; the file is made in it as any other.
-    std::string parent = ".", leaf = path;
-    const std::size_t cut = path.find_last_of("/\\");
-    if (cut != std::string::npos) {
-        parent = path.substr(0, cut + 1);  // with its separator, so that "C:\\" stays the root
-        leaf = path.substr(cut + 1);
-    } else if (path.size() > 2 && path[1] == ':') {
-        parent = path.substr(0, 2);  // "C:x.txt": in the working folder of drive C
-        leaf = path.substr(2);
-    }
-    const Result<std::wstring> wide_parent = windows::wide_path(parent), wide_leaf = windows::wide_path(leaf);
-    if (!wide_parent) return failure(wide_parent.error());
-    if (!wide_leaf) return failure(wide_leaf.error());
-    Handle folder(::CreateFileW(wide_parent->c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
+    const Result<std::wstring> wide = windows::system_path(path);
+    if (!wide) return failure(wide.error());
+    const std::size_t cut = wide->find_last_of(L'\\');
+    // With its separator, so that "\\?\C:\" stays the root.
+    const std::wstring parent = wide->substr(0, cut + 1), leaf = wide->substr(cut + 1);
+    Handle folder(::CreateFileW(parent.c_str(), folder_access, share_all, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder) return failure(windows::last_error());
-    Result<Handle> created = create_fresh(folder.get(), *wide_leaf, input.identity());
+    Result<Handle> created = create_fresh(folder.get(), leaf, input.identity());
     if (!created) return failure(created.error());
     return std::make_unique<DiskFile>(created.take());
 }
 
 Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const Input& input) {
-    const Result<std::wstring> wide = windows::wide_path(path);
+    const Result<std::wstring> wide = windows::system_path(path);
     if (!wide) return failure(wide.error());
     // Backup semantics open a folder too, so that it can be refused as one.
     Handle file(::CreateFileW(wide->c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
@@ -311,11 +327,15 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
 // replace.
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
                                                        std::vector<FileIdentity> kept, Staged made) {
-    const Result<std::wstring> wide_output = windows::wide_path(path);
+    const Result<std::wstring> wide_output = windows::system_path(path);
     if (!wide_output) return failure(wide_output.error());
     const std::wstring& wide = *wide_output;
-    const std::size_t cut = wide.find_last_of(L"/\\");
-    const std::wstring folder = cut == std::wstring::npos ? L"" : wide.substr(0, cut + 1);
+    kept.push_back(input.identity());
+    // Refused now rather than after the whole file is written; the rest is seen at the commit.
+    if (replace_refusal(wide, kept, made == Staged::from_input) == error_read_only_file) {
+        return failure(error_read_only_file);
+    }
+    const std::wstring folder = wide.substr(0, wide.find_last_of(L'\\') + 1);
     static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     // The output's name, cut where the staged name would pass the longest a name may be.
     constexpr std::size_t longest_name = 255, added = 8;  // "." before, "." and 6 letters after
@@ -329,9 +349,8 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
         Handle file(::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
-        if (!file) return failure(windows::last_error());
+        if (!file) return failure(windows::denied_or_read_only(windows::last_error(), folder));
         watch_staged(temporary);
-        kept.push_back(input.identity());
         return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), wide, std::move(kept), made);
     }
     return failure(EEXIST);
@@ -339,14 +358,13 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
 
 StagedFileCheck check_staged_file(const std::string& path, const Input& input, std::vector<FileIdentity> kept) {
     StagedFileCheck check;
-    const Result<std::wstring> wide_output = windows::wide_path(path);
+    const Result<std::wstring> wide_output = windows::system_path(path);
     if (!wide_output) {
         check.create_error = wide_output.error();
         return check;
     }
     const std::wstring& wide = *wide_output;
-    const std::size_t cut = wide.find_last_of(L"/\\");
-    const std::wstring folder = cut == std::wstring::npos ? L"." : wide.substr(0, cut + 1);
+    const std::wstring folder = wide.substr(0, wide.find_last_of(L'\\') + 1);
     const DWORD folder_attributes = ::GetFileAttributesW(folder.c_str());
     if (folder_attributes == INVALID_FILE_ATTRIBUTES) {
         check.create_error = windows::last_error();
@@ -357,12 +375,7 @@ StagedFileCheck check_staged_file(const std::string& path, const Input& input, s
         return check;
     }
     kept.push_back(input.identity());
-    const DWORD at_path = ::GetFileAttributesW(wide.c_str());
-    if (is_kept(kept, identity_at(wide, true)) || is_kept(kept, identity_at(wide, false))) {
-        check.commit_error = error_output_is_input;
-    } else if (at_path != INVALID_FILE_ATTRIBUTES && is_folder(at_path)) {
-        check.commit_error = windows::error_from_code(ERROR_ACCESS_DENIED);  // what MoveFileExW gives over a folder
-    }
+    check.commit_error = replace_refusal(wide, kept, true);
     return check;
 }
 

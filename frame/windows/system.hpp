@@ -52,11 +52,23 @@ constexpr int windows_error_base = 1 << 20;
 int error_from_code(DWORD code);
 int error_from_status(NTSTATUS status);
 inline int last_error() { return error_from_code(::GetLastError()); }
+// A write or a create refused as "access denied" (EACCES) on a read-only volume (a disc, a
+// write-protected card) is EROFS: the system gives one code for both. `on_volume` is a
+// handle to a file or folder of the volume, or `path` a path on it.
+int denied_or_read_only(int error, HANDLE on_volume);
+int denied_or_read_only(int error, const std::wstring& path);
 
 // A path or name of the frame's (UTF-8: the user's from the UTF-16 command line, or an
 // input's, which the Windows name rule lets through only as UTF-8), for the system's wide
 // calls. Fails with EILSEQ on bytes that are not UTF-8.
 Result<std::wstring> wide_path(std::string_view path);
+// A path the user gave, as the system is handed it: absolute, in the form that lifts the
+// limit of 260 characters ("\\?\C:\...", "\\?\UNC\server\share\..."), made as Windows
+// makes a path absolute (from the working folder, "/" as "\", "." and ".." elements
+// resolved, the dots and spaces that end an element dropped). A path already in that form,
+// or naming a device ("\\.\..."), is kept as written; the empty path stays empty.
+// Messages show the user's own path, never this one.
+Result<std::wstring> system_path(std::string_view path);
 // UTF-16 from the system, as UTF-8 for the frame.
 std::string utf8(std::wstring_view text);
 
@@ -75,8 +87,9 @@ NTSTATUS open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, UL
 // Whether what sits at `name` in `folder` is a link (a reparse point), not following it.
 bool is_link(HANDLE folder, const std::wstring& name);
 
-// The input over an open `file`: refused (EISDIR, ESPIPE) unless it is a file on a disk.
-Result<std::unique_ptr<Input>> file_input(Handle file);
+// The input over an open `file` with those `attributes`, which is `identity`: refused
+// (EISDIR, ESPIPE) unless it is a file on a disk.
+Result<std::unique_ptr<Input>> file_input(Handle file, DWORD attributes, const FileIdentity& identity);
 
 // The input as a file.
 class FileInput final : public Input {

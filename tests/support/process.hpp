@@ -79,11 +79,15 @@ struct Unsupported {
     const char* peak_memory;       // Run::max_rss_kib measures the tool alone
     const char* open_files_limit;  // RunOptions::open_files_limit
     const char* huge_files;        // files of several GiB (sparse) in a test's folder
+    const char* unshared_open;     // UnsharedOpen
 };
 extern const Unsupported unsupported;
 
 // Whether the tools follow Windows' file name rule and case-blind names (built for Windows).
 extern const bool windows_file_names;
+// Whether a file's read-only attribute keeps the tools from replacing it (Windows); on
+// POSIX a folder's owner replaces a read-only file of it.
+extern const bool read_only_files_kept;
 
 // A path a tool joined from the parts in `path` (written with "/"), as its messages show
 // it: with "\" between them on Windows.
@@ -153,5 +157,20 @@ void unmount(const std::string& path);
 
 // Takes away every write permission (on Windows: sets the read-only attribute).
 void make_read_only(const std::string& path);
+
+// The file at `path` held open, while this lives, as a program holds it that shares it
+// with no other (Windows: no share flags), so that no other program may open, replace or
+// remove it.
+class UnsharedOpen {
+public:
+    explicit UnsharedOpen(const std::string& path);
+    ~UnsharedOpen();
+    UnsharedOpen(const UnsharedOpen&) = delete;
+    UnsharedOpen& operator=(const UnsharedOpen&) = delete;
+    bool held() const { return handle_ != nullptr; }
+
+private:
+    void* handle_ = nullptr;
+};
 
 }  // namespace support

@@ -20,6 +20,7 @@
 namespace support {
 
 const bool windows_file_names = false;
+const bool read_only_files_kept = false;
 
 namespace {
 
@@ -64,7 +65,11 @@ const Unsupported unsupported{nullptr,
                               longest_names_missing(),
                               TOOLS_NO_PEAK_MEMORY,
                               nullptr,
-                              huge_files_missing()};
+                              huge_files_missing(),
+                              "POSIX systems lock no file against other programs' opening it"};
+
+UnsharedOpen::UnsharedOpen(const std::string&) {}
+UnsharedOpen::~UnsharedOpen() = default;
 
 namespace {
 

@@ -13,6 +13,7 @@
 namespace support {
 
 const bool windows_file_names = true;
+const bool read_only_files_kept = true;
 
 namespace {
 
@@ -40,9 +41,10 @@ const Unsupported unsupported{
     "Windows has no POSIX permission bits",
     "Windows cannot run a copy of a process (fork)",
     "a Windows program's standard handles are not numbers that its next file could take",
-    "the tools take no Windows path longer than 260 characters",
+    nullptr,  // the tools hand the system paths of any length
     nullptr,  // Wine reports no peak memory, which Run::max_rss_kib tells
     "Windows has no per-process limit of open files to lower",
+    nullptr,
     nullptr,
 };
 
@@ -251,6 +253,15 @@ std::uint64_t link_count(const std::string& path) {
     const bool known = ::GetFileInformationByHandle(file, &information);
     ::CloseHandle(file);
     return known ? information.nNumberOfLinks : 0;
+}
+
+UnsharedOpen::UnsharedOpen(const std::string& path) {
+    const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) handle_ = file;
+}
+
+UnsharedOpen::~UnsharedOpen() {
+    if (handle_) ::CloseHandle(handle_);
 }
 
 bool mount_small_disk(const std::string&, std::string& why_not) {
