@@ -194,8 +194,8 @@ TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
     EXPECT_EQ(run.out,
               "Table 1\\title  in place, 1 sector\nTable 1\\menu  moved to sector 31, 2 sectors\n"
               "2 files changed: 1 in place, 1 moved; the archive grew by 2 sectors\n");
-    EXPECT_EQ(run.err,
-              namesake_note + "korpack: \"game/Table 1/new\": no entry of the archive has this name; not added\n");
+    EXPECT_EQ(run.err, namesake_note + "korpack: \"" + support::joined("game/Table 1/new") +
+                           "\": no entry of the archive has this name; not added\n");
 
     ASSERT_TRUE(support::make_dir(dir_ / "folder.dat"));
     for (const std::string output : {"game.dat", "game/Table 1/title", "missing/x.dat", "folder.dat"}) {

@@ -222,16 +222,15 @@ public:
     Result<std::unique_ptr<Input>> written() override {
         Handle again(::CreateFileW(temporary_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!again) return failure(windows::last_error());
-        return windows::file_input(std::move(again));
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!again || !::GetFileInformationByHandle(again.get(), &information)) return failure(windows::last_error());
+        return windows::file_input(std::move(again), information.dwFileAttributes, windows::identity_of(information));
     }
 
 private:
     // Why what is at `path` may not be replaced (replace_refusal); for a file rebuilt from
     // the input, a link there that leads to a kept file is refused too.
-    int refusal(const std::wstring& path) const {
-        return replace_refusal(path, kept_, made_ == Staged::from_input);
-    }
+    int refusal(const std::wstring& path) const { return replace_refusal(path, kept_, made_ == Staged::from_input); }
 
     int take_path() {
         // Renaming over a link replaces the link itself.
@@ -312,13 +311,16 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
         if (is_not_found(error)) return std::unique_ptr<Input>();
         return failure(error);
     }
-    const DWORD attributes = attributes_of(file.get());
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(file.get(), &information)) return failure(windows::last_error());
+    const DWORD attributes = information.dwFileAttributes;
+    const FileIdentity identity = windows::identity_of(information);
     if (is_folder(attributes)) return failure(EISDIR);
-    if (input.identity().same_as(windows::identity_of(file.get()))) return failure(error_output_is_input);
+    if (input.identity().same_as(identity)) return failure(error_output_is_input);
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ::GetFileType(file.get()) != FILE_TYPE_DISK) {
         return std::unique_ptr<Input>();
     }
-    return windows::file_input(std::move(file));
+    return windows::file_input(std::move(file), attributes, identity);
 }
 
 // The file gets the permissions any new file of the folder gets, whatever it is made as, not
