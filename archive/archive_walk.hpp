@@ -57,6 +57,14 @@ public:
 // Positions are computed in 64 bits, so archives of 2 GiB or more work.
 void walk_archive(frame::ByteReader& reader, ArchiveVisitor& visitor);
 
+// The most entries a walk of an archive of `size` bytes meets that have bytes of their own:
+// as many as it holds 48-byte entries. More means table records share their file tables, so
+// that a few kilobytes name millions of entries; a tool that keeps what it meets turns such
+// an archive away (shared_file_tables) before its memory grows past the input's measure.
+constexpr std::uint64_t most_entries(std::uint64_t size) { return size / entry_size; }
+constexpr const char* shared_file_tables =
+    "its tables name more entries than it has room for (table records share their file tables)";
+
 // The id as the archive's folders show it: a signed number (0xFFFFFFFF is "-1").
 std::string table_id_text(std::uint32_t id);
 

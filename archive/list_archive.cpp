@@ -10,7 +10,11 @@ namespace {
 
 class Lister final : public ArchiveVisitor {
 public:
-    Lister(const std::string& input_name, frame::Listing& listing) : input_name_(input_name), listing_(listing) {}
+    Lister(const std::string& input_name, frame::Listing& listing, std::uint64_t most_entries)
+        : input_name_(input_name), listing_(listing), most_entries_(most_entries) {}
+
+    // Whether the walk met more entries than the archive has room for, and stopped.
+    bool too_many() const { return entries_met_ > most_entries_; }
 
     bool table(const TableRecord& table) override {
         if (table.fault) listing_.warn(table_record_fault(input_name_, table));
@@ -18,6 +22,8 @@ public:
     }
 
     bool file(const TableRecord& table, const FileEntry& entry) override {
+        // The listing keeps every entry until it knows their actions.
+        if (++entries_met_ > most_entries_) return false;
         // Tables of one id share their folder; the record tells them apart.
         const std::string folder = table_folder_name(table.id);
         if (entry.fault) {
@@ -38,6 +44,8 @@ public:
 private:
     const std::string& input_name_;
     frame::Listing& listing_;
+    const std::uint64_t most_entries_;
+    std::uint64_t entries_met_ = 0;
 };
 
 }  // namespace
@@ -45,8 +53,12 @@ private:
 void list_archive(const frame::Input& input, const std::string& input_name, frame::Diagnostics& diagnostics) {
     frame::ByteReader reader(input);
     frame::Listing listing(input, diagnostics, "table\tentry\t");
-    Lister lister(input_name, listing);
+    Lister lister(input_name, listing, most_entries(input.size()));
     walk_archive(reader, lister);
+    if (lister.too_many()) {
+        diagnostics.fail(frame::quoted(input_name), std::string(shared_file_tables) + "; nothing listed");
+        return;
+    }
     listing.finish();
 }
 

@@ -15,7 +15,8 @@ namespace archive {
 // by a later namesake names it "table <id> (record <n>) entry <m>": tables of one id share
 // a folder, and the record (the table's place in the directory, from 1) tells them apart.
 // A table record or an entry that cannot be read gets no line: it is reported as
-// extraction reports it.
+// extraction reports it. Tables that name more entries than the archive has room for
+// (most_entries) are turned away with status 2 and no line.
 void list_archive(const frame::Input& input, const std::string& input_name, frame::Diagnostics& diagnostics);
 
 }  // namespace archive

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive_walk.hpp"
 #include "change_report.hpp"
 #include "console.hpp"
 #include "file_name.hpp"
@@ -58,9 +59,7 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     if (!read) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
     const ArchiveEntries& entries = *read;
     if (entries.too_many) {
-        return diagnostics.fail(frame::quoted(input_path),
-                                "its tables name more entries than it has room for (table "
-                                "records share their file tables); nothing written");
+        return diagnostics.fail(frame::quoted(input_path), std::string(shared_file_tables) + "; nothing written");
     }
     frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(*root);
     const frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());

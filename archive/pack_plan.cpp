@@ -127,7 +127,7 @@ void keep_last_namesakes(ArchiveEntries& entries) {
 
 frame::Result<ArchiveEntries> read_entries(frame::ByteReader& reader) {
     ArchiveEntries entries;
-    EntryCollector collector(entries, reader.size() / entry_size);
+    EntryCollector collector(entries, most_entries(reader.size()));
     walk_archive(reader, collector);
     if (collector.read_error()) return frame::failure(collector.read_error());
     keep_last_namesakes(entries);

@@ -119,15 +119,22 @@ bool same_bytes(const frame::Input& one, const frame::Input& other) {
 
 // Puts the dump in place. An earlier dump that differs from it, perhaps a translator's
 // hours of work, is kept as the path + "~" (replacing an older one) and the run says so;
-// one that is the same is simply replaced. Returns the exit status.
-int commit_dump(frame::StagedFile& file, std::unique_ptr<frame::Input> earlier, const std::string& dump_path,
-                frame::Diagnostics& diagnostics) {
+// one that is the same is simply replaced. A file put at the path while the run went on
+// (an editor saves a new file and renames it into place) is not the one compared, and is
+// kept whatever it holds. Returns the exit status.
+int commit_dump(frame::StagedFile& file, std::unique_ptr<frame::Input> earlier, const frame::Input& input,
+                const std::string& dump_path, frame::Diagnostics& diagnostics) {
     bool keep = false;
     if (earlier) {
         const frame::Result<std::unique_ptr<frame::Input>> written = file.written();
         keep = !written || !same_bytes(*earlier, **written);
-        earlier.reset();  // closed before it is renamed, as Windows asks
     }
+    if (!keep) {
+        const frame::Result<std::unique_ptr<frame::Input>> now = frame::open_replaced_file(dump_path, input);
+        keep = !now || (*now && !(earlier && (*now)->identity().same_as(earlier->identity()) &&
+                                  (*now)->size() == earlier->size()));
+    }
+    earlier.reset();  // closed before it is renamed, as Windows asks
     const std::string backup = dump_path + "~";
     if (const int error = keep ? file.commit_keeping(backup) : file.commit()) {
         const std::string why = frame::error_text(error);
@@ -176,7 +183,7 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     if (const int error = writer.finish()) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
     }
-    return commit_dump(*file, earlier.take(), dump_path, diagnostics);
+    return commit_dump(*file, earlier.take(), *input, dump_path, diagnostics);
 }
 
 }  // namespace dumpers

@@ -74,6 +74,27 @@ TEST(ReadFaultCli, DumperReportsTheStringAndGoesOn) {
     EXPECT_LT(dump.size(), fixtures::dump_of({{"first", big, "after"}}).size());
 }
 
+// A dump saved over while the dumper compares it with the new dump (an editor writes a
+// new file and renames it into place) is not the one compared: it is kept, whatever the
+// compared one held.
+TEST(ReadFaultCli, ADumpSavedDuringTheRunIsKept) {
+    SKIP_UNLESS_SUPPORTED(preloading);
+    support::TempDir dir;
+    const std::vector<fixtures::Block> blocks = {{"Hello", "bye"}};
+    const std::string script = fixtures::make_bin(blocks), dump = fixtures::dump_of(blocks);
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", script));
+    ASSERT_TRUE(fixtures::write_file(dir / "s.txt", dump));  // the same as the new dump
+    support::RunOptions options{dir.path()};
+    options.environment = {{"LD_PRELOAD", PRELOADED_FAULTS},
+                           {"TOOLS_SAVE_WHILE_READ", dir / "s.txt"},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    const support::Run run = support::run_program(BINDUMP, {"s.bin"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "bindump: \"s.txt\": the earlier dump differs and is kept as \"s.txt~\"\n");
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()),
+                                   {{"s.bin", script}, {"s.txt", dump}, {"s.txt~", "saved meanwhile\n"}}));
+}
+
 // A closed pipe or a full standard output never stops the files and is reported once.
 TEST(StandardOutputCli, ClosedPipeIsReportedOnceAndTheFilesAreWritten) {
     support::TempDir dir;

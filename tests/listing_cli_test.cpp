@@ -122,6 +122,15 @@ TEST(ListingCli, KorbexListsEveryEntryWithWhatExtractionDoes) {
         run.out, 2, [](const std::vector<std::string>& row) { return "Table " + row[0] + "/"; }, tree);
 }
 
+// 100 table records, each of its own id, that all name one file table of 50 entries.
+std::string shared_file_tables() {
+    std::vector<fixtures::DatFile> files;
+    for (int f = 0; f < 50; ++f) files.push_back({"f" + std::to_string(f), 1, 0, ""});
+    std::vector<fixtures::DatTable> tables;
+    for (std::uint32_t id = 1; id <= 100; ++id) tables.push_back({id, 2, files});
+    return fixtures::make_dat(tables);
+}
+
 TEST(ListingCli, KorbexReportsFaultsAsExtractionDoes) {
     const std::string archive = fixtures::make_dat({
         {1, 1, {{"a.bin", 1, 1, pattern("a", 2048)}}},
@@ -146,6 +155,12 @@ TEST(ListingCli, KorbexReportsFaultsAsExtractionDoes) {
          "korbex: \"d.dat\": Table 1 (table record 1), file table: cut off by the end of the input\n"
          "korbex: \"d.dat\": table record 2: cut off by the end of the input\n"},
         {"no input", "", 2, "", "korbex: \"d.dat\": No such file or directory\n"},
+        // Table records that all name one file table would list records × entries lines
+        // from a few kilobytes, each kept until the actions are known: turned away, as
+        // korpack turns it away, before its memory grows.
+        {"records sharing one file table", shared_file_tables(), 2, "",
+         "korbex: \"d.dat\": its tables name more entries than it has room for (table records share their file "
+         "tables); nothing listed\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,12 +2,18 @@
 // reads of a chosen byte range that fail with EIO as a bad sector would,
 // TOOLS_FAILING_READS="<from>,<to>" (bytes); and a signal that arrives while the tool's
 // staged output is written, TOOLS_SIGNAL_AT_RESIZE=<number>, raised when the tool sets the
-// output's size (the input is copied in by then; the output is not yet in place).
+// output's size (the input is copied in by then; the output is not yet in place); and a
+// file saved over another while the tool reads it, TOOLS_SAVE_WHILE_READ="<path>": at the
+// first read of the file at <path>, a new file holding "saved meanwhile\n" is renamed to
+// <path>, as an editor saves, while the tool reads on from the file it opened.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -27,6 +33,23 @@ Function next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+void save_over_if_reading(int descriptor) {
+    static const char* saved = std::getenv("TOOLS_SAVE_WHILE_READ");
+    struct stat reading {
+    }, at_path{};
+    if (!saved || ::fstat(descriptor, &reading) != 0 || ::stat(saved, &at_path) != 0 ||
+        reading.st_dev != at_path.st_dev || reading.st_ino != at_path.st_ino) {
+        return;
+    }
+    const std::string saving = std::string(saved) + ".saving";
+    const int file = ::open(saving.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char text[] = "saved meanwhile\n";
+    if (file >= 0 && ::write(file, text, sizeof text - 1) == sizeof text - 1 && ::close(file) == 0) {
+        std::rename(saving.c_str(), saved);
+    }
+    saved = nullptr;  // once
+}
+
 template <typename Offset>
 ssize_t read_unless_failing(ssize_t (*real)(int, void*, size_t, Offset), int descriptor, void* buffer, size_t count,
                             Offset position) {
@@ -34,6 +57,7 @@ ssize_t read_unless_failing(ssize_t (*real)(int, void*, size_t, Offset), int des
         errno = EIO;
         return -1;
     }
+    save_over_if_reading(descriptor);
     return real(descriptor, buffer, count, position);
 }
 
