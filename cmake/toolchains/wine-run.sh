@@ -20,4 +20,17 @@ fi
 flock -o "$prefix.lock" sh -c 'if wineserver -p60 </dev/null >/dev/null 2>&1; then
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 fi'
-exec wine "$@"
+# Now and then, with the machine loaded, Wine fails to start a program at all: it ends at
+# once with status 1 and prints nothing. A program of ours that ran prints something when
+# it fails (GoogleTest always does), so a failure with no output is a start that did not
+# happen, and is tried again. The output is kept apart until the program ends.
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2 3; do
+  status=0
+  wine "$@" >"$out" 2>"$err" || status=$?
+  [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ] && [ "$attempt" -lt 3 ] || break
+done
+cat "$out"
+cat "$err" >&2
+exit "$status"
