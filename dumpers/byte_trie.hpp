@@ -48,8 +48,6 @@ public:
         }
         return (node != 0 || size == 0) && nodes_[node].children != 0;
     }
-    // Whether a key longer than one byte starts with `byte`.
-    bool leads_longer(unsigned char byte) const { return root_[byte] != 0 && nodes_[root_[byte]].children != 0; }
     // The length of the longest key.
     std::size_t longest_key() const { return longest_key_; }
 

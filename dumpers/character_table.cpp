@@ -13,6 +13,9 @@ constexpr std::string_view byte_escape = "<$";  // "<$XX>"
 constexpr std::size_t escape_size = 5;
 const char hex_digits[] = "0123456789ABCDEF";
 
+// Whether a byte is the first of an escape's ("<$"): not in a run copied as it is.
+bool special(unsigned char byte) { return byte == '<' || byte == '$'; }
+
 // The byte of the escape "<$XX>" at the start of `text`, or none.
 std::optional<unsigned char> escaped_byte(std::string_view text) {
     if (text.size() < escape_size || text[4] != '>') return std::nullopt;
@@ -70,7 +73,11 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
         const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
         const ByteTrie::Match match = by_bytes_.longest(two, 2);
         if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
-        const std::string& text = entries_[match.value].text;
+        const TableEntry& entry = entries_[match.value];
+        if (entry.text == entry.bytes && !special(two[0]) && !special(two[1])) {
+            identity_pairs_[pair / 64] |= std::uint64_t{1} << pair % 64;
+        }
+        const std::string& text = entry.text;
         if (text.size() > sizeof(Shortcut::text) || text[0] == '$' || text.back() == '<') continue;
         Shortcut& shortcut = pairs_[pair];
         std::memcpy(shortcut.text, text.data(), text.size());
@@ -79,16 +86,45 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
     }
     for (const TableEntry& entry : entries_) {
         const auto byte = static_cast<unsigned char>(entry.bytes[0]);
-        plain_[byte] = entry.bytes.size() == 1 && entry.text == entry.bytes && byte != '<' && byte != '$' &&
-                       !by_bytes_.leads_longer(byte);
+        if (entry.bytes.size() == 1 && entry.text == entry.bytes && !special(byte)) identity_alone_[byte] = true;
     }
+    for (std::size_t first = 0; first < 256; ++first) {
+        bool with_any = identity_alone_[first];
+        for (std::size_t second = 0; with_any && second < 256; ++second) {
+            with_any = !identity_alone_[second] ||
+                       (in_identity_pairs(first << 8 | second) && in_identity_pairs(second << 8 | first));
+        }
+        identity_with_any_[first] = with_any;
+    }
+}
+
+// Every two bytes from `at` up to the run's end are a pair in identity_pairs_, so each
+// entry the decoder would take there is one or two bytes standing for themselves: the
+// text is the bytes, however they fall into entries. Where the run stops, the last entry
+// may reach one byte past it, so the run ends at the last place no entry crosses: after a
+// pair whose longest entry is its first byte alone, or at the end of the string.
+std::size_t CharacterTable::identity_run(const unsigned char* data, std::size_t at, std::size_t size, bool last) const {
+    // Eight bytes a step while all of them are such bytes: one branch for eight look-ups.
+    constexpr std::size_t step = 8;
+    std::size_t with_any = at;
+    for (; size - with_any >= step; with_any += step) {
+        bool all = true;
+        for (std::size_t i = 0; i < step; ++i) all &= identity_with_any_[data[with_any + i]];
+        if (!all) break;
+    }
+    while (with_any < size && identity_with_any_[data[with_any]]) ++with_any;
+    std::size_t end = with_any > at ? with_any - 1 : at;
+    while (end + 1 < size && in_identity_pairs(std::size_t{data[end]} << 8 | data[end + 1])) ++end;
+    if (last && end + 1 == size && identity_alone_[data[end]]) return size;
+    // An identity pair's shortcut holds its longest entry's length.
+    while (end > at && pairs_[std::size_t{data[end - 1]} << 8 | data[end]].length != 1) --end;
+    return end;
 }
 
 std::string CharacterTable::text_of(std::string_view bytes) const {
     StringSink text;
     TableDecoder decoder(*this);
-    decoder.write(bytes, text);
-    decoder.finish(text);
+    decoder.write_last(bytes, text);
     return std::move(text.text);
 }
 
@@ -148,6 +184,16 @@ void TableDecoder::write(std::string_view bytes, ByteSink& out) {
     flush(out);
 }
 
+void TableDecoder::write_last(std::string_view bytes, ByteSink& out) {
+    if (!held_.empty()) {
+        write(bytes, out);
+        return finish(out);
+    }
+    decode(bytes, true, out);
+    after_open_ = false;
+    flush(out);
+}
+
 void TableDecoder::finish(ByteSink& out) {
     decode(held_, true, out);
     held_.clear();
@@ -162,12 +208,11 @@ std::size_t TableDecoder::decode(std::string_view bytes, bool last, ByteSink& ou
     const std::size_t size = bytes.size();
     std::size_t at = 0;
     while (at < size) {
-        if (table_.plain_[data[at]]) {
-            std::size_t end = at + 1;
-            while (end < size && table_.plain_[data[end]]) ++end;
-            put(bytes.data() + at, end - at, out);
+        const std::size_t run = table_.identity_run(data, at, size, last);
+        if (run != at) {
+            put(bytes.data() + at, run - at, out);
             after_open_ = false;
-            at = end;
+            at = run;
             continue;
         }
         if (size - at >= 2) {
