@@ -139,6 +139,12 @@ CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
                 encoded.why = "\"<$\" is not followed by two hex digits and \">\"";
                 return encoded;
             }
+            if (*byte == 0) {
+                encoded.stop = at;
+                encoded.why =
+                    "holds \"" + std::string(text.substr(at, escape_size)) + "\", a 0 byte, where the string would end";
+                return encoded;
+            }
             encoded.bytes += static_cast<char>(*byte);
             at += escape_size;
             escape = text.find(byte_escape, at);

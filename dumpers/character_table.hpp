@@ -36,8 +36,8 @@ public:
     std::string text_of(std::string_view bytes) const;
 
     // The bytes of a dump's text, by the longest text that matches at each place; "<$XX>"
-    // is the byte XX; CR LF is read as LF (no text holds a CR). `stop` is where the text
-    // could not be encoded, with `why`.
+    // is the byte XX, but for "<$00>", which would end the string; CR LF is read as LF (no
+    // text holds a CR). `stop` is where the text could not be encoded, with `why`.
     struct Encoded {
         std::string bytes;
         std::optional<std::size_t> stop;

@@ -131,6 +131,7 @@ TEST(TableEncoderTest, StopsAtWhatItCannotEncode) {
     } cases[] = {
         {"AB\xE2\x82\xACZ", 2, "U+20AC \"\\xe2\\x82\\xac\", which the character table cannot encode"},
         {"A<$4>", 1, "\"<$\" is not followed by two hex digits"},
+        {"A<$00>B", 1, "holds \"<$00>\", a 0 byte, where the string would end"},
         {"A\xFF", 1, "the byte \"\\xff\", which is not UTF-8"},
         {"A\rB", 1, "U+000D"},
     };
