@@ -69,8 +69,11 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
     by_bytes_ = ByteTrie(std::move(bytes));
     by_text_ = ByteTrie(std::move(texts));
     pairs_.resize(65536);
+    bool first_starts_entry = false;  // else no pair it leads starts one
     for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
         const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
+        if (pair % 256 == 0) first_starts_entry = by_bytes_.longest(two, 1).length != 0 || by_bytes_.extends(two, 1);
+        if (!first_starts_entry) continue;
         const ByteTrie::Match match = by_bytes_.longest(two, 2);
         if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
         const TableEntry& entry = entries_[match.value];
