@@ -228,13 +228,34 @@ std::size_t TableDecoder::decode(std::string_view bytes, bool last, ByteSink& ou
             // The common case, kept to locals: the buffer's bytes may alias any member.
             const CharacterTable::Shortcut* const pairs = table_.pairs_.data();
             std::size_t used = used_;
-            const CharacterTable::Shortcut* shortcut = &pairs[data[at] << 8 | data[at + 1]];
+            const auto pair_at = [pairs, data](std::size_t place) {
+                return &pairs[data[place] << 8 | data[place + 1]];
+            };
+            const CharacterTable::Shortcut* shortcut = pair_at(at);
             while (shortcut->length != 0 && used <= buffer_size - sizeof *shortcut) {
+                // Four two-byte entries are looked up together, where each look-up would
+                // otherwise wait for the length the one before it found: a two-byte
+                // encoding's text decodes at the pace of the table's memory, not its delay.
+                constexpr std::size_t four = 4 * sizeof *shortcut;
+                if (shortcut->length == 2 && size - at >= 8 && used <= buffer_size - four) {
+                    const CharacterTable::Shortcut *second = pair_at(at + 2), *third = pair_at(at + 4),
+                                                   *fourth = pair_at(at + 6);
+                    if ((second->length & third->length & fourth->length) == 2) {  // lengths are 0, 1 or 2
+                        for (const CharacterTable::Shortcut* each : {shortcut, second, third, fourth}) {
+                            std::memcpy(buffer_ + used, each, sizeof *each);
+                            used += each->size;
+                        }
+                        at += 8;
+                        if (size - at < 2) break;
+                        shortcut = pair_at(at);
+                        continue;
+                    }
+                }
                 std::memcpy(buffer_ + used, shortcut, sizeof *shortcut);
                 used += shortcut->size;
                 at += shortcut->length;
                 if (size - at < 2) break;
-                shortcut = &pairs[data[at] << 8 | data[at + 1]];
+                shortcut = pair_at(at);
             }
             if (used != used_) {
                 used_ = used;

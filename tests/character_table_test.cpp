@@ -96,30 +96,38 @@ TEST_P(TableCodec, TextAndBackAgain) {
 
 const std::string sjis = "41=A\n42=B\n20= \n8140=\xE3\x80\x80\n82A0=\xE3\x81\x82\n82A082A2=\xE3\x81\x82\xE3\x81\x84!\n";
 
-INSTANTIATE_TEST_SUITE_P(Tables, TableCodec,
-                         testing::Values(Coded{"Ascii", "41=A\n42=B\n20= \n", "AB BA", "AB BA"},
-                                         Coded{"LongestMatch", sjis, "A\x82\xA0\x82\xA2\x82\xA0 B",
-                                               "A\xE3\x81\x82\xE3\x81\x84!\xE3\x81\x82 B"},
-                                         Coded{"DualTile", "61=a\n62=b\n6162=\xC3\xA6\n", "abba",
-                                               "\xC3\xA6"
-                                               "ba"},
-                                         Coded{"LineBreaks", "41=A\n*FE\n",
-                                               "A\xFE\xFE"
-                                               "A",
-                                               "A\n\nA"},
-                                         Coded{"EndTokenLabel", "41=A\n/FF=[end]\n",
-                                               "A\xFF"
-                                               "A",
-                                               "A[end]A"},
-                                         Coded{"BytesWithNoEntry", "41=A\n",
-                                               "\x01"
-                                               "A\x82\xA0",
-                                               "<$01>A<$82><$A0>"},
-                                         Coded{"PrefixOfAnEntryOnly", sjis, "\x82\xA0\x82", "\xE3\x81\x82<$82>"},
-                                         // "<" then "$" would read back as an escape: the "$" is written as its byte.
-                                         Coded{"OpenThenDollar", "3C=<\n24=$\n41=A\n", "<$A<", "<<$24>A<"},
-                                         Coded{"OpenThenUnknownByte", "3C=<\n", "<\x01", "<<$01>"}),
-                         [](const testing::TestParamInfo<Coded>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableCodec,
+    testing::Values(Coded{"Ascii", "41=A\n42=B\n20= \n", "AB BA", "AB BA"},
+                    Coded{"LongestMatch", sjis, "A\x82\xA0\x82\xA2\x82\xA0 B",
+                          "A\xE3\x81\x82\xE3\x81\x84!\xE3\x81\x82 B"},
+                    Coded{"DualTile", "61=a\n62=b\n6162=\xC3\xA6\n", "abba",
+                          "\xC3\xA6"
+                          "ba"},
+                    Coded{"LineBreaks", "41=A\n*FE\n",
+                          "A\xFE\xFE"
+                          "A",
+                          "A\n\nA"},
+                    Coded{"EndTokenLabel", "41=A\n/FF=[end]\n",
+                          "A\xFF"
+                          "A",
+                          "A[end]A"},
+                    Coded{"BytesWithNoEntry", "41=A\n",
+                          "\x01"
+                          "A\x82\xA0",
+                          "<$01>A<$82><$A0>"},
+                    // Runs of two-byte entries, some four and more long, and a longer entry among them.
+                    Coded{"TwoByteRuns", sjis,
+                          "\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40"
+                          "A\x81\x40\x81\x40\x81\x40\x82\xA0\x82\xA2\x81\x40",
+                          "\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80"
+                          "A\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x81\x82\xE3\x81\x84!"
+                          "\xE3\x80\x80"},
+                    Coded{"PrefixOfAnEntryOnly", sjis, "\x82\xA0\x82", "\xE3\x81\x82<$82>"},
+                    // "<" then "$" would read back as an escape: the "$" is written as its byte.
+                    Coded{"OpenThenDollar", "3C=<\n24=$\n41=A\n", "<$A<", "<<$24>A<"},
+                    Coded{"OpenThenUnknownByte", "3C=<\n", "<\x01", "<<$01>"}),
+    [](const testing::TestParamInfo<Coded>& c) { return std::string(c.param.name); });
 
 // Where a text cannot be encoded, and why.
 TEST(TableEncoderTest, StopsAtWhatItCannotEncode) {
