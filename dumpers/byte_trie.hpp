@@ -11,6 +11,15 @@
 
 namespace dumpers {
 
+// Bytewise order of short byte strings, as string_view's own but a byte at a time: a
+// table's keys are a few bytes long, where a call of memcmp for each comparison of a sort
+// costs most of the sort.
+inline bool bytewise_less(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+}
+
 class ByteTrie {
 public:
     static constexpr std::uint32_t none = UINT32_MAX;

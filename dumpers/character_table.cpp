@@ -69,6 +69,8 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
     by_bytes_ = ByteTrie(std::move(bytes));
     by_text_ = ByteTrie(std::move(texts));
     pairs_.resize(65536);
+    std::vector<bool> stands_for_itself;
+    for (const TableEntry& entry : entries_) stands_for_itself.push_back(entry.text == entry.bytes);
     bool first_starts_entry = false;  // else no pair it leads starts one
     for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
         const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
@@ -77,7 +79,7 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
         const ByteTrie::Match match = by_bytes_.longest(two, 2);
         if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
         const TableEntry& entry = entries_[match.value];
-        if (entry.text == entry.bytes && !special(two[0]) && !special(two[1])) {
+        if (stands_for_itself[match.value] && !special(two[0]) && !special(two[1])) {
             identity_pairs_[pair / 64] |= std::uint64_t{1} << pair % 64;
         }
         const std::string& text = entry.text;
