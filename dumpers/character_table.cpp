@@ -13,7 +13,7 @@ constexpr std::string_view byte_escape = "<$";  // "<$XX>"
 constexpr std::size_t escape_size = 5;
 const char hex_digits[] = "0123456789ABCDEF";
 
-// Whether a byte is the first of an escape's ("<$"): not in a run copied as it is.
+// Whether a byte is one of an escape's "<$": never in a run copied as it is.
 bool special(unsigned char byte) { return byte == '<' || byte == '$'; }
 
 // The byte of the escape "<$XX>" at the start of `text`, or none.
