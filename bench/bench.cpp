@@ -1,7 +1,8 @@
 // Benchmark of the tools against the standard tools that do the same job, on
 // synthetic workloads made here: each tool's output is checked, then each tool and its
 // peers are timed in alternation after a warm-up, and medians, ratios and peak memory are
-// printed. Usage: bench FOLDER [--small] [--runs N] [--keep]
+// printed. Usage: bench FOLDER [--small] [--scripts] [--runs N] [--keep]
+// (--scripts: the script workloads alone, which take a minute and under 1 GiB of disk)
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -232,11 +233,13 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
 // Makes every workload and the dumps expected of it. Run in a child process, so that the
 // memory it takes is not counted in the tools' peak memory (a forked child starts with its
 // parent's resident pages).
-void make_workloads(const std::string& folder, const Sizes& sizes) {
+void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_only) {
     using fixtures::BlockLayout;
     using fixtures::StringOrder;
-    make_archive(folder, "archive", sizes.archive);
-    make_archive(folder, "small", sizes.small_files);
+    if (!scripts_only) {
+        make_archive(folder, "archive", sizes.archive);
+        make_archive(folder, "small", sizes.small_files);
+    }
     const auto bin_blocks = make_blocks(sizes.bin_blocks * sizes.strings_per_block, sizes.strings_per_block, 48);
     require(fixtures::write_file(folder + "/script.bin", fixtures::make_bin(bin_blocks, BlockLayout::in_order)) &&
                 fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)) &&
@@ -254,7 +257,7 @@ void make_workloads(const std::string& folder, const Sizes& sizes) {
                                      fixtures::make_bin(big_blocks, BlockLayout::in_order, StringOrder::shuffled)) &&
                 fixtures::write_file(folder + "/expected-big-bin.txt", fixtures::dump_of(big_blocks)),
             "cannot write the shuffled .bin workloads");
-    make_image(folder, sizes);
+    if (!scripts_only) make_image(folder, sizes);
 }
 
 // Times vimpack against a copy of the same image made by `copy` (its options), in `where`,
@@ -305,13 +308,14 @@ void check_dump(const std::string& tool, const std::string& script, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-    require(argc >= 2, "usage: bench FOLDER [--small] [--runs N] [--keep]");
+    require(argc >= 2, "usage: bench FOLDER [--small] [--scripts] [--runs N] [--keep]");
     const std::string folder = fs::absolute(argv[1]).string();
-    bool small = false, keep = false;
+    bool small = false, keep = false, scripts_only = false;
     int runs = 5;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) small = true;
         if (std::strcmp(argv[i], "--keep") == 0) keep = true;
+        if (std::strcmp(argv[i], "--scripts") == 0) scripts_only = true;
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
     }
     // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 10 × 10,000 files of 1 to
@@ -328,26 +332,26 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const pid_t maker = ::fork();
     if (maker == 0) {
-        make_workloads(folder, sizes);
+        make_workloads(folder, sizes, scripts_only);
         std::exit(0);
     }
     int made = 0;
     ::waitpid(maker, &made, 0);
     require(WIFEXITED(made) && WEXITSTATUS(made) == 0, "could not make the workloads");
     const std::string work = folder + "/work";
-    require(
-        run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".").status ==
-            0,
-        "cannot make the tar");
-    fs::copy(folder + "/archive.dat", work + "/archive.dat");
-
     // Every output is checked before anything is timed.
-    fs::copy(folder + "/small.dat", work + "/small.dat");
-    for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
-        for (const std::string name : {"archive", "small"}) {
-            fs::remove_all(work + "/" + name);
-            require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
-            require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
+    if (!scripts_only) {
+        require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".")
+                        .status == 0,
+                "cannot make the tar");
+        fs::copy(folder + "/archive.dat", work + "/archive.dat");
+        fs::copy(folder + "/small.dat", work + "/small.dat");
+        for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
+            for (const std::string name : {"archive", "small"}) {
+                fs::remove_all(work + "/" + name);
+                require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
+                require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
+            }
         }
     }
     check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
@@ -357,11 +361,13 @@ int main(int argc, char** argv) {
     check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
     check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
     check_dump(CTDDUMP, folder + "/shuffled.ctd", folder + "/expected-ctd.txt", work);
-    require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
-    require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
-    std::printf("outputs checked: korbex tree, both dumps and the hidden files are exact\n");
+    if (!scripts_only) {
+        require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
+        require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
+    }
+    std::printf(scripts_only ? "outputs checked: the dumps are exact\n"
+                             : "outputs checked: korbex tree, both dumps and the hidden files are exact\n");
 
-    const std::string tree = work + "/archive";
     // The scripts and the image take well under a second a run, and a machine's noise moves
     // such runs by tens of percent: they get four times the rounds.
     const int quick_runs = 4 * runs + 1;
@@ -369,49 +375,53 @@ int main(int argc, char** argv) {
     const auto serial = [](const std::string& program, const std::string& input) {
         return std::vector<std::string>{"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
     };
-    std::vector<Command> archive = {
-        {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
-        {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
-        {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
-    };
-    if (on_path("bsdtar")) {
-        archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
-    } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
-    archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
-    compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
-                std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
-            archive, runs);
-    // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
-    // all whole sectors so that korbex gives them back exactly.
-    fs::remove_all(tree);
-    require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
-    for (int i = 0; i < 10; ++i) {
-        const std::string file = tree + "/Table " + std::to_string(100 + i % sizes.archive.tables) + "/file" +
-                                 std::to_string(i * 7 % sizes.archive.files_per_table) + ".bin";
-        const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
-        require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)), "cannot change a file");
-    }
-    require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
-    const std::string unpacked = folder + "/unpacked";
-    fs::create_directories(unpacked);
-    fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
-    require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
-    require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
-    std::printf("korpack's archive checked: korbex gives back the changed folder\n");
-    compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
-            {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
-             {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
-             {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
-            runs);
-    fs::remove_all(unpacked);
+    if (!scripts_only) {
+        const std::string tree = work + "/archive";
+        std::vector<Command> archive = {
+            {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
+            {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
+            {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
+        };
+        if (on_path("bsdtar")) {
+            archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
+        } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
+        archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
+        compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
+                    std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
+                archive, runs);
+        // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
+        // all whole sectors so that korbex gives them back exactly.
+        fs::remove_all(tree);
+        require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
+        for (int i = 0; i < 10; ++i) {
+            const std::string file = tree + "/Table " + std::to_string(100 + i % sizes.archive.tables) + "/file" +
+                                     std::to_string(i * 7 % sizes.archive.files_per_table) + ".bin";
+            const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
+            require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)), "cannot change a file");
+        }
+        require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
+        const std::string unpacked = folder + "/unpacked";
+        fs::create_directories(unpacked);
+        fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
+        require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
+        require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
+        std::printf("korpack's archive checked: korbex gives back the changed folder\n");
+        compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
+                {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
+                 {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
+                 {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
+                runs);
+        fs::remove_all(unpacked);
 
-    const std::string small_tree = work + "/small";
-    compare("archive of small files: " + std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
+        const std::string small_tree = work + "/small";
+        compare(
+            "archive of small files: " + std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
                 " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
             {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
              {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
              {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
             runs);
+    }
 
     for (const char* ext : {"bin", "ctd"}) {
         const std::string script = folder + "/script." + ext;
@@ -433,7 +443,7 @@ int main(int argc, char** argv) {
         with_table.insert(with_table.begin(), BINDUMP);
         with_table.push_back(script);
         compare("bin script through a character table of 7,000 two-byte entries: " +
-                    std::to_string(fs::file_size(script) >> 20) + " MiB",
+                    std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
                 {{"bindump --table", with_table, work, "", folder + "/script.txt"},
                  {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
                 quick_runs);
@@ -466,44 +476,47 @@ int main(int argc, char** argv) {
             quick_runs);
     }
 
-    const std::string iso = work + "/ISO";
-    compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
-                " MiB, half of them past 4 GiB",
-            {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
-             {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
-             {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
-            quick_runs);
+    if (!scripts_only) {
+        const std::string iso = work + "/ISO";
+        compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
+                    " MiB, half of them past 4 GiB",
+                {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
+                 {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
+                 {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
+                quick_runs);
 
-    // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
-    // 4 GiB), one grown by 2 sectors and moved to the end.
-    const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
-    for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
-                                       {"FILE100.BIN", hidden_bytes},
-                                       {"FILE050.BIN", hidden_bytes + 4096}}) {
-        require(fixtures::write_file(iso + "/" + name, fixtures::pattern(std::string("changed ") + name, length)),
-                "cannot change a hidden file");
-    }
-    fs::rename(iso, folder + "/ISO");
-    require(run({VIMPACK, "disc.iso"}, folder).status == 0, "vimpack failed");
-    const std::string again = folder + "/again";
-    fs::create_directories(again);
-    require(run({VIMLORN, folder + "/disc.new.iso"}, again).status == 0 && same_trees(again + "/ISO", folder + "/ISO"),
+        // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
+        // 4 GiB), one grown by 2 sectors and moved to the end.
+        const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
+        for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
+                                           {"FILE100.BIN", hidden_bytes},
+                                           {"FILE050.BIN", hidden_bytes + 4096}}) {
+            require(fixtures::write_file(iso + "/" + name, fixtures::pattern(std::string("changed ") + name, length)),
+                    "cannot change a hidden file");
+        }
+        fs::rename(iso, folder + "/ISO");
+        require(run({VIMPACK, "disc.iso"}, folder).status == 0, "vimpack failed");
+        const std::string again = folder + "/again";
+        fs::create_directories(again);
+        require(
+            run({VIMLORN, folder + "/disc.new.iso"}, again).status == 0 && same_trees(again + "/ISO", folder + "/ISO"),
             "vimlorn of vimpack's image does not give back the changed files");
-    fs::remove_all(again);
-    std::printf("vimpack's image checked: vimlorn gives back the changed files\n");
-    if (small) {
-        std::printf("(the patch of the changed image is measured at full size only)\n");
-    } else if (on_path("xdelta3")) {
-        require(run({"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"}, folder).status == 0,
-                "xdelta3 failed");
-        std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
-                    static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
-    } else {
-        std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
+        fs::remove_all(again);
+        std::printf("vimpack's image checked: vimlorn gives back the changed files\n");
+        if (small) {
+            std::printf("(the patch of the changed image is measured at full size only)\n");
+        } else if (on_path("xdelta3")) {
+            require(run({"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"}, folder).status == 0,
+                    "xdelta3 failed");
+            std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
+                        static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
+        } else {
+            std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
+        }
+        compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
+                        "--sparse=always", runs);
+        if (!small) compare_vimpack_sharing_extents(folder, runs);
     }
-    compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
-                    "--sparse=always", runs);
-    if (!small) compare_vimpack_sharing_extents(folder, runs);
     if (!keep) fs::remove_all(folder);
     return 0;
 }

@@ -4,9 +4,9 @@
 namespace dumpers {
 
 ByteTrie::ByteTrie(std::vector<std::pair<std::string_view, std::uint32_t>> keys) {
-    // Bytewise order (string_view compares as unsigned bytes): keys that share a prefix lie
-    // together, the prefix itself first.
-    std::sort(keys.begin(), keys.end());
+    // Bytewise order: keys that share a prefix lie together, the prefix itself first (no key
+    // is there twice).
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return bytewise_less(a.first, b.first); });
     nodes_.emplace_back();
     child_bytes_.push_back(0);
     struct Pending {

@@ -11,6 +11,15 @@
 
 namespace dumpers {
 
+// Bytewise order of short byte strings, as string_view's own but a byte at a time: a
+// table's keys are a few bytes long, where a call of memcmp for each comparison of a sort
+// costs most of the sort.
+inline bool bytewise_less(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+}
+
 class ByteTrie {
 public:
     static constexpr std::uint32_t none = UINT32_MAX;
@@ -48,8 +57,6 @@ public:
         }
         return (node != 0 || size == 0) && nodes_[node].children != 0;
     }
-    // Whether a key longer than one byte starts with `byte`.
-    bool leads_longer(unsigned char byte) const { return root_[byte] != 0 && nodes_[root_[byte]].children != 0; }
     // The length of the longest key.
     std::size_t longest_key() const { return longest_key_; }
 

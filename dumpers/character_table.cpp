@@ -13,6 +13,9 @@ constexpr std::string_view byte_escape = "<$";  // "<$XX>"
 constexpr std::size_t escape_size = 5;
 const char hex_digits[] = "0123456789ABCDEF";
 
+// Whether a byte is one of an escape's "<$": never in a run copied as it is.
+bool special(unsigned char byte) { return byte == '<' || byte == '$'; }
+
 // The byte of the escape "<$XX>" at the start of `text`, or none.
 std::optional<unsigned char> escaped_byte(std::string_view text) {
     if (text.size() < escape_size || text[4] != '>') return std::nullopt;
@@ -66,11 +69,20 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
     by_bytes_ = ByteTrie(std::move(bytes));
     by_text_ = ByteTrie(std::move(texts));
     pairs_.resize(65536);
+    std::vector<bool> stands_for_itself;
+    for (const TableEntry& entry : entries_) stands_for_itself.push_back(entry.text == entry.bytes);
+    bool first_starts_entry = false;  // else no pair it leads starts one
     for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
         const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
+        if (pair % 256 == 0) first_starts_entry = by_bytes_.longest(two, 1).length != 0 || by_bytes_.extends(two, 1);
+        if (!first_starts_entry) continue;
         const ByteTrie::Match match = by_bytes_.longest(two, 2);
         if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
-        const std::string& text = entries_[match.value].text;
+        const TableEntry& entry = entries_[match.value];
+        if (stands_for_itself[match.value] && !special(two[0]) && !special(two[1])) {
+            identity_pairs_[pair / 64] |= std::uint64_t{1} << pair % 64;
+        }
+        const std::string& text = entry.text;
         if (text.size() > sizeof(Shortcut::text) || text[0] == '$' || text.back() == '<') continue;
         Shortcut& shortcut = pairs_[pair];
         std::memcpy(shortcut.text, text.data(), text.size());
@@ -79,16 +91,45 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
     }
     for (const TableEntry& entry : entries_) {
         const auto byte = static_cast<unsigned char>(entry.bytes[0]);
-        plain_[byte] = entry.bytes.size() == 1 && entry.text == entry.bytes && byte != '<' && byte != '$' &&
-                       !by_bytes_.leads_longer(byte);
+        if (entry.bytes.size() == 1 && entry.text == entry.bytes && !special(byte)) identity_alone_[byte] = true;
     }
+    for (std::size_t first = 0; first < 256; ++first) {
+        bool with_any = identity_alone_[first];
+        for (std::size_t second = 0; with_any && second < 256; ++second) {
+            with_any = !identity_alone_[second] ||
+                       (in_identity_pairs(first << 8 | second) && in_identity_pairs(second << 8 | first));
+        }
+        identity_with_any_[first] = with_any;
+    }
+}
+
+// Every two bytes from `at` up to the run's end are a pair in identity_pairs_, so each
+// entry the decoder would take there is one or two bytes standing for themselves: the
+// text is the bytes, however they fall into entries. Where the run stops, the last entry
+// may reach one byte past it, so the run ends at the last place no entry crosses: after a
+// pair whose longest entry is its first byte alone, or at the end of the string.
+std::size_t CharacterTable::identity_run(const unsigned char* data, std::size_t at, std::size_t size, bool last) const {
+    // Eight bytes a step while all of them are such bytes: one branch for eight look-ups.
+    constexpr std::size_t step = 8;
+    std::size_t with_any = at;
+    for (; size - with_any >= step; with_any += step) {
+        bool all = true;
+        for (std::size_t i = 0; i < step; ++i) all &= identity_with_any_[data[with_any + i]];
+        if (!all) break;
+    }
+    while (with_any < size && identity_with_any_[data[with_any]]) ++with_any;
+    std::size_t end = with_any > at ? with_any - 1 : at;
+    while (end + 1 < size && in_identity_pairs(std::size_t{data[end]} << 8 | data[end + 1])) ++end;
+    if (last && end + 1 == size && identity_alone_[data[end]]) return size;
+    // An identity pair's shortcut holds its longest entry's length.
+    while (end > at && pairs_[std::size_t{data[end - 1]} << 8 | data[end]].length != 1) --end;
+    return end;
 }
 
 std::string CharacterTable::text_of(std::string_view bytes) const {
     StringSink text;
     TableDecoder decoder(*this);
-    decoder.write(bytes, text);
-    decoder.finish(text);
+    decoder.write_last(bytes, text);
     return std::move(text.text);
 }
 
@@ -101,6 +142,12 @@ CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
             if (!byte) {
                 encoded.stop = at;
                 encoded.why = "\"<$\" is not followed by two hex digits and \">\"";
+                return encoded;
+            }
+            if (*byte == 0) {
+                encoded.stop = at;
+                encoded.why =
+                    "holds \"" + std::string(text.substr(at, escape_size)) + "\", a 0 byte, where the string would end";
                 return encoded;
             }
             encoded.bytes += static_cast<char>(*byte);
@@ -148,6 +195,16 @@ void TableDecoder::write(std::string_view bytes, ByteSink& out) {
     flush(out);
 }
 
+void TableDecoder::write_last(std::string_view bytes, ByteSink& out) {
+    if (!held_.empty()) {
+        write(bytes, out);
+        return finish(out);
+    }
+    decode(bytes, true, out);
+    after_open_ = false;
+    flush(out);
+}
+
 void TableDecoder::finish(ByteSink& out) {
     decode(held_, true, out);
     held_.clear();
@@ -162,25 +219,45 @@ std::size_t TableDecoder::decode(std::string_view bytes, bool last, ByteSink& ou
     const std::size_t size = bytes.size();
     std::size_t at = 0;
     while (at < size) {
-        if (table_.plain_[data[at]]) {
-            std::size_t end = at + 1;
-            while (end < size && table_.plain_[data[end]]) ++end;
-            put(bytes.data() + at, end - at, out);
+        const std::size_t run = table_.identity_run(data, at, size, last);
+        if (run != at) {
+            put(bytes.data() + at, run - at, out);
             after_open_ = false;
-            at = end;
+            at = run;
             continue;
         }
         if (size - at >= 2) {
             // The common case, kept to locals: the buffer's bytes may alias any member.
             const CharacterTable::Shortcut* const pairs = table_.pairs_.data();
             std::size_t used = used_;
-            const CharacterTable::Shortcut* shortcut = &pairs[data[at] << 8 | data[at + 1]];
+            const auto pair_at = [pairs, data](std::size_t place) {
+                return &pairs[data[place] << 8 | data[place + 1]];
+            };
+            const CharacterTable::Shortcut* shortcut = pair_at(at);
             while (shortcut->length != 0 && used <= buffer_size - sizeof *shortcut) {
+                // Four two-byte entries are looked up together, where each look-up would
+                // otherwise wait for the length the one before it found: a two-byte
+                // encoding's text decodes at the pace of the table's memory, not its delay.
+                constexpr std::size_t four = 4 * sizeof *shortcut;
+                if (shortcut->length == 2 && size - at >= 8 && used <= buffer_size - four) {
+                    const CharacterTable::Shortcut *second = pair_at(at + 2), *third = pair_at(at + 4),
+                                                   *fourth = pair_at(at + 6);
+                    if ((second->length & third->length & fourth->length) == 2) {  // lengths are 0, 1 or 2
+                        for (const CharacterTable::Shortcut* each : {shortcut, second, third, fourth}) {
+                            std::memcpy(buffer_ + used, each, sizeof *each);
+                            used += each->size;
+                        }
+                        at += 8;
+                        if (size - at < 2) break;
+                        shortcut = pair_at(at);
+                        continue;
+                    }
+                }
                 std::memcpy(buffer_ + used, shortcut, sizeof *shortcut);
                 used += shortcut->size;
                 at += shortcut->length;
                 if (size - at < 2) break;
-                shortcut = &pairs[data[at] << 8 | data[at + 1]];
+                shortcut = pair_at(at);
             }
             if (used != used_) {
                 used_ = used;

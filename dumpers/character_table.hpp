@@ -36,8 +36,8 @@ public:
     std::string text_of(std::string_view bytes) const;
 
     // The bytes of a dump's text, by the longest text that matches at each place; "<$XX>"
-    // is the byte XX; CR LF is read as LF (no text holds a CR). `stop` is where the text
-    // could not be encoded, with `why`.
+    // is the byte XX, but for "<$00>", which would end the string; CR LF is read as LF (no
+    // text holds a CR). `stop` is where the text could not be encoded, with `why`.
     struct Encoded {
         std::string bytes;
         std::optional<std::size_t> stop;
@@ -60,8 +60,17 @@ private:
     std::string texts_;            // every text, then text_padding bytes
     std::vector<TextRef> refs_;    // by entry
     ByteTrie by_bytes_, by_text_;  // values: entry indexes
-    // Bytes that stand for themselves and start no longer entry: copied in runs.
-    bool plain_[256] = {};
+    // Runs of bytes that stand for themselves, copied whole (identity_run). Two bytes are
+    // in a run when the longest entry they start with is one or both of them as their own
+    // text, no longer entry starts with them, and neither is a "<" or "$" (so that no escape
+    // or markup is made where the run meets what is around it); one byte ends a run at the
+    // end of a string when it stands for itself so. Bytes of which any two make such a pair
+    // (ASCII, in most tables) are found a byte at a time, the others a pair at a time.
+    std::size_t identity_run(const unsigned char* data, std::size_t at, std::size_t size, bool last) const;
+    bool in_identity_pairs(std::size_t pair) const { return (identity_pairs_[pair / 64] >> pair % 64 & 1) != 0; }
+    std::uint64_t identity_pairs_[65536 / 64] = {};  // bit (first << 8 | second)
+    bool identity_alone_[256] = {};
+    bool identity_with_any_[256] = {};
     // What each two bytes begin with, decided without the trie: the text and how many of
     // the two bytes it stands for, when that is all there is to know (no longer entry
     // starts with them, the text is short and needs no care after a "<"); else length 0.
@@ -85,6 +94,9 @@ public:
     void write(std::string_view bytes, ByteSink& out);
     // The string ends: what was held back is written.
     void finish(ByteSink& out);
+    // The string's last bytes (all of it, when nothing was written before): write() and
+    // finish() in one, with nothing held back.
+    void write_last(std::string_view bytes, ByteSink& out);
 
 private:
     std::size_t decode(std::string_view bytes, bool last, ByteSink& out);

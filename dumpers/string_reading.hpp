@@ -25,14 +25,19 @@ StringPiece string_piece(frame::ByteReader& reader, std::uint64_t position);
 // returns whether it wants more. Returns the last piece's fault: 0 when the string ended
 // at its 0 byte, or when `take` stopped before its end.
 template <typename Take>
-int read_string(frame::ByteReader& reader, std::uint64_t position, Take&& take) {
+int read_string_pieces(frame::ByteReader& reader, std::uint64_t position, Take&& take) {
     for (;;) {
         const StringPiece piece = string_piece(reader, position);
-        const bool more = take(piece.bytes);
+        const bool more = take(piece);
         if (piece.last) return piece.fault;
         if (!more) return 0;
         position += piece.bytes.size();
     }
+}
+// The same, handing `take` each piece's bytes only.
+template <typename Take>
+int read_string(frame::ByteReader& reader, std::uint64_t position, Take&& take) {
+    return read_string_pieces(reader, position, [&take](const StringPiece& piece) { return take(piece.bytes); });
 }
 
 // Hints that the window's bytes at `position`, if it holds them, are read next; for

@@ -110,7 +110,7 @@ std::optional<TableFault> first_repeated(const std::vector<TableEntry>& entries,
         if (!of(entries[i]).empty()) order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return of(entries[a]) < of(entries[b]); });
+                     [&](std::size_t a, std::size_t b) { return bytewise_less(of(entries[a]), of(entries[b])); });
     std::optional<TableFault> first;
     for (std::size_t k = 1; k < order.size(); ++k) {
         const TableEntry &earlier = entries[order[k - 1]], &later = entries[order[k]];

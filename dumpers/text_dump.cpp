@@ -14,11 +14,14 @@ int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
     out_.write(string_start);
     int fault = 0;
     if (decoder_) {
-        fault = read_string(strings, position, [this](std::string_view piece) {
-            decoder_->write(piece, out_);
+        fault = read_string_pieces(strings, position, [this](const StringPiece& piece) {
+            if (piece.last) {
+                decoder_->write_last(piece.bytes, out_);
+            } else {
+                decoder_->write(piece.bytes, out_);
+            }
             return true;
         });
-        decoder_->finish(out_);
     } else {
         fault = read_string(strings, position, [this](std::string_view piece) {
             out_.write(piece);
@@ -32,8 +35,7 @@ int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
 void TextDump::dump_string_bytes(std::string_view bytes) {
     out_.write(string_start);
     if (decoder_) {
-        decoder_->write(bytes, out_);
-        decoder_->finish(out_);
+        decoder_->write_last(bytes, out_);
     } else {
         out_.write(bytes);
     }

@@ -1,6 +1,9 @@
 // The character table: what its reader accepts and refuses, and its text both ways.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <ostream>
+#include <random>
 
 #include "bin_script.hpp"
 #include "fixtures.hpp"
@@ -93,30 +96,38 @@ TEST_P(TableCodec, TextAndBackAgain) {
 
 const std::string sjis = "41=A\n42=B\n20= \n8140=\xE3\x80\x80\n82A0=\xE3\x81\x82\n82A082A2=\xE3\x81\x82\xE3\x81\x84!\n";
 
-INSTANTIATE_TEST_SUITE_P(Tables, TableCodec,
-                         testing::Values(Coded{"Ascii", "41=A\n42=B\n20= \n", "AB BA", "AB BA"},
-                                         Coded{"LongestMatch", sjis, "A\x82\xA0\x82\xA2\x82\xA0 B",
-                                               "A\xE3\x81\x82\xE3\x81\x84!\xE3\x81\x82 B"},
-                                         Coded{"DualTile", "61=a\n62=b\n6162=\xC3\xA6\n", "abba",
-                                               "\xC3\xA6"
-                                               "ba"},
-                                         Coded{"LineBreaks", "41=A\n*FE\n",
-                                               "A\xFE\xFE"
-                                               "A",
-                                               "A\n\nA"},
-                                         Coded{"EndTokenLabel", "41=A\n/FF=[end]\n",
-                                               "A\xFF"
-                                               "A",
-                                               "A[end]A"},
-                                         Coded{"BytesWithNoEntry", "41=A\n",
-                                               "\x01"
-                                               "A\x82\xA0",
-                                               "<$01>A<$82><$A0>"},
-                                         Coded{"PrefixOfAnEntryOnly", sjis, "\x82\xA0\x82", "\xE3\x81\x82<$82>"},
-                                         // "<" then "$" would read back as an escape: the "$" is written as its byte.
-                                         Coded{"OpenThenDollar", "3C=<\n24=$\n41=A\n", "<$A<", "<<$24>A<"},
-                                         Coded{"OpenThenUnknownByte", "3C=<\n", "<\x01", "<<$01>"}),
-                         [](const testing::TestParamInfo<Coded>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableCodec,
+    testing::Values(Coded{"Ascii", "41=A\n42=B\n20= \n", "AB BA", "AB BA"},
+                    Coded{"LongestMatch", sjis, "A\x82\xA0\x82\xA2\x82\xA0 B",
+                          "A\xE3\x81\x82\xE3\x81\x84!\xE3\x81\x82 B"},
+                    Coded{"DualTile", "61=a\n62=b\n6162=\xC3\xA6\n", "abba",
+                          "\xC3\xA6"
+                          "ba"},
+                    Coded{"LineBreaks", "41=A\n*FE\n",
+                          "A\xFE\xFE"
+                          "A",
+                          "A\n\nA"},
+                    Coded{"EndTokenLabel", "41=A\n/FF=[end]\n",
+                          "A\xFF"
+                          "A",
+                          "A[end]A"},
+                    Coded{"BytesWithNoEntry", "41=A\n",
+                          "\x01"
+                          "A\x82\xA0",
+                          "<$01>A<$82><$A0>"},
+                    // Runs of two-byte entries, some four and more long, and a longer entry among them.
+                    Coded{"TwoByteRuns", sjis,
+                          "\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40"
+                          "A\x81\x40\x81\x40\x81\x40\x82\xA0\x82\xA2\x81\x40",
+                          "\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80"
+                          "A\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80\xE3\x81\x82\xE3\x81\x84!"
+                          "\xE3\x80\x80"},
+                    Coded{"PrefixOfAnEntryOnly", sjis, "\x82\xA0\x82", "\xE3\x81\x82<$82>"},
+                    // "<" then "$" would read back as an escape: the "$" is written as its byte.
+                    Coded{"OpenThenDollar", "3C=<\n24=$\n41=A\n", "<$A<", "<<$24>A<"},
+                    Coded{"OpenThenUnknownByte", "3C=<\n", "<\x01", "<<$01>"}),
+    [](const testing::TestParamInfo<Coded>& c) { return std::string(c.param.name); });
 
 // Where a text cannot be encoded, and why.
 TEST(TableEncoderTest, StopsAtWhatItCannotEncode) {
@@ -128,6 +139,7 @@ TEST(TableEncoderTest, StopsAtWhatItCannotEncode) {
     } cases[] = {
         {"AB\xE2\x82\xACZ", 2, "U+20AC \"\xE2\x82\xAC\", which the character table cannot encode"},
         {"A<$4>", 1, "\"<$\" is not followed by two hex digits"},
+        {"A<$00>B", 1, "holds \"<$00>\", a 0 byte, where the string would end"},
         {"A\xFF", 1, "the byte \"\\xff\", which is not UTF-8"},
         {"A\rB", 1, "U+000D"},
     };
@@ -142,6 +154,77 @@ TEST(TableEncoderTest, StopsAtWhatItCannotEncode) {
     EXPECT_EQ(table.bytes_of("A\r\nB<$0a>\xE3\x81\x82<$82>").bytes,
               "A\xFE"
               "B\n\x82\xA0\x82");
+}
+
+// The decoder's text as its rules say it, one entry at a time with no shortcut: the
+// longest entry with a text, else the byte as "<$XX>"; an entry whose text starts with "$"
+// right after a "<" as its bytes.
+std::string text_by_rule(const std::vector<std::pair<std::string, std::string>>& entries, std::string_view bytes) {
+    std::string text;
+    bool after_open = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::pair<std::string, std::string>* longest = nullptr;
+        for (const auto& entry : entries) {
+            if (bytes.substr(at, entry.first.size()) == entry.first &&
+                (!longest || entry.first.size() > longest->first.size())) {
+                longest = &entry;
+            }
+        }
+        const auto escape = [&text](char byte) {
+            text += "<$" + std::string{"0123456789ABCDEF"[byte >> 4 & 15], "0123456789ABCDEF"[byte & 15]} + ">";
+        };
+        if (!longest || (after_open && longest->second[0] == '$')) {
+            for (std::size_t i = 0; i < (longest ? longest->first.size() : 1); ++i) escape(bytes[at + i]);
+            at += longest ? longest->first.size() : 1;
+            after_open = false;
+        } else {
+            text += longest->second;
+            at += longest->first.size();
+            after_open = longest->second.back() == '<';
+        }
+    }
+    return text;
+}
+
+// Random tables over a few bytes, with entries that stand for themselves (the runs the
+// decoder copies whole) beside others, "<" and "$" among them: the decoder's text is the
+// rule's, whether the bytes arrive whole or in two pieces.
+TEST(TableCodecTest, RandomTablesDecodeAsTheRuleSays) {
+    std::mt19937 random(22);
+    const std::string alphabet = "ab<$A\x81\x40";
+    const char* const texts[] = {"x", "<", "$", "$y", "z<", "<q", "ba", "\xE3\x81\x82", "ab", "b"};
+    const auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string file;
+        for (std::size_t n = 1 + pick(10); n-- > 0;) {
+            std::string bytes;
+            for (std::size_t length = 1 + pick(3); length-- > 0;) bytes += alphabet[pick(alphabet.size())];
+            const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0; });
+            const std::string text = ascii && pick(2) == 0 ? bytes : texts[pick(std::size(texts))];
+            const bool taken = std::any_of(entries.begin(), entries.end(),
+                                           [&](const auto& e) { return e.first == bytes || e.second == text; });
+            if (taken || text.find("<$") != std::string::npos) continue;
+            entries.emplace_back(bytes, text);
+            for (const char c : bytes) file += "0123456789ABCDEF"[c >> 4 & 15], file += "0123456789ABCDEF"[c & 15];
+            file += "=" + text + "\n";
+        }
+        const dumpers::CharacterTable table = table_of(file);
+        for (int string = 0; string < 10; ++string) {
+            std::string bytes;
+            for (std::size_t length = pick(40); length-- > 0;) bytes += alphabet[pick(alphabet.size())];
+            const std::string text = text_by_rule(entries, bytes);
+            ASSERT_EQ(table.text_of(bytes), text) << file << "bytes: " << bytes;
+            const std::size_t split = pick(bytes.size() + 1);
+            dumpers::StringSink sink;
+            dumpers::TableDecoder decoder(table);
+            decoder.write(std::string_view(bytes).substr(0, split), sink);
+            decoder.write_last(std::string_view(bytes).substr(split), sink);
+            ASSERT_EQ(sink.text, text) << file << "bytes: " << bytes << ", split at " << split;
+        }
+    }
 }
 
 // Strings stored out of table order and far apart go through the table one by one: the

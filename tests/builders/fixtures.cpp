@@ -205,6 +205,22 @@ std::vector<Block> dump_fuzz_script() {
     return {{"one", "two\nlines", ""}, {}, {"<start>three<end>", "four"}, {"\n\n\n[FILE 5]"}};
 }
 
+std::vector<Block> table_fuzz_script() {
+    return {{"Hello\x81\x40world", "\x82\xA0\x82\xA2\x82\xA0!\xFE", ""},
+            {},
+            {"a<b$c<\x01$", "\xFF\x80<start>", "ab ba abba\n"}};
+}
+
+std::string table_fuzz_table() {
+    std::string table = "# ASCII as itself, a few letters in pairs\n";
+    const char hex[] = "0123456789ABCDEF";
+    for (unsigned c = 0x20; c < 0x7F; ++c) {
+        table += std::string{hex[c >> 4], hex[c & 15], '='} + static_cast<char>(c) + "\n";
+    }
+    return table + "6162=ab\n6261=ba\n8140=\xE3\x80\x80\n82A0=\xE3\x81\x82\n82A2=\xE3\x81\x84\n" +
+           "82A082A2=\xE3\x81\x82\xE3\x81\x84!\n*FE\n/FF=[END]\n";
+}
+
 std::vector<HiddenFile> numbered_hidden_files() {
     std::vector<HiddenFile> files;
     const std::uint32_t first_data_sector = 600;  // past the table, which ends in sector 583

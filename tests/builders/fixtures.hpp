@@ -64,6 +64,12 @@ std::string saved_with_crlf(std::string dump);
 // dump seeds it: strings with markers, newlines and shared-looking text, an empty block.
 std::vector<Block> dump_fuzz_script();
 
+// The script the character table's fuzzer dumps and inserts through its tables (made with
+// make_bin), and a table that reads it: ASCII, Shift-JIS style pairs and a longer entry, a
+// line break, an end token, and bytes with no entry, "<" and "$" beside them.
+std::vector<Block> table_fuzz_script();
+std::string table_fuzz_table();
+
 // --- disc image ---------------------------------------------------------------------------
 constexpr std::uint64_t hidden_table_at = 1189888;
 constexpr int hidden_entries = 144;

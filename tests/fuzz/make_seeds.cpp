@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "bin_script.hpp"
 #include "fixtures.hpp"
 #include "insert_case.hpp"
+#include "recording.hpp"
+#include "table_file.hpp"
 
 namespace {
 
@@ -34,6 +37,28 @@ std::vector<std::string> insert_seeds() {
     std::vector<std::string> seeds;
     for (const InsertCase& c : cases) seeds.push_back(encode(c));
     return seeds;
+}
+
+// A table, a 0 byte and a dump: the fixed script's dump through the table unchanged, and
+// edited (a text the table encodes, one in escapes, a 0 byte as an escape, one the table
+// cannot encode, saved with CR LF); a table refused for a text given twice.
+std::vector<std::string> table_seeds() {
+    const std::string table = fixtures::table_fuzz_table();
+    const std::string script = fixtures::make_bin(fixtures::table_fuzz_script());
+    frame::MemoryInput input(script);
+    dumpers::StringSink dumped;
+    const dumpers::ReadTable read = dumpers::read_table(table);
+    dumpers::TextDump dump(dumped, &*read.table);
+    frame::Diagnostics diagnostics("make_seeds", recording::null_stream());
+    dumpers::dump_blocks(input, "seed", dumpers::bin_format, dump, diagnostics);
+    const auto edited = [&dumped](std::string_view from, std::string_view to) {
+        std::string text = dumped.text;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    return {table + '\0' + dumped.text, table + '\0' + edited("Hello", "\xE3\x81\x82<$82>ab\nba"),
+            table + '\0' + edited("abba", "<$00>"),
+            table + '\0' + fixtures::saved_with_crlf(edited("world", "\xE2\x82\xAC")),
+            "41=A\n42=A\n" + std::string(1, '\0')};
 }
 
 // Numbered files with a namesake, one over the table's sectors and one that the image's
@@ -84,7 +109,7 @@ int main(int argc, char** argv) {
         write_seeds(root + "/dump", {fixtures::dump_of(fixtures::dump_fuzz_script()),
                                      fixtures::dump_of({{"ONE", "two\nlines, longer", "x"}, {}, {"", "four"}, {"y"}}),
                                      "\xEF\xBB\xBF[FILE 1]\r\n\r\n<start>one<end>\r\n\r\n"}) &&
-        write_seeds(root + "/insert", insert_seeds());
+        write_seeds(root + "/insert", insert_seeds()) && write_seeds(root + "/table", table_seeds());
     if (!ok) std::perror("make_seeds");
     return ok ? 0 : 1;
 }
