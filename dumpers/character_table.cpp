@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diagnostics.hpp"
+#include "file_name.hpp"
 
 namespace dumpers {
 namespace {
@@ -27,19 +28,11 @@ std::optional<unsigned char> escaped_byte(std::string_view text) {
 // The UTF-8 character at the start of `text` (or its first byte, when it is not one), for
 // a message: U+XXXX and its bytes, quoted.
 std::string character_named(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    std::uint32_t code = size == 1 ? lead : size == 2 ? lead & 0x1F : size == 3 ? lead & 0x0F : lead & 0x07;
-    bool whole = size != 0 && size <= text.size();
-    for (std::size_t i = 1; whole && i < size; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        whole = (next & 0xC0) == 0x80;
-        code = code << 6 | (next & 0x3F);
-    }
-    if (!whole) return "the byte " + frame::quoted(text.substr(0, 1)) + ", which is not UTF-8";
+    const frame::Utf8Character character = frame::utf8_character(text);
+    if (character.length == 0) return "the byte " + frame::quoted(text.substr(0, 1)) + ", which is not UTF-8";
     char number[16];
-    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
-    return std::string(number) + " " + frame::quoted(text.substr(0, size));
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(character.point));
+    return std::string(number) + " " + frame::quoted(text.substr(0, character.length));
 }
 
 }  // namespace

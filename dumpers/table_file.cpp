@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "file_name.hpp"
 #include "text_dump.hpp"
 #include "whole_file.hpp"
 
@@ -16,24 +17,6 @@ namespace {
 constexpr std::string_view markup[] = {"<start>", "<end>", "<$"};
 static_assert(TextDump::string_start == "<start>" && TextDump::string_end.substr(0, 5) == "<end>",
               "the markup a table's text may not hold");
-
-bool is_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t size = lead < 0x80   ? 1
-                                 : lead < 0xC2 ? 0
-                                 : lead < 0xE0 ? 2
-                                 : lead < 0xF0 ? 3
-                                 : lead < 0xF5 ? 4
-                                               : 0;
-        if (size == 0 || at + size > text.size()) return false;
-        for (std::size_t i = 1; i < size; ++i) {
-            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
-        }
-        at += size;
-    }
-    return true;
-}
 
 // The bytes written in hex, or why they cannot be read.
 std::optional<std::string> hex_bytes(std::string_view hex, std::string& why) {
@@ -54,7 +37,7 @@ std::optional<std::string> hex_bytes(std::string_view hex, std::string& why) {
 }
 
 std::optional<std::string> bad_text(std::string_view text) {
-    if (!is_utf8(text)) return "its text is not UTF-8";
+    if (!frame::is_utf8(text)) return "its text is not UTF-8";
     if (text.find('\0') != std::string_view::npos) return "its text holds a 0 byte";
     if (text.find('\r') != std::string_view::npos) {
         return "its text holds a carriage return (a line break is written *HEX or HEX=\\n)";

@@ -202,7 +202,8 @@ TEST(TableCodecTest, RandomTablesDecodeAsTheRuleSays) {
         for (std::size_t n = 1 + pick(10); n-- > 0;) {
             std::string bytes;
             for (std::size_t length = 1 + pick(3); length-- > 0;) bytes += alphabet[pick(alphabet.size())];
-            const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0; });
+            const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != 0; });
             const std::string text = ascii && pick(2) == 0 ? bytes : texts[pick(std::size(texts))];
             const bool taken = std::any_of(entries.begin(), entries.end(),
                                            [&](const auto& e) { return e.first == bytes || e.second == text; });
