@@ -79,11 +79,13 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     const auto extent = [&](std::size_t entry) {
         return rebuild::Extent{entries.entries[entry].data_at, entries.entries[entry].sectors};
     };
-    // Another disc of the game has the same names: its folder would replace every file. An
-    // image whose entries hold no data has nothing to match, and takes any folder.
+    // Another disc of the game has the same names: its folder would replace every file. A
+    // folder that changes nothing is no harm; an image whose entries hold no data has
+    // nothing to match, and takes any folder.
     const bool any_data = std::any_of(entries.entries.begin(), entries.entries.end(),
                                       [](const HiddenEntry& entry) { return entry.sectors > 0; });
-    if (!request.foreign_folder && any_data && !rebuild::holds_an_unchanged_file(*input, extent, iso, files)) {
+    if (!request.foreign_folder && any_data && !rebuild::holds_an_unchanged_file(*input, extent, iso, files) &&
+        std::any_of(files.begin(), files.end(), [](const rebuild::FolderFile& found) { return found.changed; })) {
         return diagnostics.fail(frame::quoted(iso.path),
                                 "not one of its files holds its entry's data in " + frame::quoted(input_path) +
                                     ": the folder of another disc? nothing written; --foreign-folder takes it all "

@@ -99,6 +99,8 @@ void write(const std::string& iso, const std::string& name, const std::string& b
 
 const std::string larger = pattern("larger", 2049), small = pattern("smaller", 100);
 const std::string summary_none = "0 files changed: 0 in place, 0 moved; the image grew by 0 sectors\n";
+// The line that names the folder read, before the files'.
+const std::string from_iso = "Files from \"ISO\"\n";
 
 struct Edit {
     const char* name;
@@ -132,7 +134,7 @@ TEST_P(VimpackEdit, VimlornGivesBackTheEditedFolder) {
     const support::Run run = support::run_program(VIMPACK, {"disc.iso"}, {dir / "work"});
 
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.out, from_iso + c.out);
     EXPECT_EQ(run.err, c.err);
     support::run_program(VIMLORN, {"../work/disc.new.iso"}, {dir / "again"});
     Tree expected = folder;
@@ -349,7 +351,7 @@ protected:
 TEST_F(VimpackCli, UntouchedFolderGivesTheSameBytes) {
     const support::Run run = vimpack({"disc.iso"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, summary_none);
+    EXPECT_EQ(run.out, from_iso + summary_none);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(support::read_file(dir_ / "disc.new.iso"), image_);
     EXPECT_EQ(support::list_tree(dir_.path()).size(), 144u + 3);  // no temporary file left
@@ -361,8 +363,9 @@ TEST_F(VimpackCli, ReadsTheFolderBesideTheImageWhenTheWorkingDirectoryHasNone) {
     write(dir_ / "ISO", "FILE001.BIN", pattern("same", 2048));
     const support::Run run = vimpack({dir_ / "disc.iso"}, elsewhere.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              "FILE001.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
+    EXPECT_EQ(run.out, "Files from \"" + dir_ / "ISO" +
+                           "\"\nFILE001.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew "
+                           "by 0 sectors\n");
     EXPECT_EQ(run.err,
               "vimpack: \"" + dir_ / "ISO" + "\": read, beside the image: the working directory holds no ISO\n");
     EXPECT_EQ(support::read_file(dir_ / "disc.new.iso").substr(602 * sector, sector), pattern("same", 2048));
@@ -387,8 +390,9 @@ TEST_F(VimpackCli, FilesThatAreNotRegularKeepTheirEntriesData) {
     write(dir_ / "mine", "FILE007.BIN", pattern("seven", 2048));
     const support::Run run = vimpack({"disc.iso"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
+    EXPECT_EQ(run.out, from_iso +
+                           "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 "
+                           "sectors\n");
     EXPECT_EQ(
         run.err,
         std::string("vimpack: \"" + support::joined("ISO/FILE001.BIN") + "\": is a symbolic link, not packed\n") +
@@ -411,7 +415,7 @@ TEST_F(VimpackCli, NeverReplacesWhatItReads) {
         SCOPED_TRACE(output);
         run = vimpack({"disc.iso", output});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out, from_iso);
         EXPECT_EQ(run.err, "vimpack: \"" + output + "\": cannot write: is the input file being read\n");
         EXPECT_TRUE(support::same_tree(support::read_tree(dir_.path()), before));
     }
@@ -482,7 +486,7 @@ TEST(VimpackIso9660, GrownImageStaysReadableByPeers) {
 
     const std::uint64_t grown = made / sector + 2;
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "FILE001.BIN  moved to sector " + std::to_string(made / sector) +
+    EXPECT_EQ(run.out, from_iso + "FILE001.BIN  moved to sector " + std::to_string(made / sector) +
                            ", 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n");
     EXPECT_EQ(run.err, "vimpack: \"disc.new.iso\": ISO 9660 volume size raised from " + volume + " to " +
                            std::to_string(grown) +
