@@ -53,7 +53,8 @@ constexpr Banner banners[] = {
     {"vimpack", "Quorvane Hidden Files Packer by Ketterl v0.9 -", "vimpack file.iso [out.iso]",
      "Puts the files changed in the folder ISO that vimlorn made (in the working directory,\n"
      "or else beside the image) back into the disc image, and writes <name>.new.iso beside\n"
-     "it (or out.iso). No other sector moves. One line per changed file, then a summary.\n",
+     "it (or out.iso). No other sector moves. A line naming the folder read, one line per\n"
+     "changed file, then a summary.\n",
      option_output | option_foreign_folder},
 };
 
@@ -62,7 +63,7 @@ constexpr const char* option_texts[][2] = {
     {"--list", "write one line per entry (tab-separated columns) and nothing else"},
     {"--check", "report what the run would do, and write nothing"},
     {"--table FILE", "show and read the strings' bytes through the character table FILE"},
-    {"--foreign-folder", "take a folder none of whose files matches the image (a total conversion)"},
+    {"--foreign-folder", "take a folder that matches nothing in the image (a total conversion)"},
 };
 
 constexpr const char* help_tail =
