@@ -255,6 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {{"FILE001.BIN~", pattern("new", 2048)}},
              {sectors_at(602, 1)}},
+        // No entry holds data, so no file can match: any folder goes in. The last entry
+        // starts at sector 886.
+        Edit{"no_entry_holds_data",
+             [] {
+                 return numbered_image([](auto& files) {
+                     for (HiddenFile& file : files) file = {file.name, file.start, 0, ""};
+                 });
+             },
+             [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
+             "FILE001.BIN  moved to sector 886, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 304 "
+             "sectors\n",
+             "",
+             0,
+             {{"FILE001.BIN", sectors_of(larger, 2)}},
+             {fields_of(2)},
+             888 * sector},
         Edit{"missing_and_stray_files",
              [] { return numbered_image(); },
              [](const auto& iso) {
