@@ -12,6 +12,7 @@
 #include "console.hpp"
 #include "file_name.hpp"
 #include "folder_files.hpp"
+#include "listing.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
 #include "rebuilt_name.hpp"
@@ -78,6 +79,7 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     for (const frame::FolderEntry& folder : *listing) {
         kept.push_back(folder.identity);
         const bool table = entries.folders.count(folder.name) > 0;
+        if (!table && rebuild::is_backup_name(folder.name)) continue;
         if (table && (folder.kind == frame::FolderEntry::folder || folder.kind == frame::FolderEntry::link)) {
             list_table_folder(entries, folder.name, pack, files, kept);
         } else {
@@ -105,7 +107,7 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     for (const PlacedFile& placed : plan.placed) {
         const PackEntry& entry = entries.entries[placed.entry];
         moved += placed.moved;
-        frame::print(stdout, rebuild::placed_line(entry.folder() + "\\" + entry.name, placed.moved,
+        frame::print(stdout, rebuild::placed_line(entry.folder() + "\\" + frame::listed_name(entry.name), placed.moved,
                                                   entry.base_sector + placed.start, placed.sectors));
     }
     frame::print(stdout,

@@ -2,6 +2,7 @@
 // banners have always read, and scripts that compare them rely on it.
 #include "banner.hpp"
 
+#include <iterator>
 #include <string>
 
 #include "console.hpp"
@@ -52,8 +53,9 @@ constexpr Banner banners[] = {
     {"vimpack", "Quorvane Hidden Files Packer by Ketterl v0.9 -", "vimpack file.iso [out.iso]",
      "Puts the files changed in the folder ISO that vimlorn made (in the working directory,\n"
      "or else beside the image) back into the disc image, and writes <name>.new.iso beside\n"
-     "it (or out.iso). No other sector moves. One line per changed file, then a summary.\n",
-     option_output},
+     "it (or out.iso). No other sector moves. A line naming the folder read, one line per\n"
+     "changed file, then a summary.\n",
+     option_output | option_foreign_folder},
 };
 
 constexpr const char* option_texts[][2] = {
@@ -61,6 +63,7 @@ constexpr const char* option_texts[][2] = {
     {"--list", "write one line per entry (tab-separated columns) and nothing else"},
     {"--check", "report what the run would do, and write nothing"},
     {"--table FILE", "show and read the strings' bytes through the character table FILE"},
+    {"--foreign-folder", "take a folder that matches nothing in the image (a total conversion)"},
 };
 
 constexpr const char* help_tail =
@@ -84,7 +87,7 @@ void print_banner(Tool tool) {
 void print_help(Tool tool) {
     print_banner(tool);
     std::string text = std::string(banner(tool).summary) + "\nOptions:\n";
-    for (unsigned bit = 1; bit < 4; ++bit) {
+    for (unsigned bit = 1; bit < std::size(option_texts); ++bit) {
         if (!(banner(tool).options & (1u << bit))) continue;
         const std::string name = option_texts[bit][0];
         text += "  " + name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ') + option_texts[bit][1] + "\n";

@@ -10,10 +10,11 @@ const char* tool_name(Tool tool);
 
 // What a tool takes on its command line besides the input path.
 enum Option : unsigned {
-    option_output = 1,  // an output path after the input
-    option_list = 2,    // --list
-    option_check = 4,   // --check
-    option_table = 8,   // --table FILE
+    option_output = 1,           // an output path after the input
+    option_list = 2,             // --list
+    option_check = 4,            // --check
+    option_table = 8,            // --table FILE
+    option_foreign_folder = 16,  // --foreign-folder
 };
 unsigned tool_options(Tool tool);
 

@@ -36,6 +36,9 @@ public:
     virtual int read_at(std::uint64_t position, void* destination, std::size_t count) const = 0;
 
     virtual FileIdentity identity() const { return {}; }
+    // How many names the file has (hard links), as the system tells it now; 1 where it
+    // cannot tell. A file of a folder with more than one may be a name of a file outside it.
+    virtual std::uint64_t links() const { return 1; }
 
     // Where the input may next hold data at or after `position` (inside size()): holes,
     // which read as zeros, are passed over; size() when only holes follow. An input that

@@ -13,6 +13,7 @@ struct Request {
     bool list = false;                       // --list: read the input, write nothing but standard output
     bool check = false;                      // --check: report what a run would do, write nothing
     std::optional<std::string> table_path;   // --table FILE: the character table of a dump
+    bool foreign_folder = false;             // --foreign-folder: pack a folder none of whose files matches
 };
 
 }  // namespace frame

@@ -46,6 +46,8 @@ CommandLine parse(Tool tool, const Arguments& arguments) {
             line.request.list = true;
         } else if ((options & option_check) && argument == "--check") {
             line.request.check = true;
+        } else if ((options & option_foreign_folder) && argument == "--foreign-folder") {
+            line.request.foreign_folder = true;
         } else if ((options & option_table) && argument.rfind("--table=", 0) == 0) {
             line.request.table_path = argument.substr(8);
         } else if ((options & option_table) && argument == "--table") {

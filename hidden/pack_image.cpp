@@ -2,6 +2,7 @@
 // temporary name and put in place when complete.
 #include "pack_image.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "folder_files.hpp"
 #include "image_plan.hpp"
 #include "input.hpp"
+#include "listing.hpp"
 #include "output.hpp"
 #include "rebuilt_name.hpp"
 #include "run_input.hpp"
@@ -60,6 +62,7 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                                 "cannot read: " + frame::error_text(listing.error()));
     }
     const rebuild::ReadFolder iso = opened.take();
+    frame::print(stdout, "Files from " + frame::quoted(iso.path) + "\n");
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
                          std::to_string(entries.namesakes) +
@@ -73,12 +76,24 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     rebuild::add_folder_files(
         *listing, 0, [&](std::string_view name) { return entries.find(name); },
         "no entry of the image's table has this name; not added", files, kept);
-    const std::unique_ptr<rebuild::RebuiltFile> file =
-        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check, diagnostics);
-    if (!file) return diagnostics.status();
     const auto extent = [&](std::size_t entry) {
         return rebuild::Extent{entries.entries[entry].data_at, entries.entries[entry].sectors};
     };
+    // Another disc of the game has the same names: its folder would replace every file. A
+    // folder that changes nothing is no harm; an image whose entries hold no data has
+    // nothing to match, and takes any folder.
+    const bool any_data = std::any_of(entries.entries.begin(), entries.entries.end(),
+                                      [](const HiddenEntry& entry) { return entry.sectors > 0; });
+    if (!request.foreign_folder && any_data && !rebuild::holds_an_unchanged_file(*input, extent, iso, files) &&
+        std::any_of(files.begin(), files.end(), [](const rebuild::FolderFile& found) { return found.changed; })) {
+        return diagnostics.fail(frame::quoted(iso.path),
+                                "not one of its files holds its entry's data in " + frame::quoted(input_path) +
+                                    ": the folder of another disc? nothing written; --foreign-folder takes it all "
+                                    "the same (a total conversion)");
+    }
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check, diagnostics);
+    if (!file) return diagnostics.status();
     rebuild::FolderRebuild rebuilt(*input, *file, iso, files, extent, diagnostics);
 
     const ImagePlan plan = plan_image(entries, input->size(), rebuilt.changed());
@@ -102,8 +117,8 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     std::size_t moved = 0;
     for (const rebuild::PlacedFile& placed : plan.placed) {
         moved += placed.moved;
-        frame::print(stdout, rebuild::placed_line(entries.entries[placed.entry].name, placed.moved, placed.start,
-                                                  placed.sectors));
+        frame::print(stdout, rebuild::placed_line(frame::listed_name(entries.entries[placed.entry].name), placed.moved,
+                                                  placed.start, placed.sectors));
     }
     frame::print(stdout,
                  rebuild::change_summary(plan.placed.size(), moved, "file",

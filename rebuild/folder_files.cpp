@@ -29,6 +29,7 @@ public:
         }
         const frame::Result<std::unique_ptr<frame::Input>> data =
             open_ ? (*open_)->file(file.name) : frame::failure(open_.error());
+        file.compared = true;
         if (!data) {
             file.why = not_opened_text(data.error());
             return;
@@ -36,6 +37,11 @@ public:
         const frame::Result<bool> differs = differs_from_extraction(input_, extent_of_(file.entry), **data);
         file.changed = differs && *differs;
         if (!differs) file.why = "cannot compare: " + frame::read_fault_text(differs.error()) + "; not packed";
+        // Asked of changed files only: under Wine each asking is a call of its own.
+        if (file.changed && (*data)->links() > 1) {
+            file.changed = false;
+            file.why = "is a hard link, not packed";
+        }
         file.size = (*data)->size();
         file.identity = (*data)->identity();
     }
@@ -108,6 +114,7 @@ void add_folder_files(const std::vector<frame::FolderEntry>& listing, std::uint3
         kept.push_back(file.identity);
         FolderFile found{folder, file.name};
         const std::size_t entry = entry_named(file.name);
+        if (entry == FolderFile::none && is_backup_name(file.name)) continue;
         if (entry == FolderFile::none) {
             found.why = unnamed_why;
         } else if (file.kind != frame::FolderEntry::file) {
@@ -120,19 +127,41 @@ void add_folder_files(const std::vector<frame::FolderEntry>& listing, std::uint3
     }
 }
 
-void compare_all(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of,
-                 const ReadFolder& folder, FolderFiles& files) {
+namespace {
+
+// Compares the files not compared yet, on the workers, until a file compared is `enough`;
+// returns whether one was.
+bool compare_until(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of,
+                   const ReadFolder& folder, FolderFiles& files, bool (*enough)(const FolderFile&)) {
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> found{false};
     const auto work = [&] {
         Comparer comparer(input, extent_of, folder);
-        for (std::size_t i; (i = next++) < files.size();) {
-            if (files[i].entry != FolderFile::none) comparer.compare(files[i]);
+        for (std::size_t i; !found && (i = next++) < files.size();) {
+            FolderFile& file = files[i];
+            if (file.entry == FolderFile::none || file.compared) continue;
+            comparer.compare(file);
+            if (enough(file)) found = true;
         }
     };
     // Those there are, and this one, share the work.
     std::vector<std::thread> workers = frame::start_threads(frame::extraction_workers() - 1, work);
     work();
     for (std::thread& worker : workers) worker.join();
+    return found;
+}
+
+}  // namespace
+
+void compare_all(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of,
+                 const ReadFolder& folder, FolderFiles& files) {
+    compare_until(input, extent_of, folder, files, [](const FolderFile&) { return false; });
+}
+
+bool holds_an_unchanged_file(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of,
+                             const ReadFolder& folder, FolderFiles& files) {
+    return compare_until(input, extent_of, folder, files,
+                         [](const FolderFile& file) { return file.why.empty() && !file.changed && file.size > 0; });
 }
 
 frame::Result<std::unique_ptr<frame::Input>> FolderFileSource::open() const {

@@ -51,6 +51,7 @@ struct FolderFile {
     std::string name;
     std::size_t entry = none;  // none: not compared, and `why` says why
     std::string why;           // a warning, shown in the folder's order
+    bool compared = false;
     bool changed = false;
     // Of the file as compared, so that the copy opens that same file again.
     std::uint64_t size = 0;
@@ -74,21 +75,35 @@ struct ReadFolder {
                                                   std::unique_ptr<frame::InputFolder>& held) const;
 };
 
+// Whether `name` is a backup's, as extractors and editors make them ("<name>~"). A backup
+// that no entry names is never an input, and is passed over unsaid.
+inline bool is_backup_name(std::string_view name) { return !name.empty() && name.back() == '~'; }
+
 // Why a file of the folder is not packed, when it cannot be opened as a file of its own.
 std::string not_opened_text(int error);
 
 // Adds the files of `listing`, the folder numbered `folder`, each with the entry
 // `entry_named` gives for its name (or `unnamed_why` when none), and keeps their
-// identities so that no output replaces them.
+// identities so that no output replaces them. A backup that no entry names is passed over.
 void add_folder_files(const std::vector<frame::FolderEntry>& listing, std::uint32_t folder,
                       const std::function<std::size_t(std::string_view)>& entry_named, const char* unnamed_why,
                       FolderFiles& files, std::vector<frame::FileIdentity>& kept);
 
 // Compares every file that has an entry with that entry's extraction (`extent_of` gives
 // it), on the extractors' workers: the reading of both is most of a packer's time. Each
-// worker holds at most a folder and a file open, however many files there are.
+// worker holds at most a folder and a file open, however many files there are. A file
+// compared already is passed over. A changed file with more than one name (a hard link)
+// may be a name of a file outside the folder: it is not packed, and its entry keeps its
+// data.
 void compare_all(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of,
                  const ReadFolder& folder, FolderFiles& files);
+
+// Whether a file of the folder that is not empty holds its entry's data: compares the files
+// not compared yet as compare_all does, in the folder's order, until one does. A folder of which none does is
+// not the folder of this input (another disc's, of the same names). The files compared
+// keep what was found, and compare_all passes over them.
+bool holds_an_unchanged_file(const frame::Input& input, const std::function<Extent(std::size_t)>& extent_of,
+                             const ReadFolder& folder, FolderFiles& files);
 
 // A changed file of the folder, opened again for its copy into the output; refused if
 // another file took its place since it was compared.

@@ -83,6 +83,15 @@ void write(const support::TempDir& dir, const std::string& path, const std::stri
     ASSERT_TRUE(fixtures::write_file(dir / ("game/" + path), bytes));
 }
 
+// `path` made a hard link to a file `outside` the folder holding `bytes`.
+void hard_link(const support::TempDir& dir, const std::string& outside, const std::string& bytes,
+               const std::string& path) {
+    ASSERT_TRUE(fixtures::write_file(dir / outside, bytes));
+    std::filesystem::remove(std::filesystem::u8path(dir / path));
+    std::filesystem::create_hard_link(std::filesystem::u8path(dir / outside), std::filesystem::u8path(dir / path));
+    ASSERT_EQ(support::link_count(dir / path), 2u);
+}
+
 class KorpackEdit : public KorpackCli, public testing::WithParamInterface<Edit> {};
 
 TEST_P(KorpackEdit, KorbexGivesBackTheEditedFolder) {
@@ -162,6 +171,26 @@ INSTANTIATE_TEST_SUITE_P(
                  support::joined("game/Table 2") + "\": no table of the archive has this folder; not added\n",
              1,
              {}},
+        // Backups, as korbex and editors make them, are never inputs and never reported.
+        Edit{"backups_passed_over",
+             [](const auto& d) {
+                 write(d, "Table 1/title~", small);
+                 write(d, "Table 1/notes~", "mine");
+                 write(d, "list~", "mine");
+             },
+             "",
+             "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors",
+             "",
+             0,
+             {}},
+        // A snapshot made with cp -al: a file with another name, and its entry's bytes.
+        Edit{"unchanged_hard_link",
+             [](const auto& d) { hard_link(d, "snapshot", pattern("menu", 2048), "game/Table 1/menu"); },
+             "",
+             "0 files changed: 0 in place, 0 moved; the archive grew by 0 sectors",
+             "",
+             0,
+             {}},
         Edit{"several",
              [](const auto& d) {
                  write(d, "Table 1/title", "");
@@ -210,7 +239,7 @@ TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
 // never read through: its entry keeps its data, and nothing outside the folder gets in.
 struct Intruder {
     const char* name;
-    const char* needs;  // "link" or "fifo": what the system must offer
+    const char* needs;  // "link" or "fifo": what the system must offer; "" for nothing more
     std::function<void(const support::TempDir&)> make;
     std::string err;  // after the namesake note
 };
@@ -252,6 +281,12 @@ void make_table_elsewhere(const support::TempDir& dir) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KorpackIntruder,
     testing::Values(
+        Intruder{"hard_link_to_a_file_outside", "",
+                 [](const auto& d) {
+                     std::filesystem::remove(d / "secret");
+                     hard_link(d, "secret", secret, "game/Table 1/menu");
+                 },
+                 "korpack: \"" + support::joined("game/Table 1/menu") + "\": is a hard link, not packed\n"},
         Intruder{"link_to_a_file_outside", "link",
                  [](const auto& d) { replace_with_link(d, "../../secret", "game/Table 1/menu"); },
                  "korpack: \"" + support::joined("game/Table 1/menu") + "\": is a symbolic link, not packed\n"},
@@ -284,6 +319,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "korpack: \"" + support::joined("game/Table 1") +
                      "\": is a symbolic link, not entered; its files are not packed\n"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// An entry whose name is a backup's is packed as any other: only a backup no entry names is
+// passed over.
+TEST(KorpackCliBackups, EntryNamedAsABackupIsPacked) {
+    support::TempDir dir;
+    const std::string archive =
+        fixtures::make_dat({{1, 1, {{"save~", 1, 1, pattern("save~", 2048)}, {"save", 2, 1, pattern("save", 2048)}}}});
+    ASSERT_TRUE(fixtures::write_file(dir / "game.dat", archive));
+    ASSERT_EQ(support::run_program(KORBEX, {"game.dat"}, {dir.path()}).status, 0);
+    ASSERT_TRUE(fixtures::write_file(dir / "game/Table 1/save~", pattern("new", 2048)));
+    ASSERT_TRUE(fixtures::write_file(dir / "game/Table 1/other~", "mine"));
+    const support::Run run = support::run_program(KORPACK, {"game.dat"}, {dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(
+        run.out,
+        "Table 1\\save~  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the archive grew by 0 sectors\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(support::same_text(
+        support::read_file(dir / "game.new.dat"),
+        fixtures::make_dat({{1, 1, {{"save~", 1, 1, pattern("new", 2048)}, {"save", 2, 1, pattern("save", 2048)}}}})));
+}
 
 // The folder itself may be a link of the user's own, as for korbex.
 TEST_F(KorpackCli, FolderThatIsALinkIsFollowed) {

@@ -92,6 +92,43 @@ TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
     EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), tree));
 }
 
+// A name with a line end must not forge a line of the packers' reports, nor one with an
+// escape reach the terminal raw: their lines show names as the listing does. (Windows
+// refuses such names: they are never extracted, so never packed.)
+TEST(NamesCli, PackersEscapeNamesInTheirLines) {
+    if (support::windows_file_names) GTEST_SKIP() << "Windows refuses control bytes in names";
+    const char* const line_end = "A\nB  in place";
+    const char* const escape = "\x1b]0;T\x07";
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(
+        dir / "game.dat",
+        fixtures::make_dat({{1, 1, {{line_end, 1, 1, pattern("a", 2048)}, {escape, 2, 1, pattern("b", 2048)}}}})));
+    std::vector<fixtures::HiddenFile> hidden = fixtures::numbered_hidden_files();
+    hidden[1].name = line_end;  // one sector at 602
+    hidden[4].name = escape;    // one sector at 608
+    ASSERT_TRUE(fixtures::write_file(dir / "disc.iso", fixtures::flatten(fixtures::image_patches(hidden))));
+    ASSERT_EQ(support::run_program(KORBEX, {"game.dat"}, {dir.path()}).status, 0);
+    ASSERT_EQ(support::run_program(VIMLORN, {"disc.iso"}, {dir.path()}).status, 0);
+    for (const std::string folder : {"game/Table 1/", "ISO/"}) {
+        ASSERT_TRUE(fixtures::write_file(dir / (folder + line_end), pattern("new a", 2048)));
+        ASSERT_TRUE(fixtures::write_file(dir / (folder + escape), pattern("new b", 2048)));
+    }
+    // As --list shows them.
+    const std::string shown_line_end = "A\\x0aB  in place", shown_escape = "\\x1b]0;T\\x07";
+
+    const support::Run korpack = support::run_program(KORPACK, {"game.dat"}, {dir.path()});
+    const support::Run vimpack = support::run_program(VIMPACK, {"disc.iso"}, {dir.path()});
+
+    EXPECT_EQ(korpack.status, 0) << korpack.err;
+    EXPECT_EQ(korpack.out,
+              "Table 1\\" + shown_line_end + "  in place, 1 sector\nTable 1\\" + shown_escape +
+                  "  in place, 1 sector\n2 files changed: 2 in place, 0 moved; the archive grew by 0 sectors\n");
+    EXPECT_EQ(vimpack.status, 0) << vimpack.err;
+    EXPECT_EQ(vimpack.out,
+              "Files from \"ISO\"\n" + shown_line_end + "  in place, 1 sector\n" + shown_escape +
+                  "  in place, 1 sector\n2 files changed: 2 in place, 0 moved; the image grew by 0 sectors\n");
+}
+
 // Names that differ only in case are one file on Windows, where the later replaces the
 // earlier as a file of the same name does everywhere.
 TEST(NamesCli, NamesDifferingInCase) {

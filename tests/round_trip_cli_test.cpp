@@ -67,7 +67,7 @@ TEST(RoundTripCli, ImageToArchiveAndScriptAndBack) {
     const std::string new_script = support::read_file(dir / "work/event.new.bin");
     const std::uint32_t archive_sectors = sectors(new_archive), script_sectors = sectors(new_script);
     ASSERT_EQ(script_sectors, 2u);
-    EXPECT_EQ(packed.out, "GAME.DAT  moved to sector 1101, " + std::to_string(archive_sectors) +
+    EXPECT_EQ(packed.out, "Files from \"ISO\"\nGAME.DAT  moved to sector 1101, " + std::to_string(archive_sectors) +
                               " sectors\nEVENT.BIN  moved to sector " + std::to_string(1101 + archive_sectors) +
                               ", 2 sectors\n2 files changed: 0 in place, 2 moved; the image grew by " +
                               std::to_string(archive_sectors + 2) + " sectors\n");

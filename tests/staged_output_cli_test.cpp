@@ -51,7 +51,7 @@ const Rebuilder& vimpack() {
     static const Rebuilder rebuilder{
         "vimpack",      VIMPACK,
         "disc.iso",     {{"disc.iso", image}, {"ISO", "<dir>"}},
-        "disc.new.iso", "0 files changed: 0 in place, 0 moved; the image grew by 0 sectors\n",
+        "disc.new.iso", "Files from \"ISO\"\n0 files changed: 0 in place, 0 moved; the image grew by 0 sectors\n",
         image};
     return rebuilder;
 }

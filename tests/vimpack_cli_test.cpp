@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "fixtures.hpp"
 #include "process.hpp"
@@ -99,6 +100,8 @@ void write(const std::string& iso, const std::string& name, const std::string& b
 
 const std::string larger = pattern("larger", 2049), small = pattern("smaller", 100);
 const std::string summary_none = "0 files changed: 0 in place, 0 moved; the image grew by 0 sectors\n";
+// The line that names the folder read, before the files'.
+const std::string from_iso = "Files from \"ISO\"\n";
 
 struct Edit {
     const char* name;
@@ -132,7 +135,7 @@ TEST_P(VimpackEdit, VimlornGivesBackTheEditedFolder) {
     const support::Run run = support::run_program(VIMPACK, {"disc.iso"}, {dir / "work"});
 
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.out, from_iso + c.out);
     EXPECT_EQ(run.err, c.err);
     support::run_program(VIMLORN, {"../work/disc.new.iso"}, {dir / "again"});
     Tree expected = folder;
@@ -239,6 +242,35 @@ INSTANTIATE_TEST_SUITE_P(
              {{"TABLE.BIN", pattern("table", 3 * 2048)}},
              {fields_of(12)},
              891 * sector},
+        // FILE001.BIN~ (entry 2, one sector at 602) is an entry's: packed as any other. A
+        // backup that no entry names is passed over.
+        Edit{"backups",
+             [] { return numbered_image([](auto& files) { files[1].name = "FILE001.BIN~"; }); },
+             [](const auto& iso) {
+                 write(iso, "FILE001.BIN~", pattern("new", 2048));
+                 write(iso, "FILE004.BIN~", "an editor's backup");
+             },
+             "FILE001.BIN~  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n",
+             "",
+             0,
+             {{"FILE001.BIN~", pattern("new", 2048)}},
+             {sectors_at(602, 1)}},
+        // No entry holds data, so no file can match: any folder goes in. The last entry
+        // starts at sector 886.
+        Edit{"no_entry_holds_data",
+             [] {
+                 return numbered_image([](auto& files) {
+                     for (HiddenFile& file : files) file = {file.name, file.start, 0, ""};
+                 });
+             },
+             [](const auto& iso) { write(iso, "FILE001.BIN", larger); },
+             "FILE001.BIN  moved to sector 886, 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 304 "
+             "sectors\n",
+             "",
+             0,
+             {{"FILE001.BIN", sectors_of(larger, 2)}},
+             {fields_of(2)},
+             888 * sector},
         Edit{"missing_and_stray_files",
              [] { return numbered_image(); },
              [](const auto& iso) {
@@ -349,7 +381,7 @@ protected:
 TEST_F(VimpackCli, UntouchedFolderGivesTheSameBytes) {
     const support::Run run = vimpack({"disc.iso"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, summary_none);
+    EXPECT_EQ(run.out, from_iso + summary_none);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(support::read_file(dir_ / "disc.new.iso"), image_);
     EXPECT_EQ(support::list_tree(dir_.path()).size(), 144u + 3);  // no temporary file left
@@ -361,8 +393,9 @@ TEST_F(VimpackCli, ReadsTheFolderBesideTheImageWhenTheWorkingDirectoryHasNone) {
     write(dir_ / "ISO", "FILE001.BIN", pattern("same", 2048));
     const support::Run run = vimpack({dir_ / "disc.iso"}, elsewhere.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              "FILE001.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
+    EXPECT_EQ(run.out, "Files from \"" + dir_ / "ISO" +
+                           "\"\nFILE001.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew "
+                           "by 0 sectors\n");
     EXPECT_EQ(run.err,
               "vimpack: \"" + dir_ / "ISO" + "\": read, beside the image: the working directory holds no ISO\n");
     EXPECT_EQ(support::read_file(dir_ / "disc.new.iso").substr(602 * sector, sector), pattern("same", 2048));
@@ -387,8 +420,9 @@ TEST_F(VimpackCli, FilesThatAreNotRegularKeepTheirEntriesData) {
     write(dir_ / "mine", "FILE007.BIN", pattern("seven", 2048));
     const support::Run run = vimpack({"disc.iso"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 sectors\n");
+    EXPECT_EQ(run.out, from_iso +
+                           "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 "
+                           "sectors\n");
     EXPECT_EQ(
         run.err,
         std::string("vimpack: \"" + support::joined("ISO/FILE001.BIN") + "\": is a symbolic link, not packed\n") +
@@ -397,6 +431,63 @@ TEST_F(VimpackCli, FilesThatAreNotRegularKeepTheirEntriesData) {
     expected.replace(614 * sector, sector, pattern("seven", 2048));
     EXPECT_EQ(support::read_file(dir_ / "disc.new.iso"), expected);
     EXPECT_EQ(support::read_file(dir_ / "secret"), secret);
+}
+
+// Only the folder's own files go in: a changed file that is a hard link (perhaps to a file
+// elsewhere) keeps its entry's data; an unchanged one, as in a snapshot made with cp -al,
+// is nothing to say.
+TEST_F(VimpackCli, ChangedHardLinksAreNotPacked) {
+    const std::string secret = pattern("a private key", 2048);
+    const auto hard_link = [&](const std::string& outside, const std::string& bytes, const std::string& name) {
+        ASSERT_TRUE(fixtures::write_file(dir_ / outside, bytes));
+        const std::string path = dir_ / ("ISO/" + name);
+        std::filesystem::remove(std::filesystem::u8path(path));
+        std::filesystem::create_hard_link(std::filesystem::u8path(dir_ / outside), std::filesystem::u8path(path));
+        ASSERT_EQ(support::link_count(path), 2u);
+    };
+    hard_link("secret", secret, "FILE001.BIN");
+    hard_link("snapshot", pattern("FILE004.BIN", 2048), "FILE004.BIN");
+    write(dir_ / "ISO", "FILE007.BIN", pattern("seven", 2048));
+    const support::Run run = vimpack({"disc.iso"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, from_iso +
+                           "FILE007.BIN  in place, 1 sector\n1 file changed: 1 in place, 0 moved; the image grew by 0 "
+                           "sectors\n");
+    EXPECT_EQ(run.err, "vimpack: \"" + support::joined("ISO/FILE001.BIN") + "\": is a hard link, not packed\n");
+    std::string expected = image_;
+    expected.replace(614 * sector, sector, pattern("seven", 2048));
+    EXPECT_EQ(support::read_file(dir_ / "disc.new.iso"), expected);
+    EXPECT_EQ(support::read_file(dir_ / "secret"), secret);
+}
+
+// Another disc of the game has the same names: its ISO, of which not one file holds this
+// image's data, is refused before anything is written, and taken with --foreign-folder.
+TEST_F(VimpackCli, AnotherDiscsFolderIsRefusedUnlessAsked) {
+    std::vector<HiddenFile> other = fixtures::numbered_hidden_files();
+    for (HiddenFile& file : other) file.data = pattern("other " + file.name, file.data.size());
+    ASSERT_TRUE(support::make_dir(dir_ / "other"));
+    ASSERT_TRUE(fixtures::write_file(dir_ / "other/other.iso", fixtures::flatten(fixtures::image_patches(other))));
+    ASSERT_EQ(support::run_program(VIMLORN, {"other.iso"}, {dir_ / "other"}).status, 0);
+    std::filesystem::remove_all(std::filesystem::u8path(dir_ / "ISO"));
+    std::filesystem::rename(std::filesystem::u8path(dir_ / "other/ISO"), std::filesystem::u8path(dir_ / "ISO"));
+    const Tree before = support::read_tree(dir_.path());
+
+    support::Run run = vimpack({"disc.iso"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, from_iso);
+    EXPECT_EQ(run.err,
+              "vimpack: \"ISO\": not one of its files holds its entry's data in \"disc.iso\": the folder of another "
+              "disc? nothing written; --foreign-folder takes it all the same (a total conversion)\n");
+    EXPECT_TRUE(support::same_tree(support::read_tree(dir_.path()), before));
+
+    run = vimpack({"--foreign-folder", "disc.iso", "converted.iso"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.substr(0, from_iso.size()), from_iso);
+    EXPECT_NE(run.out.find("\n96 files changed: 96 in place, 0 moved; the image grew by 0 sectors\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(support::read_file(dir_ / "converted.iso"), support::read_file(dir_ / "other/other.iso"));
 }
 
 // The output goes where it is told, never over the input or a file of ISO.
@@ -411,7 +502,7 @@ TEST_F(VimpackCli, NeverReplacesWhatItReads) {
         SCOPED_TRACE(output);
         run = vimpack({"disc.iso", output});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out, from_iso);
         EXPECT_EQ(run.err, "vimpack: \"" + output + "\": cannot write: is the input file being read\n");
         EXPECT_TRUE(support::same_tree(support::read_tree(dir_.path()), before));
     }
@@ -482,7 +573,7 @@ TEST(VimpackIso9660, GrownImageStaysReadableByPeers) {
 
     const std::uint64_t grown = made / sector + 2;
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "FILE001.BIN  moved to sector " + std::to_string(made / sector) +
+    EXPECT_EQ(run.out, from_iso + "FILE001.BIN  moved to sector " + std::to_string(made / sector) +
                            ", 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n");
     EXPECT_EQ(run.err, "vimpack: \"disc.new.iso\": ISO 9660 volume size raised from " + volume + " to " +
                            std::to_string(grown) +

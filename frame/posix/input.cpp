@@ -21,6 +21,11 @@ int Descriptor::close() {
     return result == 0 || errno == EINTR ? 0 : errno;
 }
 
+std::uint64_t FileInput::links() const {
+    struct stat status {};
+    return ::fstat(file_.get(), &status) == 0 ? static_cast<std::uint64_t>(status.st_nlink) : 1;
+}
+
 std::uint64_t FileInput::data_from(std::uint64_t position) const {
 #ifdef SEEK_DATA
     if (!sparse_) return position;

@@ -25,6 +25,16 @@ FileIdentity identity_of(HANDLE file) {
     return identity_of(information);
 }
 
+std::uint64_t FileInput::links() const {
+    // The standard information, and not GetFileInformationByHandle, which asks for the
+    // volume's serial number too (under Wine a round trip to its mount manager).
+    FILE_STANDARD_INFORMATION standard{};
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS queried =
+        ::NtQueryInformationFile(file_.get(), &io, &standard, sizeof standard, FileStandardInformation);
+    return NT_SUCCESS(queried) ? standard.NumberOfLinks : 1;
+}
+
 int FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
     auto* bytes = static_cast<char*>(destination);
     std::size_t done = 0;
