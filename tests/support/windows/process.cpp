@@ -46,6 +46,7 @@ const Unsupported unsupported{
     "Windows has no per-process limit of open files to lower",
     nullptr,
     nullptr,
+    nullptr,  // cmd runs the tools
 };
 
 namespace {
@@ -109,10 +110,10 @@ void take_line_ends(std::string& text, const char* stream) {
 
 }  // namespace
 
-Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
-    std::wstring line;
-    append_argument(line, wide(program));
-    for (const std::string& argument : arguments) append_argument(line, wide(argument));
+namespace {
+
+// Runs the command line `line` as CreateProcessW reads it.
+Run run_line(std::wstring line, const RunOptions& options) {
 
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out_read, out_write, err_read, err_write;
@@ -203,6 +204,20 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return run;
+}
+
+}  // namespace
+
+Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
+    std::wstring line;
+    append_argument(line, wide(program));
+    for (const std::string& argument : arguments) append_argument(line, wide(argument));
+    return run_line(std::move(line), options);
+}
+
+// cmd /S /C takes everything between the first and the last quote as the command itself.
+Run run_shell_line(const std::string& line, const RunOptions& options) {
+    return run_line(L"cmd.exe /S /C \"" + wide(line) + L"\"", options);
 }
 
 TempDir::TempDir() {
