@@ -131,6 +131,16 @@ void walk_through(const std::vector<Step>& steps) {
         printed.resize(printed.size() - 2);
         EXPECT_TRUE(shows(printed, step.shown));
     }
+
+    // Whatever the document's own last steps look at, the new image holds both changes.
+    const std::string again = dir / "again";
+    ASSERT_TRUE(support::make_dir(again));
+    ASSERT_EQ(support::run_program(VIMLORN, {samples + "/disc.new.iso"}, {again}).status, 0);
+    ASSERT_TRUE(fs::copy_file(fs::u8path(again + "/ISO/FILE012.BIN"), fs::u8path(again + "/game.dat")));
+    ASSERT_EQ(support::run_program(KORBEX, {"game.dat"}, {again}).status, 0);
+    EXPECT_TRUE(support::same_text(support::read_file(again + "/game/Table 1/title.tim"),
+                                   support::read_file(samples + "/my-title.tim")));
+    EXPECT_NE(support::read_file(again + "/game/Table 2/event.bin").find("Welcome, traveller!"), std::string::npos);
 }
 
 std::string document(const char* path) { return support::read_file(path); }
