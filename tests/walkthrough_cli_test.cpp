@@ -125,7 +125,10 @@ void walk_through(const std::vector<Step>& steps) {
         SCOPED_TRACE(step.command);
         const support::Run done = support::run_shell_line(step.command + where, options);
         ASSERT_EQ(done.status, 0) << done.err;
+        // cmd echoes the space before "&&", and may end with an empty line.
         std::vector<std::string> printed = lines_of(done.out);
+        for (std::string& line : printed) line.erase(line.find_last_not_of(' ') + 1);
+        while (!printed.empty() && printed.back().empty()) printed.pop_back();
         ASSERT_TRUE(printed.size() >= 2 && printed[printed.size() - 2] == marker) << done.out;
         options.directory = printed.back();
         printed.resize(printed.size() - 2);
