@@ -7,6 +7,8 @@ set(tools_resource_template ${CMAKE_CURRENT_LIST_DIR}/windows/tool.rc.in)
 # The maker as every banner names it; the product as the README names it.
 set(TOOLS_MAKER "Ketterl")
 set(TOOLS_PRODUCT "Quorvane file tools")
+# The holder of the licence (LICENSE).
+set(TOOLS_COPYRIGHT "Copyright (c) 2026 the Quorvane file tools authors")
 # The four numbers of the binary version: 0.9 is 0,9,0,0.
 set(TOOLS_VERSION_WORDS ${PROJECT_VERSION_MAJOR})
 foreach(part MINOR PATCH TWEAK)

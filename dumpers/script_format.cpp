@@ -161,6 +161,7 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));
     if (!*accepted) {
         frame::print(stdout, format.rejection);
+        diagnostics.turned_away(format.rejection);
         return frame::exit_ok;
     }
     const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);

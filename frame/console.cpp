@@ -27,7 +27,27 @@ int flush_standard_output() {
 
 bool keeps_window_open(const RunEnd& end) {
     if (!end.own_console || !end.input_is_console) return false;
-    return end.status != 0 || end.wrote_to_error || end.without_input;
+    return end.status != 0 || end.wrote_to_error || end.without_input || end.turned_away;
+}
+
+namespace {
+
+void add_count(std::string& text, int count, const char* one, const char* many) {
+    if (count == 0) return;
+    text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string waiting_summary(std::string_view tool, const Reported& reported) {
+    std::string counts;
+    add_count(counts, reported.notes, "note", "notes");
+    add_count(counts, reported.warnings, "warning", "warnings");
+    add_count(counts, reported.errors, "error", "errors");
+    if (!counts.empty()) return std::string(tool) + ": " + counts + "; the first: " + reported.first;
+    std::string line = reported.turned_away;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
 }
 
 }  // namespace frame

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace frame {
@@ -23,14 +24,28 @@ struct RunEnd {
     int status = 0;
     bool wrote_to_error = false;  // something was written to standard error
     bool without_input = false;   // started without an input: the banner was all it printed
+    bool turned_away = false;     // the input was turned away: one line on standard output, status 0
 };
 
 // Whether the window waits for Enter before it closes: only a console of the tool's own
 // (started from Explorer, a file dropped on it) that standard input reads, and only when
-// there is something to read in it: a status other than 0, a message, or the banner. In a
+// there is something to read in it: a status other than 0, a message, the banner, or the
+// line that turned the input away (which would otherwise flash by with status 0). In a
 // console the user opened, other programs share it and it stays open anyway; with
 // standard input redirected nobody could press Enter.
 bool keeps_window_open(const RunEnd& end);
+
+// What a run reported on standard error, told again in one line before the window waits:
+// after a long run the messages that made it wait have scrolled far up.
+struct Reported {
+    int notes = 0, warnings = 0, errors = 0;
+    std::string first;        // the first message, without "tool: "
+    std::string turned_away;  // the line that turned the input away, if one did
+};
+
+// That line, without its line end: "korbex: 1 note, 2 warnings; the first: <message>", or
+// the turn-away line as it was printed; empty when there is nothing to tell.
+std::string waiting_summary(std::string_view tool, const Reported& reported);
 
 // The line that asks for Enter, on standard error.
 inline constexpr std::string_view press_enter_prompt = "Press Enter to close this window.";

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console.hpp"
 #include "errors.hpp"
 
 namespace frame {
@@ -27,17 +28,24 @@ public:
     // Nothing can be done: reports and returns exit_failed for the caller to return.
     int fail(std::string_view what, std::string_view why);
 
+    // The input was turned away with `line`, printed on standard output as the format's
+    // tools always did: no fault, but the reason a window that would close must wait.
+    void turned_away(std::string_view line) { reported_.turned_away = line; }
+
     int status() const { return status_; }
     // How many things were reported: nothing was written to standard error when 0.
-    int reported() const { return reported_; }
+    int reported() const { return reported_.notes + reported_.warnings + reported_.errors; }
+    // What was reported, counted by kind, with the first message.
+    const Reported& summary() const { return reported_; }
+    const char* tool() const { return tool_; }
 
 private:
-    void report(std::string_view what, std::string_view why);
+    void report(std::string_view what, std::string_view why, int& kind);
 
     const char* tool_;
     std::FILE* out_;
     int status_ = exit_ok;
-    int reported_ = 0;
+    Reported reported_;
 };
 
 // Bytes from an input (or a path), made safe to show on a terminal, in double quotes: a

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console.hpp"
+
 namespace frame {
 
 // Makes failed writes fail as writes, with no signal to end the run (POSIX), and standard
@@ -34,9 +36,10 @@ int stream_write_error();
 // runtime, as everywhere.
 bool write_text(std::FILE* stream, std::string_view text);
 
-// The end of a run: when keeps_window_open (console.hpp) says so for a run that ended
-// with `status`, asks for Enter on standard error and waits for it. Only Windows gives a
-// program a console of its own; on POSIX this does nothing.
-void hold_window_at_end(int status, bool wrote_to_error, bool without_input);
+// The end of a run: when keeps_window_open (console.hpp) says so for a run that ended as
+// `end` tells (where it ran is found here), prints `summary` (unless empty) and a line
+// that asks for Enter on standard error, and waits for it. Only Windows gives a program a
+// console of its own; on POSIX this does nothing.
+void hold_window_at_end(RunEnd end, const std::string& summary);
 
 }  // namespace frame

@@ -123,7 +123,12 @@ int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
         diagnostics.warn("standard output", "cannot write: " + error_text(error));
     }
     if (diagnostics.status() > status) status = diagnostics.status();
-    hold_window_at_end(status, diagnostics.reported() > 0, line.action == Action::banner);
+    RunEnd end;
+    end.status = status;
+    end.wrote_to_error = diagnostics.reported() > 0;
+    end.without_input = line.action == Action::banner;
+    end.turned_away = !diagnostics.summary().turned_away.empty();
+    hold_window_at_end(end, waiting_summary(diagnostics.tool(), diagnostics.summary()));
     return status;
 }
 

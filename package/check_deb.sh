@@ -17,4 +17,6 @@ for tool in korbex bindump ctddump vimlorn korpack bininsert ctdinsert vimpack; 
     { echo "check_deb: man page of $tool does not render" >&2; exit 1; }
 done
 test -f "$root/usr/lib/cmake/quorvane-tools/quorvane-tools-config.cmake"
+cmp -s "$(dirname "$0")/../LICENSE" "$root/usr/share/doc/quorvane-tools/copyright" ||
+  { echo "check_deb: the package's copyright file is not the licence" >&2; exit 1; }
 echo "check_deb: $deb installs and runs"

@@ -18,6 +18,8 @@ fail() { echo "check_zip: $*" >&2; exit 1; }
 # The Windows README, not the developer's, with CR LF line ends.
 sed 's/$/\r/' "$here/package/windows-readme.txt" | cmp -s - "$folder/README.txt" ||
   fail "README.txt is not package/windows-readme.txt with CR LF line ends"
+sed 's/$/\r/' "$here/LICENSE" | cmp -s - "$folder/LICENSE.txt" || fail "LICENSE.txt is not LICENSE with CR LF line ends"
+holder=$(sed -n 's/^\(Copyright .*\)$/\1/p' "$here/LICENSE")
 # The value after a key among the version resource's UTF-16 strings.
 version_value() { strings -el -n 3 "$scratch/rsrc" | awk -v key="$1" 'last == key { print; exit } { last = $0 }'; }
 for tool in $tools; do
@@ -36,8 +38,9 @@ for tool in $tools; do
     grep -q '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' "$scratch/rsrc" ||
     fail "$tool.exe has no manifest that makes it long-path aware on Windows 10 and 11"
   [ "$(version_value OriginalFilename)" = "$tool.exe" ] && [ "$(version_value FileVersion)" = "$version" ] &&
-    [ "$(version_value ProductVersion)" = "$version" ] && [ -n "$(version_value FileDescription)" ] ||
-    fail "$tool.exe has no version information for $tool.exe $version"
+    [ "$(version_value ProductVersion)" = "$version" ] && [ -n "$(version_value FileDescription)" ] &&
+    [ "$(version_value LegalCopyright)" = "$holder" ] ||
+    fail "$tool.exe has no version information for $tool.exe $version (with \"$holder\")"
 done
 # Absolute: the tools run in the demo's folder.
 prefix=$(mkdir -p "$4" && cd "$4" && pwd)
@@ -55,5 +58,5 @@ diff -r "$2" "$scratch/demo" || fail "the demo under Wine differs from Linux"
 mkdir "$scratch/made"
 "$here/cmake/toolchains/wine-run.sh" "$prefix" "$make_samples" "$scratch/made"
 diff -r "$scratch/made" "$folder/samples" || fail "samples/ differs from what make_samples makes"
-echo "check_zip: $zip holds the README for Windows, the manual pages, the samples, and"
+echo "check_zip: $zip holds the README for Windows, the licence, the manual pages, the samples, and"
 echo "check_zip: programs with their manifest and version that run from a clean folder; its demo equals the Linux one"

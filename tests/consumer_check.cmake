@@ -37,6 +37,7 @@ set(expected "Table 1
   menu.tim: 1 sectors at byte 8192
 Table 2
   field01.map: 3 sectors at byte 18432
+  event.bin: 1 sectors at byte 24576
 Table -1
   readme.txt: 1 sectors at byte 34816
 ")

@@ -260,7 +260,7 @@ TEST_P(WindowTest, WaitsOnlyInItsOwnConsoleWithSomethingToRead) {
 }
 
 // The facts in order: own console, standard input a console, status, wrote to standard
-// error, started without an input.
+// error, started without an input, the input turned away.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowTest,
                          testing::Values(WindowCase{"OwnConsoleAllWell", {true, true, 0, false, false}, false},
                                          WindowCase{"OwnConsoleFailed", {true, true, 2, true, false}, true},
@@ -272,8 +272,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowTest,
                                          WindowCase{"SharedConsoleBanner", {false, true, 0, false, true}, false},
                                          WindowCase{"InputRedirectedFailed", {true, false, 2, true, false}, false},
                                          WindowCase{"InputRedirectedBanner", {true, false, 0, false, true}, false},
-                                         WindowCase{"NoConsoleFailed", {false, false, 2, true, true}, false}),
+                                         WindowCase{"NoConsoleFailed", {false, false, 2, true, true}, false},
+                                         WindowCase{"OwnConsoleTurnedAway", {true, true, 0, false, false, true}, true},
+                                         WindowCase{"SharedConsoleTurnedAway", {false, true, 0, false, false, true},
+                                                    false}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The line told again before the window waits: the counts by kind and the first message,
+// or the line that turned the input away.
+struct SummaryCase {
+    const char* name;
+    frame::Reported reported;
+    const char* line;
+};
+
+void PrintTo(const SummaryCase& c, std::ostream* out) { *out << c.name; }
+
+class WaitingSummaryTest : public testing::TestWithParam<SummaryCase> {};
+
+TEST_P(WaitingSummaryTest, TellsWhatMadeTheWindowWait) {
+    EXPECT_EQ(frame::waiting_summary("korbex", GetParam().reported), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitingSummaryTest,
+    testing::Values(SummaryCase{"Nothing", {}, ""},
+                    SummaryCase{"OneWarning", {0, 1, 0, "\"a.tim\": cannot create: Access denied", ""},
+                                "korbex: 1 warning; the first: \"a.tim\": cannot create: Access denied"},
+                    SummaryCase{"EveryKind", {1, 2, 3, "\"Table 1/a.tim\": kept", ""},
+                                "korbex: 1 note, 2 warnings, 3 errors; the first: \"Table 1/a.tim\": kept"},
+                    SummaryCase{"TurnedAway", {0, 0, 0, "", "This file is compressed or useless, move on\n"},
+                                "This file is compressed or useless, move on"},
+                    SummaryCase{"MessagesBeforeTheTurnAway", {0, 1, 0, "\"x\": y", "Turned away\n"},
+                                "korbex: 1 warning; the first: \"x\": y"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Sector copies into a file on disk from both kinds of input: a file (copied in the
 // kernel) and memory.

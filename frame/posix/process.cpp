@@ -30,7 +30,7 @@ bool write_text(std::FILE* stream, std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-void hold_window_at_end(int, bool, bool) {}
+void hold_window_at_end(RunEnd, const std::string&) {}
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);

@@ -149,11 +149,7 @@ bool write_text(std::FILE* stream, std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-void hold_window_at_end(int status, bool wrote_to_error, bool without_input) {
-    RunEnd end;
-    end.status = status;
-    end.wrote_to_error = wrote_to_error;
-    end.without_input = without_input;
+void hold_window_at_end(RunEnd end, const std::string& summary) {
     // The count of processes attached to the console, this one among them; 0 without one.
     DWORD processes[2];
     end.own_console = ::GetConsoleProcessList(processes, 2) == 1;
@@ -161,6 +157,7 @@ void hold_window_at_end(int status, bool wrote_to_error, bool without_input) {
     DWORD mode = 0;
     end.input_is_console = input != nullptr && input != INVALID_HANDLE_VALUE && ::GetConsoleMode(input, &mode);
     if (!keeps_window_open(end)) return;
+    if (!summary.empty()) print(stderr, summary + "\n");
     print(stderr, press_enter_prompt);
     // Keys pressed while the tool ran are not the answer.
     ::FlushConsoleInputBuffer(input);

@@ -64,6 +64,11 @@ bool running_as_root();
 // LF (a bare LF fails the test) and is given back as LF, as the tests spell text.
 Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options);
 
+// Runs one line of the system's shell (POSIX: sh -c; Windows: cmd /C), as a user types it,
+// in the options' folder and environment. Only the tools, never an emulator, start there:
+// see Unsupported::shell_lines.
+Run run_shell_line(const std::string& line, const RunOptions& options);
+
 // What a test needs that this system may not offer: null where it is there, otherwise why
 // not. A test that needs it starts with SKIP_UNLESS_SUPPORTED(member).
 struct Unsupported {
@@ -80,6 +85,7 @@ struct Unsupported {
     const char* open_files_limit;  // RunOptions::open_files_limit
     const char* huge_files;        // files of several GiB (sparse) in a test's folder
     const char* unshared_open;     // UnsharedOpen
+    const char* shell_lines;       // run_shell_line starting the tools by name
 };
 extern const Unsupported unsupported;
 

@@ -49,11 +49,13 @@ const char* huge_files_missing() {
     return nullptr;
 }
 
+// A shell starts a program only for this machine: under an emulator the tools are foreign.
+const char* shell_lines_missing() {
+    return *TOOLS_TEST_LAUNCHER == '\0' ? nullptr : "a shell cannot start programs built for another machine";
+}
+
 }  // namespace
 
-// Set by the build: TOOLS_NO_PRELOAD, null or why no library can be preloaded into the
-// tools (a static program loads nothing); TOOLS_NO_PEAK_MEMORY, null or why a tool's peak
-// memory is not its own (an emulator, the sanitizers).
 const Unsupported unsupported{nullptr,
                               TOOLS_NO_PRELOAD,
                               nullptr,
@@ -66,7 +68,8 @@ const Unsupported unsupported{nullptr,
                               TOOLS_NO_PEAK_MEMORY,
                               nullptr,
                               huge_files_missing(),
-                              "POSIX systems lock no file against other programs' opening it"};
+                              "POSIX systems lock no file against other programs' opening it",
+                              shell_lines_missing()};
 
 UnsharedOpen::UnsharedOpen(const std::string&) {}
 UnsharedOpen::~UnsharedOpen() = default;
@@ -98,6 +101,8 @@ std::string read_all(int pipe) {
 }
 
 }  // namespace
+
+Run run_shell_line(const std::string& line, const RunOptions& options) { return run_program("/bin/sh", {"-c", line}, options); }
 
 Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
     std::vector<std::string> command = launcher();

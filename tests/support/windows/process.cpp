@@ -46,6 +46,7 @@ const Unsupported unsupported{
     "Windows has no per-process limit of open files to lower",
     nullptr,
     nullptr,
+    nullptr,  // cmd runs the tools
 };
 
 namespace {
@@ -109,10 +110,11 @@ void take_line_ends(std::string& text, const char* stream) {
 
 }  // namespace
 
-Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
-    std::wstring line;
-    append_argument(line, wide(program));
-    for (const std::string& argument : arguments) append_argument(line, wide(argument));
+namespace {
+
+// Runs the command line `line` as CreateProcessW reads it, of `program` (empty: the line's
+// first word, looked for as the system looks for programs).
+Run run_line(const std::string& program, std::wstring line, const RunOptions& options) {
 
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out_read, out_write, err_read, err_write;
@@ -160,7 +162,7 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     DWORD start_error = 0;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (attempt > 0) ::Sleep(200 * attempt);
-        started = ::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+        started = ::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr, TRUE,
                                    options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
                                    directory.empty() ? nullptr : directory.c_str(), &startup, &process);
         if (!started) start_error = ::GetLastError();
@@ -203,6 +205,20 @@ Run run_program(const std::string& program, const std::vector<std::string>& argu
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return run;
+}
+
+}  // namespace
+
+Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
+    std::wstring line;
+    append_argument(line, wide(program));
+    for (const std::string& argument : arguments) append_argument(line, wide(argument));
+    return run_line(program, std::move(line), options);
+}
+
+// cmd /S /C takes everything between the first and the last quote as the command itself.
+Run run_shell_line(const std::string& line, const RunOptions& options) {
+    return run_line("", L"cmd.exe /S /C \"" + wide(line) + L"\"", options);
 }
 
 TempDir::TempDir() {
