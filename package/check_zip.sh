@@ -27,6 +27,9 @@ for tool in $tools; do
   page=$(echo "$tool" | tr '[:lower:]' '[:upper:]')
   head -n 1 "$folder/manual/$tool.txt" 2>/dev/null | grep -q "^$page(1) .*$(printf '\r')\$" ||
     fail "manual/$tool.txt is not its manual page as text with CR LF line ends"
+  # Written for Windows: its examples are cmd's, not a POSIX shell's.
+  grep -q '^ *> ' "$folder/manual/$tool.txt" && ! grep -qE '^ *\$ |\$EDITOR' "$folder/manual/$tool.txt" ||
+    fail "manual/$tool.txt shows a POSIX shell's examples, not cmd's"
   # Only the system's own libraries: no C++ runtime or threads DLL shipped beside it.
   other=$(x86_64-w64-mingw32-objdump -p "$folder/$tool.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
           grep -viE '^(kernel32|msvcrt|ntdll|shell32|advapi32|user32)\.dll$' || true)

@@ -2,7 +2,7 @@
 # file copied as it is; either way with CR LF line ends.
 # -DINPUT=<file> -DOUTPUT=<file> [-DGROFF=<groff>]
 if(GROFF)
-  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou ${INPUT} OUTPUT_VARIABLE text
+  execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou -rW1 ${INPUT} OUTPUT_VARIABLE text
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "groff could not render ${INPUT}")
