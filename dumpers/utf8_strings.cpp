@@ -1,6 +1,8 @@
 // Counting the strings that are not UTF-8.
 #include "utf8_strings.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "file_name.hpp"
@@ -21,6 +23,19 @@ bool begins_character(std::string_view text) {
     return frame::utf8_character(completed).length > text.size();
 }
 
+// Where the first byte above 7F at or after `at` is, or the end: eight bytes at a time,
+// since most strings of most scripts are ASCII.
+std::size_t past_ascii(std::string_view bytes, std::size_t at) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    std::uint64_t word;
+    for (; at + sizeof word <= bytes.size(); at += sizeof word) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word & high_bits) break;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
+}
+
 }  // namespace
 
 void Utf8Strings::piece(std::string_view bytes) {
@@ -35,10 +50,8 @@ void Utf8Strings::piece(std::string_view bytes) {
         }
     }
     while (at < bytes.size() && !not_utf8_so_far_) {
-        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-            ++at;
-            continue;
-        }
+        at = past_ascii(bytes, at);
+        if (at == bytes.size()) break;
         const std::string_view rest = bytes.substr(at);
         if (const std::size_t length = frame::utf8_character(rest).length) {
             at += length;
