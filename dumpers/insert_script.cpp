@@ -40,18 +40,28 @@ bool names_a_dump(const std::string& path) {
     return true;
 }
 
+// Why a dump an editor re-encoded is refused, and the way on.
+std::string reencoded(const Reencoding& reencoding) {
+    const bool one = reencoding.strings == 1;
+    return rebuild::counted(reencoding.strings, "string") + (one ? " was" : " were") + " read as " +
+           reencoding.page.name + " and saved as UTF-8 though nobody edited " + (one ? "it" : "them") +
+           " (an editor opened the dump in the wrong encoding); save the dump in its own bytes, as it was "
+           "dumped, and run again; nothing written";
+}
+
 }  // namespace
 
-Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
-                      const CharacterTable* table) {
+InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
+                         const CharacterTable* table) {
     const ScriptDumperText dumper(input, layout, folded, table);
     ReadDump read = read_dump(text, layout.section_sizes, dumper);
+    InsertedDump inserted;
     if (read.fault) {
-        Placement refused;
-        refused.fault = std::move(read.fault);
-        return refused;
+        inserted.placement.fault = std::move(read.fault);
+    } else if (!(inserted.reencoding = find_reencoding(input, layout, read.strings, folded, table))) {
+        inserted.placement = place_strings(input, layout, text, read.strings, folded, table);
     }
-    return place_strings(input, layout, text, read.strings, folded, table);
+    return inserted;
 }
 
 int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
@@ -112,7 +122,9 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                          "starts with a UTF-8 byte-order mark, which is not part of the dump");
     }
     if (changes.crlf) diagnostics.note(frame::quoted(dump_path), "has CRLF line ends throughout, read as LF");
-    const Placement placement = insert_dump(*input, layout, text, changes.crlf, table ? &*table : nullptr);
+    const InsertedDump inserted = insert_dump(*input, layout, text, changes.crlf, table ? &*table : nullptr);
+    if (inserted.reencoding) return diagnostics.fail(frame::quoted(dump_path), reencoded(*inserted.reencoding));
+    const Placement& placement = inserted.placement;
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
     const std::unique_ptr<rebuild::RebuiltFile> file =

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diagnostics.hpp"
+#include "editor_reencoding.hpp"
 #include "request.hpp"
 #include "script_format.hpp"
 #include "script_layout.hpp"
@@ -15,12 +16,19 @@
 
 namespace dumpers {
 
+// What an inserter makes of an edited dump: its changed strings placed, or, when an
+// editor re-encoded the whole dump (find_reencoding), nothing placed and no fault.
+struct InsertedDump {
+    Placement placement;
+    std::optional<Reencoding> reencoding;
+};
+
 // The edited dump `text`, as undo_editor left it (`folded` when it read CR LF as LF), read
 // against the script at `input` and its changed strings placed: the work of an inserter
 // over bytes, whatever holds them. A fault of the dump or of a string is in the result.
 // With a `table`, the dump's strings are the text of the script's through it.
-Placement insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
-                      const CharacterTable* table = nullptr);
+InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
+                         const CharacterTable* table = nullptr);
 
 // Reads "<base>.txt" against the script at `input_path` and writes the script with the
 // changed strings to `output_path` (by default "<base>.new" and the input's extension,

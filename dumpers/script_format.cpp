@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "byte_sink.hpp"
+#include "change_report.hpp"
 #include "console.hpp"
 #include "output.hpp"
 #include "run_input.hpp"
@@ -183,6 +184,12 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     dump_blocks(*input, input_path, format, dump, diagnostics);
     if (const int error = writer.finish()) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
+    }
+    if (const std::size_t not_utf8 = dump.not_utf8_strings()) {
+        diagnostics.note(frame::quoted(dump_path),
+                         rebuild::counted(not_utf8, "string") + (not_utf8 == 1 ? " holds" : " hold") +
+                             " bytes that are not UTF-8: an editor must keep the dump's bytes as they are, not "
+                             "convert it to UTF-8, or dump with --table FILE");
     }
     return commit_dump(*file, earlier.take(), *input, dump_path, diagnostics);
 }

@@ -89,4 +89,15 @@ frame::Result<ScriptLayout> read_layout(const frame::Input& input, const std::st
     return layout;
 }
 
+std::string string_bytes(frame::ByteReader& reader, const ScriptString& string) {
+    std::string bytes;
+    for (std::uint64_t done = 0; done < string.length;) {
+        const StringPiece piece = string_piece(reader, string.position + done);
+        if (piece.bytes.empty()) break;
+        bytes.append(piece.bytes);
+        done += piece.bytes.size();
+    }
+    return bytes;
+}
+
 }  // namespace dumpers

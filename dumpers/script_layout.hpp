@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "byte_reader.hpp"
 #include "occupied_ranges.hpp"
 #include "script_format.hpp"
+#include "string_table.hpp"
 
 namespace dumpers {
 
@@ -45,5 +47,28 @@ struct ScriptLayout {
 // failed: the layout is then not whole.
 frame::Result<ScriptLayout> read_layout(const frame::Input& input, const std::string& input_name,
                                         const ScriptFormat& format, frame::Diagnostics& diagnostics);
+
+// The bytes of `string`, read through `reader` (up to a read that fails).
+std::string string_bytes(frame::ByteReader& reader, const ScriptString& string);
+
+// Calls `visit(i)` for the strings of `layout` by their index into `strings`, section by
+// section and within each in position order, while it returns true: strings stored out of
+// table order (as those an inserter moved are) would otherwise cost a window read each.
+template <typename Visit>
+void visit_in_position_order(const ScriptLayout& layout, Visit&& visit) {
+    std::vector<std::uint64_t> by_position;
+    std::size_t first = 0;
+    for (const std::uint32_t count : layout.section_sizes) {
+        by_position.clear();
+        for (std::size_t j = 0; j < count; ++j) {
+            by_position.push_back(string_key(layout.strings[first + j].position, j));
+        }
+        sort_by_position(by_position);
+        for (const std::uint64_t key : by_position) {
+            if (!visit(first + index_of(key))) return;
+        }
+        first += count;
+    }
+}
 
 }  // namespace dumpers

@@ -17,17 +17,6 @@ namespace {
 
 constexpr std::string_view between_strings = TextDump::between_strings;
 
-std::string string_bytes(frame::ByteReader& reader, const ScriptString& string) {
-    std::string bytes;
-    for (std::uint64_t done = 0; done < string.length;) {
-        const StringPiece piece = string_piece(reader, string.position + done);
-        if (piece.bytes.empty()) break;
-        bytes.append(piece.bytes);
-        done += piece.bytes.size();
-    }
-    return bytes;
-}
-
 bool same_bytes(frame::ByteReader& reader, const ScriptString& string, std::string_view edited) {
     if (string.length != edited.size()) return false;
     std::uint64_t done = 0;
@@ -55,27 +44,15 @@ bool holds_separator(frame::ByteReader& reader, const ScriptString& string, cons
     return (table ? table->text_of(bytes) : bytes).find(between_strings) != std::string::npos;
 }
 
-// Whether each string of the dump is the original's, compared in position order: strings
-// stored out of table order (as those an inserter moved are) would otherwise cost a window
-// read each.
+// Whether each string of the dump is the original's, compared in position order.
 std::vector<bool> unchanged_strings(frame::ByteReader& reader, const ScriptLayout& layout,
                                     const std::vector<std::string_view>& edited, bool folded,
                                     const CharacterTable* table) {
     std::vector<bool> unchanged(layout.strings.size());
-    std::vector<std::uint64_t> by_position;
-    std::size_t first = 0;
-    for (const std::uint32_t count : layout.section_sizes) {
-        by_position.clear();
-        for (std::size_t j = 0; j < count; ++j) {
-            by_position.push_back(string_key(layout.strings[first + j].position, j));
-        }
-        sort_by_position(by_position);
-        for (const std::uint64_t key : by_position) {
-            const std::size_t i = first + index_of(key);
-            unchanged[i] = same_string(reader, layout.strings[i], edited[i], folded, table);
-        }
-        first += count;
-    }
+    visit_in_position_order(layout, [&](std::size_t i) {
+        unchanged[i] = same_string(reader, layout.strings[i], edited[i], folded, table);
+        return true;
+    });
     return unchanged;
 }
 

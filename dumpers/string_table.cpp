@@ -208,6 +208,9 @@ private:
         for (std::size_t i = first; i < end && !dump.failed(); ++i) {
             const StringSlot& slot = slots_[i];
             const std::size_t place_end = i + 1 < end ? slots_[i + 1].place : used;
+            if (slot.length != on_its_own) {
+                dump.framed_string({arena_ + slot.place + TextDump::string_start.size(), slot.length});
+            }
             if (slot.length == on_its_own) {
                 dump.dump_strings({arena_ + from, slot.place - from});
                 faults.note_string(i, dump.dump_string(reader, slot.position));

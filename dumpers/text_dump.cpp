@@ -25,8 +25,10 @@ int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
     } else {
         fault = read_string(strings, position, [this](std::string_view piece) {
             out_.write(piece);
+            utf8_.piece(piece);
             return true;
         });
+        utf8_.end_string();
     }
     out_.write(string_end);
     return fault;
@@ -38,6 +40,7 @@ void TextDump::dump_string_bytes(std::string_view bytes) {
         decoder_->write_last(bytes, out_);
     } else {
         out_.write(bytes);
+        utf8_.string(bytes);
     }
     out_.write(string_end);
 }

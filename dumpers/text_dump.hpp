@@ -16,6 +16,7 @@
 #include "byte_reader.hpp"
 #include "byte_sink.hpp"
 #include "character_table.hpp"
+#include "utf8_strings.hpp"
 
 namespace dumpers {
 
@@ -36,7 +37,8 @@ public:
     int dump_string(frame::ByteReader& strings, std::uint64_t position);
     // The dump's markup, defined here only: for a caller that gathers strings in memory
     // before writing them (each string_start, its bytes, string_end, written with
-    // dump_strings()), and for reading an edited dump back.
+    // dump_strings(), each string's bytes also to framed_string()), and for reading an edited
+    // dump back.
     static std::string section_head(std::uint64_t number);
     static constexpr std::string_view string_start = "<start>";
     static constexpr std::string_view string_end = "<end>\n\n";
@@ -44,6 +46,7 @@ public:
     static constexpr std::string_view between_strings = "<end>\n\n<start>";
     static constexpr std::string_view section_end = "\n\n\n";
     void dump_strings(std::string_view framed);
+    void framed_string(std::string_view bytes) { utf8_.string(bytes); }
     // Whether strings are written as their bytes: only then may a caller frame them itself
     // for dump_strings(). Otherwise each string in memory goes to dump_string_bytes().
     bool verbatim() const { return !decoder_; }
@@ -51,10 +54,13 @@ public:
     void end_section();
     // Whether a write to the dump has failed: nothing more reaches it.
     bool failed() const { return out_.error() != 0; }
+    // How many strings written as their bytes are not UTF-8.
+    std::size_t not_utf8_strings() const { return utf8_.not_utf8(); }
 
 private:
     dumpers::ByteSink& out_;
     std::optional<TableDecoder> decoder_;
+    Utf8Strings utf8_;
 };
 
 static_assert(TextDump::between_strings.substr(0, TextDump::string_end.size()) == TextDump::string_end &&

@@ -55,11 +55,15 @@ TEST_P(DumperCli, DumpsEveryBlockInRecordOrder) {
 
     const support::Run result = run(input_name("games/script"));
 
-    // The string that runs to the end is dumped whole, and said to be cut off.
+    // The string that runs to the end is dumped whole, and said to be cut off; the raw bytes
+    // and the long pattern are no UTF-8.
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, GetParam().name + (": \"" + input_name("games/script")) +
-                              "\": block 2, string 2: cut off by the end of the input\n");
+                              "\": block 2, string 2: cut off by the end of the input\n" + GetParam().name +
+                              (": \"" + std::string("games/script.txt")) +
+                              "\": 2 strings hold bytes that are not UTF-8: an editor must keep the dump's bytes as "
+                              "they are, not convert it to UTF-8, or dump with --table FILE\n");
     EXPECT_EQ(support::read_file(dir_ / "games/script.txt"), fixtures::dump_of(blocks));
     EXPECT_EQ(support::read_tree(dir_.path()).size(), 3u);  // games, the script, the dump
 }

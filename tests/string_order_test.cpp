@@ -1,5 +1,6 @@
 // Strings stored out of table order dump exactly as the same strings stored in order, with
 // the same faults reported, and cost about as many reads.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "bin_script.hpp"
 #include "captured_messages.hpp"
 #include "ctd_script.hpp"
+#include "file_name.hpp"
 #include "fixtures.hpp"
 #include "recording.hpp"
 #include "script_formats.hpp"
@@ -33,6 +35,7 @@ struct Dumped {
     std::string text;
     std::string messages;
     std::uint64_t reads;
+    std::size_t not_utf8;
 };
 
 Dumped dump_script(const Format& format, const std::string& script, std::uint64_t failing_from = 0,
@@ -46,7 +49,7 @@ Dumped dump_script(const Format& format, const std::string& script, std::uint64_
     frame::Diagnostics diagnostics("dumper", messages.stream());
     dumpers::dump_blocks(input, "s", *format.format, dump, diagnostics);
     EXPECT_EQ(input.reads_outside, 0u);
-    return {sink.text, messages.text(), input.reads};
+    return {sink.text, messages.text(), input.reads, dump.not_utf8_strings()};
 }
 
 std::string long_string(std::string_view seed, std::size_t length) {
@@ -129,6 +132,14 @@ std::vector<LayoutCase> layout_cases() {
              return Blocks{{"ree", "two", "", "three", "four", "two", arena_full()}};
          },
          ""},
+        // Counted as not UTF-8 whichever way they are copied.
+        {"not_utf8_in_runs",
+         [=] {
+             Block block = {"caf\xE9", "\xE3\x81\x82", "\xFF", "ok", "\xC3"};
+             block.push_back(arena_full());
+             return Blocks{block, {"\x82\xA0"}};
+         },
+         nullptr, nullptr, ""},
         {"offsets_past_the_end", [=] { return Blocks{small}; }, past_the_end,
          [] {
              return Blocks{{"one", "", "", "three", "", "five"}};
@@ -160,6 +171,12 @@ TEST_P(StringLayoutTest, ShuffledDumpsAsInTableOrder) {
             const Dumped dumped = dump_script(*format, script);
             EXPECT_TRUE(dumped.text == fixtures::dump_of(dumped_blocks));  // too long to print
             EXPECT_EQ(dumped.messages, c.messages);
+            std::size_t not_utf8 = 0;
+            for (const Block& block : dumped_blocks) {
+                not_utf8 += std::count_if(block.begin(), block.end(),
+                                          [](const std::string& string) { return !frame::is_utf8(string); });
+            }
+            EXPECT_EQ(dumped.not_utf8, not_utf8);
         }
     }
 }

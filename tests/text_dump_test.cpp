@@ -10,6 +10,7 @@
 #include "recording.hpp"
 #include "script_text.hpp"
 #include "text_dump.hpp"
+#include "utf8_strings.hpp"
 
 namespace {
 
@@ -40,6 +41,41 @@ TEST(TextDumpTest, WritesSectionsAndVerbatimStrings) {
 
 // Cut short or bent out of shape: every section is still closed, nothing past the end is
 // taken for data.
+// A string is counted once, whatever the pieces it comes in, and a character cut off by
+// its end makes it one that is not UTF-8.
+TEST(Utf8StringsTest, CountsStringsWhereverTheyAreSplit) {
+    const struct {
+        std::string string;
+        bool utf8;
+    } cases[] = {
+        {"a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80z", true},
+        {"", true},
+        {"\xC3", false},              // cut off by the end
+        {"\xE3\x81", false},          // the same
+        {"\xC0\x80", false},          // overlong
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xE3\x81\x41", false},      // a continuation missing
+        {"caf\xE9", false},           // Latin-1
+        {"\x82\xA0", false},          // Shift-JIS
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(frame::quoted(c.string));
+        for (std::size_t first = 0; first <= c.string.size(); ++first) {
+            for (std::size_t second = first; second <= c.string.size(); ++second) {
+                dumpers::Utf8Strings strings;
+                strings.string("before");
+                strings.piece(c.string.substr(0, first));
+                strings.piece(c.string.substr(first, second - first));
+                strings.piece(c.string.substr(second));
+                strings.end_string();
+                strings.string("after");
+                EXPECT_EQ(strings.not_utf8(), c.utf8 ? 0u : 1u) << first << ", " << second;
+            }
+        }
+    }
+}
+
 TEST(ScriptWalkTest, DamagedBlocksStillCloseTheirSections) {
     const std::string bin = fixtures::make_bin({{"one", "two"}});  // block at 64
     std::string negative = bin;

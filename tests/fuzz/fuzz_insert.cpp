@@ -64,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dumpers::undo_editor(original_text);
     std::string text = saved(c, fixtures::dump_of(edited));
     const dumpers::EditorChanges changes = dumpers::undo_editor(text);
-    const dumpers::Placement placement = dumpers::insert_dump(input, layout, text, changes.crlf);
+    const dumpers::InsertedDump inserted = dumpers::insert_dump(input, layout, text, changes.crlf);
+    // An edit that is its original read in a code page is taken for an editor's re-encoding.
+    if (inserted.reencoding) {
+        FUZZ_CHECK(text != original_text && inserted.reencoding->strings == 1 && !inserted.placement.fault);
+        return 0;
+    }
+    const dumpers::Placement& placement = inserted.placement;
     if (text != original_text && placement.fault) return 0;
     FUZZ_CHECK(!placement.fault);
     recording::MemoryFile file;
