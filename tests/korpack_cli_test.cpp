@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // --check reports what each run then does, with its status, and writes nothing: an
-// untouched folder; a file in place, one moved and one refused; outputs the run refuses.
+// untouched folder; a file in place, one moved and one refused; outputs the run refuses,
+// each with the run's own message.
 TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
     const std::string namesake_note =
         "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the file "
@@ -197,8 +198,12 @@ TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
     EXPECT_EQ(run.err, namesake_note + "korpack: \"" + support::joined("game/Table 1/new") +
                            "\": no entry of the archive has this name; not added\n");
 
+    // Names the rename itself refuses: a name longer than a folder allows (the staged file's
+    // own name is cut to fit), a last part that is no name, a path that names a folder.
     ASSERT_TRUE(support::make_dir(dir_ / "folder.dat"));
-    for (const std::string output : {"game.dat", "game/Table 1/title", "missing/x.dat", "folder.dat"}) {
+    for (const std::string& output :
+         std::vector<std::string>{"game.dat", "game/Table 1/title", "missing/x.dat", "folder.dat",
+                                  std::string(300, 'n') + ".dat", ".", "game/..", "folder.dat/"}) {
         SCOPED_TRACE(output);
         run = support::check_then_run(KORPACK, {"game.dat", output}, dir_.path());
         EXPECT_EQ(run.status, 2);
