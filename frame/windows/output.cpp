@@ -323,6 +323,22 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
     return windows::file_input(std::move(file), attributes, identity);
 }
 
+// What the rename of a staged file to the absolute `path` gives for the path itself: a
+// name longer than its volume allows (the staged file's own name was cut to fit, so only
+// the rename fails) is refused as a name Windows cannot hold (ERROR_INVALID_NAME; Wine
+// says ERROR_FILE_NOT_FOUND, which means the same to a user). "." and "..", and a path
+// that ends in "\", were made a folder's path by system_path: replace_refusal's.
+int rename_path_error(const std::wstring& path) {
+    const std::size_t name_at = path.find_last_of(L'\\') + 1;
+    wchar_t volume[MAX_PATH + 1] = {};
+    DWORD longest = 0;
+    if (!::GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1) ||
+        !::GetVolumeInformationW(volume, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)) {
+        return 0;
+    }
+    return path.size() - name_at > longest ? windows::error_from_code(ERROR_INVALID_NAME) : 0;
+}
+
 // The file gets the permissions any new file of the folder gets, whatever it is made as, not
 // the input's read-only attribute: a game file copied from a disc is read-only, and its
 // rebuilt copy must stay one that the next run, or the user's own move over the input, can
@@ -378,6 +394,7 @@ StagedFileCheck check_staged_file(const std::string& path, const Input& input, s
     }
     kept.push_back(input.identity());
     check.commit_error = replace_refusal(wide, kept, true);
+    if (!check.commit_error) check.commit_error = rename_path_error(wide);
     return check;
 }
 
