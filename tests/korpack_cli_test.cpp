@@ -203,7 +203,7 @@ TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
     ASSERT_TRUE(support::make_dir(dir_ / "folder.dat"));
     for (const std::string& output :
          std::vector<std::string>{"game.dat", "game/Table 1/title", "missing/x.dat", "folder.dat",
-                                  std::string(300, 'n') + ".dat", ".", "game/..", "folder.dat/"}) {
+                                  std::string(300, 'n') + ".dat", ".", "game/..", "folder.dat/", ""}) {
         SCOPED_TRACE(output);
         run = support::check_then_run(KORPACK, {"game.dat", output}, dir_.path());
         EXPECT_EQ(run.status, 2);

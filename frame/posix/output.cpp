@@ -225,7 +225,8 @@ bool is_mount_point(const std::string& path) {
 }
 
 // What the rename of a staged file to `path` gives for the path itself, found as Linux
-// finds it: a last part that is no name ("." or "..", or none: "/") is EBUSY; a name
+// finds it: an empty path names nothing (ENOENT); a last part that is no name ("." or
+// "..", or none: "/") is EBUSY; a name
 // longer than its folder allows is ENAMETOOLONG (the staged name was cut to fit, so only
 // the rename fails); a path that ends in "/" names a folder, which a file cannot become
 // (ENOTDIR), unless a file system is mounted there: the staged file was made in it, and
@@ -236,7 +237,8 @@ int rename_path_error(const std::string& path) {
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     const std::string folder = folder_of(trimmed);
     const std::string name = trimmed.substr(folder.size());
-    if (name.empty() || name == "/" || name == "." || name == "..") return EBUSY;
+    if (path.empty()) return ENOENT;
+    if (name.empty() || name == "." || name == "..") return EBUSY;
     const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     if (longest > 0 && name.size() > static_cast<std::size_t>(longest)) return ENAMETOOLONG;
     if (trimmed.size() < path.size()) return is_mount_point(trimmed) ? EXDEV : ENOTDIR;
