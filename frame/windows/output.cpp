@@ -324,10 +324,11 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
 }
 
 // What the rename of a staged file to the absolute `path` gives for the path itself: an
-// empty path (which system_path leaves empty) names nothing; a name longer than its volume allows (the staged file's
-// own name was cut to fit, so only the rename fails) is refused as a name Windows cannot hold (ERROR_INVALID_NAME; Wine
-// says ERROR_FILE_NOT_FOUND, which means the same to a user). "." and "..", and a path
-// that ends in "\", were made a folder's path by system_path: replace_refusal's.
+// empty path (which system_path leaves empty) names nothing; a name longer than its volume
+// allows (the staged file's own name was cut to fit, so only the rename fails) is refused
+// as a name Windows cannot hold (ERROR_INVALID_NAME; Wine says ERROR_FILE_NOT_FOUND, which
+// reads the same). "." and "..", and a path that ends in "\", were made a folder's path by
+// system_path: replace_refusal's.
 int rename_path_error(const std::wstring& path) {
     if (path.empty()) return windows::error_from_code(ERROR_PATH_NOT_FOUND);
     const std::size_t name_at = path.find_last_of(L'\\') + 1;
