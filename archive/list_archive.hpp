@@ -16,7 +16,8 @@ namespace archive {
 // a folder, and the record (the table's place in the directory, from 1) tells them apart.
 // A table record or an entry that cannot be read gets no line: it is reported as
 // extraction reports it. Tables that name more entries than the archive has room for
-// (most_entries) are turned away with status 2 and no line.
+// (most_entries) are turned away with status 2 and no line. The walk is made twice, the
+// names first (frame::Listing), and stops once standard output cannot be written.
 void list_archive(const frame::Input& input, const std::string& input_name, frame::Diagnostics& diagnostics);
 
 }  // namespace archive

@@ -6,10 +6,10 @@
 namespace frame {
 namespace {
 
-int standard_output_error = 0;
+int first_output_error = 0;
 
 void note_failure(std::FILE* stream) {
-    if (stream == stdout && standard_output_error == 0) standard_output_error = stream_write_error();
+    if (stream == stdout && first_output_error == 0) first_output_error = stream_write_error();
 }
 
 }  // namespace
@@ -22,8 +22,10 @@ void print(std::FILE* stream, std::string_view text) {
 int flush_standard_output() {
     clear_stream_error();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) note_failure(stdout);
-    return standard_output_error;
+    return first_output_error;
 }
+
+int standard_output_error() { return first_output_error; }
 
 bool keeps_window_open(const RunEnd& end) {
     if (!end.own_console || !end.input_is_console) return false;

@@ -13,6 +13,10 @@ namespace frame {
 // process_setup.hpp's write_text).
 void print(std::FILE* stream, std::string_view text);
 
+// The error of the first write to standard output that failed so far, or 0, without a
+// flush: what is still held in its buffer has not been tried.
+int standard_output_error();
+
 // Flushes standard output; returns 0, or the error of the first write to it that failed
 // so far.
 int flush_standard_output();

@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "diagnostics.hpp"
@@ -28,32 +30,44 @@ namespace frame {
 // `name` as the listing shows it (above).
 std::string listed_name(std::string_view name);
 
+// Made in two passes over the same walk, so that it holds the names, never the lines: the
+// first names every entry, so that the last of each name is known; the second writes each
+// line as its entry comes.
 class Listing {
 public:
     // `place_header`: the header of the format's own columns, each followed by a tab.
     Listing(const Input& input, Diagnostics& diagnostics, std::string place_header);
 
-    // An entry in walk order. `place`: its own columns, each followed by a tab; `folder`:
-    // the output folder it is written to (one name replaces another only within one);
-    // `called`: how the action of an earlier namesake names this entry.
-    void entry(std::string place, std::string folder, std::string name, std::uint64_t offset, std::uint64_t sectors,
-               std::string called);
-    // A fault of the walk's, reported as extraction reports it, in walk order.
-    void warn(Report report);
-    // Decides every action and writes the header, the lines and the faults.
-    void finish();
+    // The first pass: an entry in walk order. `folder`: the output folder it is written to
+    // (one name replaces another only within one); `called`: how the action of an earlier
+    // namesake names this entry.
+    void name(const std::string& folder, std::string_view name, const std::string& called);
+    // Ends the first pass, and writes the header.
+    void start_lines();
+    // The second pass: the same entry, with `place`, its own columns, each followed by a
+    // tab; writes its line. Returns false once standard output cannot be written (a pipe
+    // whose reader has gone): the walk may stop there.
+    bool entry(const std::string& place, const std::string& folder, std::string_view name, std::uint64_t offset,
+               std::uint64_t sectors);
+    // A fault of the walk's, reported as extraction reports it: given in the second pass
+    // only, in walk order.
+    void warn(const Report& report);
 
 private:
-    struct Entry {
-        std::string place, folder, name, called;
-        std::uint64_t offset, sectors;
-    };
+    // How the later entry that replaces entry `number` is called, or null when none does.
+    const std::string* replaced_by(std::uint64_t number, const std::string& folder, std::string_view name) const;
+
     const Input& input_;
     Diagnostics& diagnostics_;
     std::string place_header_;
-    std::vector<Entry> entries_;
-    // Each fault with the number of entries listed before it.
-    std::vector<std::pair<std::size_t, Report>> faults_;
+    std::uint64_t named_ = 0, listed_ = 0;  // entries met in each pass
+    // For each folder and name that may be written, the number of its last entry.
+    std::map<std::string, std::uint64_t> last_of_name_;
+    // How each last entry that replaces an earlier one is called, by its number.
+    std::unordered_map<std::uint64_t, std::string> replacers_;
+    // Whether each entry, by its number, shares its name with another: the others' lines
+    // need not look their names up again.
+    std::vector<bool> has_namesake_;
 };
 
 }  // namespace frame

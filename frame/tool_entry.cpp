@@ -2,6 +2,8 @@
 #include "tool_entry.hpp"
 
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "console.hpp"
@@ -18,22 +20,66 @@ struct CommandLine {
     Action action = Action::run;
     Request request;
     Arguments ignored;
-    std::string refusal;  // why the command line cannot be run, for Action::refuse
+    // For Action::refuse: the argument that cannot be run, and why.
+    std::string refused, refusal;
+};
+
+// The options a tool may have: each sets one field of the request, a switch or the value
+// that follows it (as the next argument, or after "=").
+struct OptionEntry {
+    Option option;
+    const char* name;
+    bool Request::*is_set;                       // a switch
+    std::optional<std::string> Request::*value;  // or an option with a value,
+    const char* value_is;                        // which is this
+};
+
+constexpr OptionEntry option_entries[] = {
+    {option_list, "--list", &Request::list, nullptr, nullptr},
+    {option_check, "--check", &Request::check, nullptr, nullptr},
+    {option_foreign_folder, "--foreign-folder", &Request::foreign_folder, nullptr, nullptr},
+    {option_table, "--table", nullptr, &Request::table_path, "the path of a table file"},
 };
 
 bool is_help(const std::string& argument) {
     return argument == "--help" || argument == "-h" || is_system_help_option(argument);
 }
 
-// Options are looked for up to a "--"; the value of --table is the argument after it, or
-// what follows "--table=".
+// The option of `tool` that `argument` names ("--table=x" names --table), or null.
+const OptionEntry* option_named(Tool tool, const std::string& argument) {
+    for (const OptionEntry& entry : option_entries) {
+        if (!(tool_options(tool) & entry.option)) continue;
+        const std::size_t length = std::char_traits<char>::length(entry.name);
+        if (argument.compare(0, length, entry.name) != 0) continue;
+        if (argument.size() == length || (entry.value && argument[length] == '=')) return &entry;
+    }
+    return nullptr;
+}
+
+// Why `argument`, which starts with "-", is none of `tool`'s options.
+std::string unknown_option(Tool tool, const std::string& argument) {
+    const std::string after = " goes after \"--\"";
+    if (argument == "-") return std::string(tool_name(tool)) + " reads no standard input; a file named \"-\"" + after;
+    return std::string("not an option of ") + tool_name(tool) +
+           "; --help lists them, and a file whose name starts with \"-\"" + after;
+}
+
+// Options are looked for up to a "--"; any other argument that starts with "-" before it
+// is refused, so that a mistyped option never becomes a path to read or to write over. A
+// lone "-" is one too: no tool reads standard input. Help and version are answered even
+// beside an argument refused.
 CommandLine parse(Tool tool, const Arguments& arguments) {
-    const unsigned options = tool_options(tool);
     CommandLine line;
     Arguments paths;
     bool options_end = false;
+    const auto refuse = [&line](const std::string& argument, std::string why) {
+        if (!line.refusal.empty()) return;
+        line.refused = argument;
+        line.refusal = std::move(why);
+    };
     for (std::size_t at = 1; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
+        const OptionEntry* option = nullptr;
         if (options_end) {
             paths.push_back(argument);
         } else if (argument == "--") {
@@ -42,33 +88,35 @@ CommandLine parse(Tool tool, const Arguments& arguments) {
             if (line.action == Action::run) line.action = Action::help;
         } else if (argument == "--version") {
             if (line.action == Action::run) line.action = Action::version;
-        } else if ((options & option_list) && argument == "--list") {
-            line.request.list = true;
-        } else if ((options & option_check) && argument == "--check") {
-            line.request.check = true;
-        } else if ((options & option_foreign_folder) && argument == "--foreign-folder") {
-            line.request.foreign_folder = true;
-        } else if ((options & option_table) && argument.rfind("--table=", 0) == 0) {
-            line.request.table_path = argument.substr(8);
-        } else if ((options & option_table) && argument == "--table") {
-            if (at + 1 == arguments.size()) {
-                line.action = Action::refuse;
-                line.refusal = "--table needs the path of a table file after it";
-                return line;
-            }
-            line.request.table_path = arguments[++at];
-        } else {
+        } else if (argument.empty() || argument[0] != '-') {
             paths.push_back(argument);
+        } else if ((option = option_named(tool, argument)) == nullptr) {
+            refuse(argument, unknown_option(tool, argument));
+        } else if (option->is_set) {
+            line.request.*option->is_set = true;
+        } else {
+            const std::size_t length = std::char_traits<char>::length(option->name);
+            const bool joined = argument.size() > length;
+            std::string value = joined ? argument.substr(length + 1) : at + 1 < arguments.size() ? arguments[++at] : "";
+            if (value.empty()) {
+                refuse(option->name, std::string("needs ") + option->value_is + " after it");
+            } else {
+                line.request.*option->value = std::move(value);
+            }
         }
     }
     if (line.action != Action::run) return line;
+    if (!line.refusal.empty()) {
+        line.action = Action::refuse;
+        return line;
+    }
     if (paths.empty()) {
         line.action = Action::banner;
         return line;
     }
     std::size_t used = 1;
     line.request.input_path = paths[0];
-    if ((options & option_output) && paths.size() > 1) {
+    if ((tool_options(tool) & option_output) && paths.size() > 1) {
         line.request.output_path = paths[1];
         used = 2;
     }
@@ -104,7 +152,7 @@ int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
             print_version(tool);
             break;
         case Action::refuse:
-            status = diagnostics.fail("command line", line.refusal);
+            status = diagnostics.fail(quoted(line.refused), line.refusal);
             break;
         case Action::run:
             report_ignored(tool, line.ignored, diagnostics);

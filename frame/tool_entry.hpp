@@ -13,8 +13,9 @@ using ToolWork = int (*)(const Request& request, Diagnostics& diagnostics);
 
 // Without an input, prints the banner and touches no file; "--help" (also "-h", and "/?" on
 // Windows) and "--version" print what they say. The tool's own options (tool_options) are
-// taken wherever they stand before a "--"; everything else is a path: the input, then (for
-// the tools that write one file) the output path. Further paths are ignored, and the run
+// taken wherever they stand before a "--"; any other argument there that starts with "-"
+// is refused with status 2 before anything is read; everything else is a path: the input,
+// then (for the tools that write one file) the output path. Further paths are ignored, and the run
 // says so. A run with --check ends its standard output with "nothing written (--check)".
 // A failed write to standard output is reported once, at the end, with status 1;
 // memory that runs out ends the run with a message and status 2. A window of the tool's

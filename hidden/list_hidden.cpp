@@ -7,12 +7,12 @@ namespace hidden {
 
 void list_hidden_table(const HiddenTable& table, const frame::Input& input, frame::Diagnostics& diagnostics) {
     frame::Listing listing(input, diagnostics, "entry\t");
+    // Every file goes into the one folder ISO.
+    for (const HiddenEntry& entry : table) listing.name("", entry.name, "entry " + std::to_string(entry.number));
+    listing.start_lines();
     for (const HiddenEntry& entry : table) {
-        const std::string number = std::to_string(entry.number);
-        // Every file goes into the one folder ISO.
-        listing.entry(number + "\t", "", entry.name, entry.data_at, entry.sectors, "entry " + number);
+        if (!listing.entry(std::to_string(entry.number) + "\t", "", entry.name, entry.data_at, entry.sectors)) break;
     }
-    listing.finish();
 }
 
 }  // namespace hidden

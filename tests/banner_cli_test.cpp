@@ -1,7 +1,9 @@
 // Every tool started without an argument prints its banner, touches nothing, ends with 0;
-// --help and --version print what they say.
+// --help and --version print what they say; an argument that looks like an option and is
+// none of the tool's is refused.
 #include <gtest/gtest.h>
 
+#include "fixtures.hpp"
 #include "process.hpp"
 
 namespace {
@@ -62,6 +64,98 @@ TEST_P(BannerCli, FurtherPathsAreNamedAndIgnored) {
                            (takes_output ? "one input (and an output path)" : "one input") + " at a time\n" + c.name +
                            ": \"--a\": No such file or directory\n");
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
+}
+
+// A folder with an input for every tool, each as the tools left it and then edited, so that
+// a run of any tool (an extraction, a dump, a rebuild) would change something in it.
+void make_inputs(const support::TempDir& dir) {
+    const std::vector<fixtures::Block> script = {{"Hello", "bye"}, {}, {"Line one"}};
+    const std::string dump = fixtures::dump_of({{"Hallo", "bye"}, {}, {"Line one"}});
+    ASSERT_TRUE(fixtures::write_file(dir / "game.dat", fixtures::make_dat({{1, 1, {{"a", 1, 1, "data"}}}})));
+    ASSERT_TRUE(fixtures::write_file(dir / "event.bin", fixtures::make_bin(script)));
+    ASSERT_TRUE(fixtures::write_file(dir / "event.txt", dump));
+    ASSERT_TRUE(fixtures::write_file(dir / "talk.ctd", fixtures::make_ctd(script)));
+    ASSERT_TRUE(fixtures::write_file(dir / "talk.txt", dump));
+    ASSERT_TRUE(
+        fixtures::write_sparse_file(dir / "disc.iso", fixtures::image_patches(fixtures::numbered_hidden_files())));
+    ASSERT_EQ(support::run_program(KORBEX, {"game.dat"}, {dir.path()}).status, 0);
+    ASSERT_EQ(support::run_program(VIMLORN, {"disc.iso"}, {dir.path()}).status, 0);
+    ASSERT_TRUE(fixtures::write_file(dir / "game/Table 1/a", "edited"));
+    ASSERT_TRUE(fixtures::write_file(dir / "ISO/FILE000.BIN", "edited"));
+}
+
+// What each tool is given in the table below: its input, and its output path if it takes one.
+struct OptionCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> paths;
+    const char* foreign;  // an option of another tool
+};
+
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
+class UnknownOptionCli : public testing::TestWithParam<OptionCase> {};
+
+// Refused in every place, before the input, after it and after the output path, with status
+// 2 and nothing read or written: a mistyped option, a short one, another tool's option, a
+// lone "-" (no tool reads standard input) and an option given a value it does not take.
+TEST_P(UnknownOptionCli, IsRefusedWhereverItStands) {
+    const OptionCase& c = GetParam();
+    support::TempDir dir;
+    make_inputs(dir);
+    const std::map<std::string, std::string> before = support::read_tree(dir.path());
+    const std::string tool = c.name;
+    const std::string unknown = "; --help lists them, and a file whose name starts with \"-\" goes after \"--\"\n";
+    const std::pair<std::string, std::string> refusals[] = {
+        {"--lsit", tool + ": \"--lsit\": not an option of " + tool + unknown},
+        {"-n", tool + ": \"-n\": not an option of " + tool + unknown},
+        {c.foreign, tool + ": \"" + c.foreign + "\": not an option of " + tool + unknown},
+        {"--check=yes", tool + ": \"--check=yes\": not an option of " + tool + unknown},
+        {"-", tool + ": \"-\": " + tool + " reads no standard input; a file named \"-\" goes after \"--\"\n"},
+    };
+    for (const auto& [option, err] : refusals) {
+        for (std::size_t at = 0; at <= c.paths.size(); ++at) {
+            std::vector<std::string> arguments = c.paths;
+            arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(at), option);
+            SCOPED_TRACE(option + " at " + std::to_string(at));
+            const support::Run run = support::run_program(c.program, arguments, {dir.path()});
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, err);
+            EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), before));
+        }
+    }
+    // After "--", a name that starts with "-" is a path like any other.
+    if (c.paths.size() == 2) {
+        const support::Run run = support::run_program(c.program, {c.paths[0], "--", "-out"}, {dir.path()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(support::read_tree(dir.path()).count("-out"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, UnknownOptionCli,
+                         testing::Values(OptionCase{"korbex", KORBEX, {"game.dat"}, "--table"},
+                                         OptionCase{"bindump", BINDUMP, {"event.bin"}, "--list"},
+                                         OptionCase{"ctddump", CTDDUMP, {"talk.ctd"}, "--check"},
+                                         OptionCase{"vimlorn", VIMLORN, {"disc.iso"}, "--check"},
+                                         OptionCase{"korpack", KORPACK, {"game.dat", "out.dat"}, "--list"},
+                                         OptionCase{"bininsert", BININSERT, {"event.bin", "out.bin"}, "--list"},
+                                         OptionCase{"ctdinsert", CTDINSERT, {"talk.ctd", "out.ctd"}, "--list"},
+                                         OptionCase{"vimpack", VIMPACK, {"disc.iso", "out.iso"}, "--table"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// An option's value may not be missing or empty: "--table" last, and "--table=".
+TEST(OptionValueCli, AMissingValueIsRefused) {
+    support::TempDir dir;
+    make_inputs(dir);
+    const std::map<std::string, std::string> before = support::read_tree(dir.path());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"event.bin", "--table"}, std::vector<std::string>{"--table=", "event.bin"}}) {
+        const support::Run run = support::run_program(BINDUMP, arguments, {dir.path()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "bindump: \"--table\": needs the path of a table file after it\n");
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), before));
+    }
 }
 
 // "/?" asks for help on Windows, as its own programs take it; elsewhere it is a path like

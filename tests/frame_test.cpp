@@ -14,6 +14,7 @@
 #include "fixtures.hpp"
 #include "output.hpp"
 #include "process.hpp"
+#include "process_setup.hpp"
 #include "recording.hpp"
 #include "string_reading.hpp"
 #include "tool_entry.hpp"
@@ -496,6 +497,11 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
 TEST(ToolEntryTest, MemoryRunningOutIsReported) {
     char name[] = "korpack", input[] = "x.dat";
     char* argv[] = {name, input, nullptr};
+    // On Windows the entry reads the process's own command line, which holds the test
+    // runner's options: the entry refuses those before any work.
+    if (frame::program_arguments(2, argv) != std::vector<std::string>{name, input}) {
+        GTEST_SKIP() << "the entry reads this process's own command line, not the arguments given";
+    }
     testing::internal::CaptureStderr();
     const int status = frame::run_tool(
         frame::Tool::korpack, 2, argv,

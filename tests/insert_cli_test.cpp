@@ -299,7 +299,8 @@ TEST_P(InsertPaths, NeverReplacesWhatItReads) {
 
 // --check reports what each run then does, with its status, and writes nothing: an
 // unchanged dump; a string in place and two moved that share one copy; a dump refused;
-// outputs the run refuses (the dump, a folder).
+// outputs the run refuses (the dump, a folder, names the rename refuses), each with the
+// run's own message.
 TEST_P(InsertPaths, CheckReportsTheRunAndWritesNothing) {
     const Inserter& tool = GetParam();
     support::TempDir dir;
@@ -327,7 +328,8 @@ TEST_P(InsertPaths, CheckReportsTheRunAndWritesNothing) {
 
     ASSERT_TRUE(fixtures::write_file(dir / "event.txt", fixtures::dump_of(script)));
     ASSERT_TRUE(support::make_dir(dir / "folder.out"));
-    for (const std::string output : {"event.txt", "folder.out"}) {
+    for (const std::string& output :
+         std::vector<std::string>{"event.txt", "folder.out", std::string(300, 'n') + ".out", "..", "folder.out/"}) {
         SCOPED_TRACE(output);
         run = support::check_then_run(tool.program, {input, output}, dir.path());
         EXPECT_EQ(run.status, 2);

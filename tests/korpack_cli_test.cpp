@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // --check reports what each run then does, with its status, and writes nothing: an
-// untouched folder; a file in place, one moved and one refused; outputs the run refuses.
+// untouched folder; a file in place, one moved and one refused; outputs the run refuses,
+// each with the run's own message.
 TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
     const std::string namesake_note =
         "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the file "
@@ -226,12 +227,61 @@ TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
     EXPECT_EQ(run.err, namesake_note + "korpack: \"" + support::joined("game/Table 1/new") +
                            "\": no entry of the archive has this name; not added\n");
 
+    // Names the rename itself refuses: a name longer than a folder allows (the staged file's
+    // own name is cut to fit), a last part that is no name, a path that names a folder.
     ASSERT_TRUE(support::make_dir(dir_ / "folder.dat"));
-    for (const std::string output : {"game.dat", "game/Table 1/title", "missing/x.dat", "folder.dat"}) {
+    for (const std::string& output :
+         std::vector<std::string>{"game.dat", "game/Table 1/title", "missing/x.dat", "folder.dat",
+                                  std::string(300, 'n') + ".dat", ".", "game/..", "folder.dat/", ""}) {
         SCOPED_TRACE(output);
         run = support::check_then_run(KORPACK, {"game.dat", output}, dir_.path());
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// Where a file system is mounted at the output's path, the rename refuses it, and --check
+// says so as the run does: a file bound over the output (EBUSY), and a path that ends in "/"
+// at a folder bound elsewhere, where the staged file is made inside that folder (EXDEV).
+// Each run has a mount namespace of its own, which ends with it.
+TEST_F(KorpackCli, CheckFindsAMountPointAsTheRunDoes) {
+    const std::string unshare = UNSHARE;
+    if (unshare.empty()) GTEST_SKIP() << "unshare is missing, or the programs are built for another system";
+    const std::vector<std::string> mounting = {"--mount", "--propagation", "private", "sh", "-c"};
+    const auto run_mounted = [&](const std::string& mount, std::vector<std::string> arguments) {
+        std::vector<std::string> command = mounting;
+        command.push_back("mount --bind " + mount + " && exec \"$0\" \"$@\"");
+        command.push_back(KORPACK);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return support::run_program(unshare, command, {dir_.path()});
+    };
+    ASSERT_TRUE(fixtures::write_file(dir_ / "other", "not the output"));
+    ASSERT_TRUE(fixtures::write_file(dir_ / "out.dat", "the output"));
+    ASSERT_TRUE(support::make_dir(dir_ / "bound"));
+    ASSERT_TRUE(support::make_dir(dir_ / "place"));
+    std::vector<std::string> probe = mounting;
+    probe.push_back("mount --bind other out.dat");
+    if (support::run_program(unshare, probe, {dir_.path()}).status != 0) {
+        GTEST_SKIP() << "this process may not mount in a namespace of its own (that needs CAP_SYS_ADMIN)";
+    }
+    const struct {
+        std::string mount, output, error;
+    } cases[] = {
+        {"other out.dat", "out.dat", "Device or resource busy"},
+        {"bound place", "place/", "Invalid cross-device link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::map<std::string, std::string> before = support::read_tree(dir_.path());
+        const support::Run check = run_mounted(c.mount, {"--check", "game.dat", c.output});
+        const support::Run run = run_mounted(c.mount, {"game.dat", c.output});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(run.err.find("korpack: \"" + c.output)),
+                  "korpack: \"" + c.output + "\": cannot write: " + c.error + "\n");
+        EXPECT_EQ(check.status, run.status);
+        EXPECT_EQ(check.err, run.err);
+        EXPECT_EQ(check.out, run.out + support::nothing_written);
+        EXPECT_TRUE(support::same_tree(support::read_tree(dir_.path()), before));
     }
 }
 

@@ -236,4 +236,44 @@ TEST(ListingCli, VimlornReportsAShortImageAsExtractionDoes) {
     EXPECT_EQ(support::list_tree(dir.path()), std::vector<std::string>{"g.iso"});
 }
 
+// A listing stops where standard output can no longer be written (a pipe whose reader has
+// gone, as `| head` leaves it): what comes after is not read, so the fault of the last
+// table, which a whole run reports, is never met.
+TEST(ListingCli, AClosedPipeEndsTheListing) {
+    std::vector<fixtures::DatFile> files;
+    for (int i = 0; i < 3000; ++i) files.push_back({"file" + std::to_string(i), 1, 1, ""});
+    // Table 2's file table at sector 100 is cut within its first entry.
+    const std::string archive = fixtures::make_dat({{1, 1, files}, {2, 100, {{"b", 1, 1, ""}}}});
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "d.dat", archive.substr(0, 100 * 2048 + 10)));
+    const support::Run whole = support::run_program(KORBEX, {"--list", "d.dat"}, {dir.path()});
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(whole.err, "korbex: \"d.dat\": Table 2, entry 1: cut off by the end of the input, skipped\n");
+    support::RunOptions closed{dir.path()};
+    closed.stdout_closed = true;
+    const support::Run cut = support::run_program(KORBEX, {"--list", "d.dat"}, closed);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "korbex: standard output: cannot write: Broken pipe\n");
+    EXPECT_EQ(support::list_tree(dir.path()), std::vector<std::string>{"d.dat"});
+}
+
+// The listing holds the entries' names until it writes their lines, never the lines: its
+// peak memory grows by less than 200 bytes an entry, the 48 of the table read among them
+// (holding every line took about 350).
+TEST(ListingCli, PeakMemoryFollowsTheNamesNotTheLines) {
+    constexpr int entries = 100000;
+    std::vector<fixtures::DatFile> files;
+    for (int i = 0; i < entries; ++i) files.push_back({"file" + std::to_string(1000000 + i) + ".bin", 1, 1, ""});
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "small.dat", fixtures::make_dat({{1, 1, {{"f", 1, 1, ""}}}})));
+    ASSERT_TRUE(fixtures::write_file(dir / "big.dat", fixtures::make_dat({{1, 1, files}})));
+    const support::Run small = support::run_program(KORBEX, {"--list", "small.dat"}, {dir.path()});
+    const support::Run big = support::run_program(KORBEX, {"--list", "big.dat"}, {dir.path()});
+    EXPECT_EQ(big.status, 0) << big.err;
+    EXPECT_EQ(std::count(big.out.begin(), big.out.end(), '\n'), entries + 1);
+    SKIP_UNLESS_SUPPORTED(peak_memory);
+    if (small.max_rss_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
+    EXPECT_LE(big.max_rss_kib - small.max_rss_kib, entries * 200 / 1024);
+}
+
 }  // namespace

@@ -193,6 +193,60 @@ mode_t new_file_permissions() {
     return 0666 & ~mask;
 }
 
+// The folder part of `path`, up to and with its last "/"; empty for a name alone.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The template of the staged file's name: ".<name>.XXXXXX" in the folder of `path`, the
+// name cut where the staged name would pass the longest a name may be.
+std::string staged_name(const std::string& path) {
+    const std::string folder = folder_of(path);
+    constexpr std::size_t longest_name = 255, added = 8;  // "." before, ".XXXXXX" after
+    return folder + "." + path.substr(folder.size(), longest_name - added) + ".XXXXXX";
+}
+
+// Whether `path` is where a file system is mounted (or a file bound over another).
+bool is_mount_point(const std::string& path) {
+#if defined(STATX_ATTR_MOUNT_ROOT)
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &status) == 0 &&
+        (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
+        return status.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+    }
+#endif
+    // Without the system's word, a mount of another file system shows as another device.
+    struct stat here {
+    }, folder{};
+    const std::string above = folder_of(path);
+    return ::lstat(path.c_str(), &here) == 0 && ::stat(above.empty() ? "." : above.c_str(), &folder) == 0 &&
+           here.st_dev != folder.st_dev;
+}
+
+// What the rename of a staged file to `path` gives for the path itself, found as Linux
+// finds it: an empty path names nothing (ENOENT); a last part that is no name ("." or
+// "..", or none: "/") is EBUSY; a name
+// longer than its folder allows is ENAMETOOLONG (the staged name was cut to fit, so only
+// the rename fails); a path that ends in "/" names a folder, which a file cannot become
+// (ENOTDIR), unless a file system is mounted there: the staged file was made in it, and
+// cannot leave it (EXDEV); a file where a file system is mounted is EBUSY. A folder at the path (EISDIR)
+// and the files that must stay are the caller's.
+int rename_path_error(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::string folder = folder_of(trimmed);
+    const std::string name = trimmed.substr(folder.size());
+    if (path.empty()) return ENOENT;
+    if (name.empty() || name == "." || name == "..") return EBUSY;
+    const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (longest > 0 && name.size() > static_cast<std::size_t>(longest)) return ENAMETOOLONG;
+    if (trimmed.size() < path.size()) return is_mount_point(trimmed) ? EXDEV : ENOTDIR;
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) && is_mount_point(path)) return EBUSY;
+    return 0;
+}
+
 // Written as ".<name>.XXXXXX" in the folder of its path (the name cut to fit), then renamed.
 class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
@@ -310,12 +364,7 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
 
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,
                                                        std::vector<FileIdentity> kept, Staged made) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    // The output's name, cut where the staged name would pass the longest a name may be.
-    const std::string name = path.substr(folder.size());
-    constexpr std::size_t longest_name = 255, added = 8;  // "." before, ".XXXXXX" after
-    std::string temporary = folder + "." + name.substr(0, longest_name - added) + ".XXXXXX";
+    std::string temporary = staged_name(path);
     Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!file) return failure(errno);
     // mkostemp makes the file private. Where the file system keeps no modes the change
@@ -328,11 +377,17 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
 
 StagedFileCheck check_staged_file(const std::string& path, const Input& input, std::vector<FileIdentity> kept) {
     StagedFileCheck check;
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    // mkostemp needs to search the folder and add a name to it.
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const std::string folder = folder_of(path);
+    const std::string temporary = staged_name(path);
+    // mkostemp needs to search the folder and add a name to it, one that fits the folder.
+    const char* searched = folder.empty() ? "." : folder.c_str();
+    const long longest = ::pathconf(searched, _PC_NAME_MAX);
+    if (::faccessat(AT_FDCWD, searched, W_OK | X_OK, AT_EACCESS) != 0) {
         check.create_error = errno;
+        return check;
+    }
+    if (longest > 0 && temporary.size() - folder.size() > static_cast<std::size_t>(longest)) {
+        check.create_error = ENAMETOOLONG;
         return check;
     }
     kept.push_back(input.identity());
@@ -340,6 +395,8 @@ StagedFileCheck check_staged_file(const std::string& path, const Input& input, s
     if ((::stat(path.c_str(), &existing) == 0 && is_kept(kept, existing)) ||
         (::lstat(path.c_str(), &existing) == 0 && is_kept(kept, existing))) {
         check.commit_error = error_output_is_input;
+    } else if (const int error = rename_path_error(path)) {
+        check.commit_error = error;
     } else if (::lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
         check.commit_error = EISDIR;  // what rename gives for a file over a folder
     }

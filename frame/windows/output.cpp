@@ -323,6 +323,24 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
     return windows::file_input(std::move(file), attributes, identity);
 }
 
+// What the rename of a staged file to the absolute `path` gives for the path itself: an
+// empty path (which system_path leaves empty) names nothing; a name longer than its volume
+// allows (the staged file's own name was cut to fit, so only the rename fails) is refused
+// as a name Windows cannot hold (ERROR_INVALID_NAME; Wine says ERROR_FILE_NOT_FOUND, which
+// reads the same). "." and "..", and a path that ends in "\", were made a folder's path by
+// system_path: replace_refusal's.
+int rename_path_error(const std::wstring& path) {
+    if (path.empty()) return windows::error_from_code(ERROR_PATH_NOT_FOUND);
+    const std::size_t name_at = path.find_last_of(L'\\') + 1;
+    wchar_t volume[MAX_PATH + 1] = {};
+    DWORD longest = 0;
+    if (!::GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1) ||
+        !::GetVolumeInformationW(volume, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0)) {
+        return 0;
+    }
+    return path.size() - name_at > longest ? windows::error_from_code(ERROR_INVALID_NAME) : 0;
+}
+
 // The file gets the permissions any new file of the folder gets, whatever it is made as, not
 // the input's read-only attribute: a game file copied from a disc is read-only, and its
 // rebuilt copy must stay one that the next run, or the user's own move over the input, can
@@ -367,7 +385,8 @@ StagedFileCheck check_staged_file(const std::string& path, const Input& input, s
     }
     const std::wstring& wide = *wide_output;
     const std::wstring folder = wide.substr(0, wide.find_last_of(L'\\') + 1);
-    const DWORD folder_attributes = ::GetFileAttributesW(folder.c_str());
+    // An empty path has its staged file made in the working directory: only its rename fails.
+    const DWORD folder_attributes = wide.empty() ? FILE_ATTRIBUTE_DIRECTORY : ::GetFileAttributesW(folder.c_str());
     if (folder_attributes == INVALID_FILE_ATTRIBUTES) {
         check.create_error = windows::last_error();
         return check;
@@ -378,6 +397,7 @@ StagedFileCheck check_staged_file(const std::string& path, const Input& input, s
     }
     kept.push_back(input.identity());
     check.commit_error = replace_refusal(wide, kept, true);
+    if (!check.commit_error) check.commit_error = rename_path_error(wide);
     return check;
 }
 
