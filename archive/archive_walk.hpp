@@ -12,6 +12,7 @@
 #include <string>
 
 #include "byte_reader.hpp"
+#include "input.hpp"
 
 namespace archive {
 
@@ -56,6 +57,9 @@ public:
 // at its terminating entry or at the first entry whose first byte cannot be read.
 // Positions are computed in 64 bits, so archives of 2 GiB or more work.
 void walk_archive(frame::ByteReader& reader, ArchiveVisitor& visitor);
+
+// What korbex and korpack take, named where a folder is given instead.
+constexpr frame::InputKind archive_input{"the archive", ".dat"};
 
 // The most entries a walk of an archive of `size` bytes meets that have bytes of their own:
 // as many as it holds 48-byte entries. More means table records share their file tables, so

@@ -77,7 +77,7 @@ void extract_archive(const frame::Input& input, const std::string& input_name, f
 
 int run_korbex(const frame::Request& request, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
     if (!input) return diagnostics.status();
     // The listing reads the input alone: it names no output.
     if (request.list) {

@@ -49,7 +49,7 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
 int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::optional<std::string>& output_path = request.output_path;
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> root = frame::run_top_folder(input_path, diagnostics);
     if (!root) return diagnostics.status();

@@ -78,7 +78,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     frame::Result<std::unique_ptr<frame::Input>> opened = frame::open_input(input_path);
     if (!opened) {
         return diagnostics.fail(frame::quoted(input_path),
-                                frame::error_text(opened.error()) +
+                                frame::input_refusal(input_path, opened.error(), {"the script", format.extension}) +
                                     (dump_given ? " (the script of the dump " + frame::quoted(request.input_path) +
                                                       ", looked for beside it)"
                                                 : ""));

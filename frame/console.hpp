@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics.hpp"
+
 namespace frame {
 
 // Writes `text` to `stream` as it is (to a console on Windows, as the same characters:
@@ -38,14 +40,6 @@ struct RunEnd {
 // console the user opened, other programs share it and it stays open anyway; with
 // standard input redirected nobody could press Enter.
 bool keeps_window_open(const RunEnd& end);
-
-// What a run reported on standard error, told again in one line before the window waits:
-// after a long run the messages that made it wait have scrolled far up.
-struct Reported {
-    int notes = 0, warnings = 0, errors = 0;
-    std::string first;        // the first message, without "tool: "
-    std::string turned_away;  // the line that turned the input away, if one did
-};
 
 // That line, without its line end: "korbex: 1 note, 2 warnings; the first: <message>", or
 // the turn-away line as it was printed; empty when there is nothing to tell.

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "console.hpp"
 #include "errors.hpp"
 
 namespace frame {
@@ -15,6 +14,14 @@ enum ExitStatus : int {
     exit_ok = 0,          // everything was written (or the input was turned away)
     exit_incomplete = 1,  // the run finished, but something could not be written or read
     exit_failed = 2,      // nothing could be done
+};
+
+// What a run reported on standard error, told again in one line before the window waits:
+// after a long run the messages that made it wait have scrolled far up.
+struct Reported {
+    int notes = 0, warnings = 0, errors = 0;
+    std::string first;        // the first message, without "tool: "
+    std::string turned_away;  // the line that turned the input away, if one did
 };
 
 class Diagnostics {

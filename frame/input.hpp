@@ -49,6 +49,13 @@ public:
     virtual std::uint64_t hole_from(std::uint64_t) const { return size(); }
 };
 
+// What a tool takes as its input, named where a folder is given instead: a user who drops
+// the folder korbex made onto korpack learns what to drop.
+struct InputKind {
+    const char* noun;       // "the archive"
+    const char* extension;  // ".dat"; empty where the name of such a file tells nothing
+};
+
 // A file opened for reading only: no tool writes to its input, so a read-only game file
 // (as copied from a disc) is processed like any other. Fails when the path cannot be
 // opened as a seekable file.

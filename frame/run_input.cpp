@@ -1,15 +1,28 @@
 // Opening a run's input, and its base name, with their failures reported.
 #include "run_input.hpp"
 
+#include <cerrno>
+
 #include "base_name.hpp"
 #include "file_name.hpp"
 
 namespace frame {
 
-std::unique_ptr<Input> open_run_input(const std::string& path, Diagnostics& diagnostics) {
+std::string input_refusal(const std::string& path, int error, const InputKind& kind) {
+    if (error != EISDIR) return error_text(error);
+    std::string folder = path;
+    while (folder.size() > 1 && is_path_separator(folder.back())) folder.pop_back();
+    const std::string beside = folder + kind.extension;
+    if (*kind.extension && open_input(beside))
+        return "is a folder; give " + std::string(kind.noun) + " " + quoted(beside);
+    return "is a folder; give " + std::string(kind.noun) + " itself" +
+           (*kind.extension ? std::string(" (a ") + kind.extension + " file)" : "");
+}
+
+std::unique_ptr<Input> open_run_input(const std::string& path, const InputKind& kind, Diagnostics& diagnostics) {
     Result<std::unique_ptr<Input>> input = open_input(path);
     if (!input) {
-        diagnostics.fail(quoted(path), error_text(input.error()));
+        diagnostics.fail(quoted(path), input_refusal(path, input.error(), kind));
         return nullptr;
     }
     return input.take();

@@ -11,8 +11,12 @@
 
 namespace frame {
 
+// Why the input at `path` cannot be opened (`error`), as a run says it: for a folder, what
+// to give instead (the file of the folder's name and `kind`'s extension when there is one).
+std::string input_refusal(const std::string& path, int error, const InputKind& kind);
+
 // The input at `path`; null once the failure is reported.
-std::unique_ptr<Input> open_run_input(const std::string& path, Diagnostics& diagnostics);
+std::unique_ptr<Input> open_run_input(const std::string& path, const InputKind& kind, Diagnostics& diagnostics);
 
 // The base name of `path`; none once its absence is reported.
 std::optional<std::string> run_base_name(const std::string& path, Diagnostics& diagnostics);

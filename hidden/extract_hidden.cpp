@@ -38,7 +38,7 @@ int extract_hidden_files(const frame::Input& input, const std::string& input_nam
 
 int run_vimlorn(const frame::Request& request, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);
     if (!input) return diagnostics.status();
     // The table first: an image whose table cannot be read leaves no ISO folder behind.
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);

@@ -11,9 +11,14 @@
 
 #include "byte_reader.hpp"
 #include "diagnostics.hpp"
+#include "input.hpp"
 #include "result.hpp"
 
 namespace hidden {
+
+// What vimlorn and vimpack take, named where a folder is given instead; an image's name
+// may end in anything.
+constexpr frame::InputKind image_input{"the disc image", ""};
 
 constexpr std::uint64_t table_at = 1189888;
 constexpr std::uint32_t entry_count = 144;

@@ -44,7 +44,7 @@ frame::Result<rebuild::ReadFolder> open_iso_folder(const std::string& input_path
 int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::optional<std::string>& output_path = request.output_path;
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, diagnostics);
+    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> rebuilt_path = rebuild::rebuilt_name(input_path);
     if (!rebuilt_path) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);

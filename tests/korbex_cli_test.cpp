@@ -162,13 +162,15 @@ TEST(KorbexCli, NothingCanBeDone) {
     const struct {
         const char* name;
         const char* argument;
-        bool base_is_a_file;
+        const char* base_holds;  // what is at "x", the folder of "x.dat": nothing, a "file", a "folder"
         const char* err;
     } cases[] = {
-        {"missing input", "none.dat", false, "korbex: \"none.dat\": No such file or directory\n"},
-        {"input is a folder", "sub", false, "korbex: \"sub\": Is a directory\n"},
-        {"no base name", "a.d", false, "korbex: \"a.d\": path too short to name an output (fewer than four bytes)\n"},
-        {"base name is a file", "x.dat", true, "korbex: \"x\": cannot create directory: Not a directory\n"},
+        {"missing input", "none.dat", nullptr, "korbex: \"none.dat\": No such file or directory\n"},
+        {"input is a folder", "sub", nullptr, "korbex: \"sub\": is a folder; give the archive itself (a .dat file)\n"},
+        // The folder korbex made, dropped on it again: the archive beside it is named.
+        {"the archive's folder", "x", "folder", "korbex: \"x\": is a folder; give the archive \"x.dat\"\n"},
+        {"no base name", "a.d", nullptr, "korbex: \"a.d\": path too short to name an output (fewer than four bytes)\n"},
+        {"base name is a file", "x.dat", "file", "korbex: \"x\": cannot create directory: Not a directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +179,10 @@ TEST(KorbexCli, NothingCanBeDone) {
         const std::string archive = fixtures::make_dat({{1, 1, {{"f", 1, 1, "f"}}}});
         ASSERT_TRUE(fixtures::write_file(dir / "x.dat", archive));
         ASSERT_TRUE(fixtures::write_file(dir / "a.d", archive));
-        if (c.base_is_a_file) {
+        const std::string base_holds = c.base_holds ? c.base_holds : "";
+        if (base_holds == "folder") {
+            ASSERT_TRUE(support::make_dir(dir / "x"));
+        } else if (base_holds == "file") {
             ASSERT_TRUE(fixtures::write_file(dir / "x", "file"));
         }
         const Tree before = support::read_tree(dir.path());
