@@ -8,22 +8,26 @@
 
 namespace frame {
 
-void Diagnostics::report(std::string_view what, std::string_view why) {
+void Diagnostics::report(std::string_view message) {
     // Progress lines already printed come first when both streams go to one place.
     flush_standard_output();
     ++reported_;
-    print(out_, std::string(tool_) + ": " + std::string(what) + ": " + std::string(why) + "\n");
+    print(out_, std::string(tool_) + ": " + std::string(message) + "\n");
 }
 
-void Diagnostics::note(std::string_view what, std::string_view why) { report(what, why); }
+void Diagnostics::note(std::string_view what, std::string_view why) {
+    report(std::string(what) + ": " + std::string(why));
+}
+
+void Diagnostics::note(std::string_view message) { report(message); }
 
 void Diagnostics::warn(std::string_view what, std::string_view why) {
-    report(what, why);
+    report(std::string(what) + ": " + std::string(why));
     if (status_ < exit_incomplete) status_ = exit_incomplete;
 }
 
 int Diagnostics::fail(std::string_view what, std::string_view why) {
-    report(what, why);
+    report(std::string(what) + ": " + std::string(why));
     status_ = exit_failed;
     return status_;
 }

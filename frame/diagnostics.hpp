@@ -22,6 +22,8 @@ public:
 
     // Something worth knowing that is no fault: the status stays as it is.
     void note(std::string_view what, std::string_view why);
+    // The same for a message that names no one thing: "tool: message".
+    void note(std::string_view message);
     // Something could not be written; the run goes on and ends with exit_incomplete.
     void warn(std::string_view what, std::string_view why);
     // Nothing can be done: reports and returns exit_failed for the caller to return.
@@ -32,7 +34,7 @@ public:
     int reported() const { return reported_; }
 
 private:
-    void report(std::string_view what, std::string_view why);
+    void report(std::string_view message);
 
     const char* tool_;
     std::FILE* out_;

@@ -73,8 +73,8 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     rebuild::add_folder_files(
         *listing, 0, [&](std::string_view name) { return entries.find(name); },
         "no entry of the image's table has this name; not added", files, kept);
-    const std::unique_ptr<rebuild::RebuiltFile> file =
-        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check, diagnostics);
+    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
+        output, *input, std::move(kept), request.check, rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     const auto extent = [&](std::size_t entry) {
         return rebuild::Extent{entries.entries[entry].data_at, entries.entries[entry].sectors};

@@ -7,6 +7,7 @@
 // replace as well. Paths the user gave reach the system absolute (system_path), so that
 // they may be longer than 260 characters.
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -31,6 +32,18 @@ DWORD attributes_of(HANDLE file) {
 
 bool is_folder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The refusal of a device or a pipe that `file` is, or 0.
+int special_kind(HANDLE file) {
+    switch (::GetFileType(file)) {
+        case FILE_TYPE_CHAR:
+            return error_is_device;
+        case FILE_TYPE_PIPE:
+            return error_is_fifo;
+        default:
+            return 0;
+    }
 }
 
 // Removes what `existing` (opened with DELETE, not through a link) is.
@@ -219,6 +232,11 @@ public:
         return error;
     }
 
+    int commit_refusal() override {
+        const bool through_link = made_ == Staged::from_input && is_kept(kept_, identity_at(path_, true));
+        return through_link || is_kept(kept_, identity_at(path_, false)) ? error_output_is_input : 0;
+    }
+
     Result<std::unique_ptr<Input>> written() override {
         Handle again(::CreateFileW(temporary_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -272,6 +290,62 @@ public:
         return std::make_unique<DiskFile>(created.take());
     }
 
+    Result<std::unique_ptr<Input>> earlier_file(const std::string& name) override {
+        const Result<std::wstring> wide = windows::wide_path(name);
+        if (!wide) return failure(wide.error());
+        HANDLE opened = nullptr;
+        const NTSTATUS status = open_in(folder_.get(), *wide, GENERIC_READ, FILE_OPEN,
+                                        FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+        if (status == STATUS_OBJECT_NAME_NOT_FOUND || status == STATUS_FILE_IS_A_DIRECTORY) {
+            return std::unique_ptr<Input>();  // nothing to keep; file() refuses a folder
+        }
+        if (!NT_SUCCESS(status)) return failure(windows::error_from_status(status));
+        Handle file(opened);
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!::GetFileInformationByHandle(file.get(), &information)) return failure(windows::last_error());
+        const FileIdentity identity = windows::identity_of(information);
+        if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || input_.same_as(identity) ||
+            ::GetFileType(file.get()) != FILE_TYPE_DISK) {
+            return std::unique_ptr<Input>();
+        }
+        return windows::file_input(std::move(file), information.dwFileAttributes, identity);
+    }
+
+    int keep_as(const std::string& name, const std::string& backup) override {
+        const Result<std::wstring> wide = windows::wide_path(name), wide_backup = windows::wide_path(backup);
+        if (!wide) return wide.error();
+        if (!wide_backup) return wide_backup.error();
+        HANDLE found = nullptr;
+        const NTSTATUS status =
+            open_in(folder_.get(), *wide, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found);
+        if (!NT_SUCCESS(status)) return windows::error_from_status(status);
+        const Handle existing(found);
+        if (attributes_of(existing.get()) & FILE_ATTRIBUTE_READONLY) return error_read_only_file;
+        HANDLE other = nullptr;
+        if (NT_SUCCESS(open_in(folder_.get(), *wide_backup, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
+                               other))) {
+            const Handle at_backup(other);
+            BY_HANDLE_FILE_INFORMATION information{};
+            if (::GetFileInformationByHandle(at_backup.get(), &information)) {
+                if (is_folder(information.dwFileAttributes)) return EISDIR;
+                if (input_.same_as(windows::identity_of(information))) return error_output_is_input;
+                if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return error_read_only_file;
+            }
+        }
+        // Renamed by its handle within the held folder: the name itself moves, a link too.
+        const std::size_t bytes = wide_backup->size() * sizeof(wchar_t);
+        std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + bytes);
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        rename->ReplaceIfExists = TRUE;
+        rename->RootDirectory = folder_.get();
+        rename->FileNameLength = static_cast<DWORD>(bytes);
+        std::memcpy(rename->FileName, wide_backup->data(), bytes);
+        if (!::SetFileInformationByHandle(existing.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+            return windows::denied_or_read_only(windows::last_error(), folder_.get());
+        }
+        return 0;
+    }
+
 private:
     Handle folder_;
     FileIdentity input_;
@@ -317,10 +391,17 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
     const FileIdentity identity = windows::identity_of(information);
     if (is_folder(attributes)) return failure(EISDIR);
     if (input.identity().same_as(identity)) return failure(error_output_is_input);
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return std::unique_ptr<Input>();
-    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::unique_ptr<Input>();
+    if (const int special = special_kind(file.get())) return failure(special);
     return windows::file_input(std::move(file), attributes, identity);
+}
+
+int special_file_at(const std::string& path) {
+    const Result<std::wstring> wide = windows::system_path(path);
+    if (!wide || wide->empty()) return 0;
+    const Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file ? special_kind(file.get()) : 0;
 }
 
 // The file gets the permissions any new file of the folder gets, whatever it is made as, not
