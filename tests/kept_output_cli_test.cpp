@@ -161,11 +161,12 @@ TEST_P(KeptOutputCli, AnEarlierFileIsKeptLeftOrRefused) {
     const std::string at = work + "/" + output, written = made.at(output);
     ASSERT_TRUE(fixtures::write_file(dir / "sentinel", "sentinel"));
 
-    const fs::file_time_type long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    fs::file_time_type long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     switch (c.earlier) {
         case Earlier::equal:
             write(at, written);
             fs::last_write_time(fs::u8path(at), long_ago);
+            long_ago = fs::last_write_time(fs::u8path(at));  // as the file system keeps it
             break;
         case Earlier::different:
         case Earlier::differs_at_default_name:
@@ -260,8 +261,9 @@ TEST(KeptOutputCli, ExtractingAgainKeepsEveryEditedFile) {
     ASSERT_TRUE(fixtures::write_file(dir / "x/Table 1/b.tim", edited_b));
     ASSERT_TRUE(fixtures::write_file(dir / "x/Table 2/d.tim", edited_d));
     ASSERT_TRUE(fixtures::write_file(dir / "x/Table 1/a.tim~", "an older backup"));
-    const fs::file_time_type long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
-    fs::last_write_time(fs::u8path(dir / "x/Table 1/a.tim"), long_ago);
+    fs::last_write_time(fs::u8path(dir / "x/Table 1/a.tim"),
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+    const fs::file_time_type long_ago = fs::last_write_time(fs::u8path(dir / "x/Table 1/a.tim"));
 
     const support::Run run = support::run_program(KORBEX, {"x.dat"}, {dir.path()});
 

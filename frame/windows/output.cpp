@@ -7,7 +7,6 @@
 // replace as well. Paths the user gave reach the system absolute (system_path), so that
 // they may be longer than 260 characters.
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -315,12 +314,14 @@ public:
         const Result<std::wstring> wide = windows::wide_path(name), wide_backup = windows::wide_path(backup);
         if (!wide) return wide.error();
         if (!wide_backup) return wide_backup.error();
-        HANDLE found = nullptr;
-        const NTSTATUS status =
-            open_in(folder_.get(), *wide, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found);
-        if (!NT_SUCCESS(status)) return windows::error_from_status(status);
-        const Handle existing(found);
-        if (attributes_of(existing.get()) & FILE_ATTRIBUTE_READONLY) return error_read_only_file;
+        {
+            HANDLE found = nullptr;
+            const NTSTATUS status =
+                open_in(folder_.get(), *wide, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found);
+            if (!NT_SUCCESS(status)) return windows::error_from_status(status);
+            const Handle existing(found);
+            if (attributes_of(existing.get()) & FILE_ATTRIBUTE_READONLY) return error_read_only_file;
+        }
         HANDLE other = nullptr;
         if (NT_SUCCESS(open_in(folder_.get(), *wide_backup, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
                                other))) {
@@ -332,15 +333,19 @@ public:
                 if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return error_read_only_file;
             }
         }
-        // Renamed by its handle within the held folder: the name itself moves, a link too.
-        const std::size_t bytes = wide_backup->size() * sizeof(wchar_t);
-        std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + bytes);
-        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-        rename->ReplaceIfExists = TRUE;
-        rename->RootDirectory = folder_.get();
-        rename->FileNameLength = static_cast<DWORD>(bytes);
-        std::memcpy(rename->FileName, wide_backup->data(), bytes);
-        if (!::SetFileInformationByHandle(existing.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+        // Both names in the held folder as the system names it now. Renaming a link moves
+        // the link itself.
+        std::wstring folder(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFinalPathNameByHandleW(folder_.get(), folder.data(),
+                                                             static_cast<DWORD>(folder.size()), VOLUME_NAME_DOS);
+            if (length == 0) return windows::last_error();
+            const bool fits = length < folder.size();
+            folder.resize(length);
+            if (fits) break;
+        }
+        const std::wstring from = folder + L"\\" + *wide, to = folder + L"\\" + *wide_backup;
+        if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
             return windows::denied_or_read_only(windows::last_error(), folder_.get());
         }
         return 0;
