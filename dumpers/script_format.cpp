@@ -1,9 +1,7 @@
 // The block walk shared by both script formats, and the run of a dumper.
 #include "script_format.hpp"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "byte_sink.hpp"
