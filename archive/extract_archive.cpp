@@ -6,6 +6,7 @@
 #include "archive_faults.hpp"
 #include "archive_walk.hpp"
 #include "base_name.hpp"
+#include "earlier_file.hpp"
 #include "extraction.hpp"
 #include "list_archive.hpp"
 #include "run_input.hpp"
@@ -13,10 +14,31 @@
 namespace archive {
 namespace {
 
+// The entries whose names end in "~", by table folder: walked before anything is written,
+// so that no file's backup takes the name of an entry of its folder, earlier or later.
+class BackupNames final : public ArchiveVisitor {
+public:
+    bool table(const TableRecord& table) override {
+        folder_name_ = table_folder_name(table.id);
+        return !table.fault;
+    }
+    bool file(const TableRecord&, const FileEntry& entry) override {
+        if (!entry.fault) backups.add(folder_name_, entry.name);
+        return true;
+    }
+    void unclosed(const TableRecord*, int) override {}
+
+    frame::EntryBackups backups;
+
+private:
+    std::string folder_name_;
+};
+
 class Extractor final : public ArchiveVisitor {
 public:
-    Extractor(const std::string& input_name, frame::OutputFolder& root, frame::Extraction& extraction)
-        : input_name_(input_name), root_(root), extraction_(extraction) {}
+    Extractor(const std::string& input_name, frame::OutputFolder& root, frame::Extraction& extraction,
+              const frame::EntryBackups& backups)
+        : input_name_(input_name), root_(root), extraction_(extraction), backups_(backups) {}
 
     bool table(const TableRecord& table) override {
         folder_name_ = table_folder_name(table.id);
@@ -44,8 +66,8 @@ public:
         }
         std::string line = folder_name_ + "\\" + entry.name + "  [" + std::to_string(entry.number) + "\\" +
                            std::to_string(entry.count) + "]\n";
-        return going_on_ = extraction_.extract(
-                   folder_, {entry.name, entry.data_at, entry.sectors, std::move(place), std::move(line)});
+        return going_on_ = extraction_.extract(folder_, {entry.name, entry.data_at, entry.sectors, std::move(place),
+                                                         std::move(line), backups_.taken(folder_name_, entry.name)});
     }
 
     void unclosed(const TableRecord* table, int fault) override {
@@ -58,6 +80,7 @@ private:
     const std::string& input_name_;
     frame::OutputFolder& root_;
     frame::Extraction& extraction_;
+    const frame::EntryBackups& backups_;
     std::string folder_name_;
     // Shared with the workers still writing its files after the walk has moved on.
     std::shared_ptr<frame::OutputFolder> folder_;
@@ -69,10 +92,13 @@ private:
 void extract_archive(const frame::Input& input, const std::string& input_name, frame::OutputFolder& root,
                      std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers) {
     frame::ByteReader reader(input);
+    BackupNames names;
+    walk_archive(reader, names);
     frame::Extraction extraction(input, progress, diagnostics, workers);
-    Extractor extractor(input_name, root, extraction);
+    Extractor extractor(input_name, root, extraction, names.backups);
     walk_archive(reader, extractor);
     extraction.finish();
+    extraction.report_kept(root.path(), "the archive");
 }
 
 int run_korbex(const frame::Request& request, frame::Diagnostics& diagnostics) {

@@ -89,8 +89,8 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                                  : "not a table folder; not added"});
         }
     }
-    const std::unique_ptr<rebuild::RebuiltFile> file =
-        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check, diagnostics);
+    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
+        output, *input, std::move(kept), request.check, rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
     rebuild::FolderRebuild rebuilt(*input, *file, pack, files, extent, diagnostics);

@@ -127,8 +127,8 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     const Placement& placement = inserted.placement;
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
-    const std::unique_ptr<rebuild::RebuiltFile> file =
-        rebuild::RebuiltFile::create(output, *input, {dump_identity}, request.check, diagnostics);
+    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
+        output, *input, {dump_identity}, request.check, rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     if (const int failed = file->commit(file->write(*input, placement.output), input_path, diagnostics)) {
         return failed;

@@ -1,14 +1,13 @@
 // The block walk shared by both script formats, and the run of a dumper.
 #include "script_format.hpp"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "byte_sink.hpp"
 #include "change_report.hpp"
 #include "console.hpp"
+#include "earlier_file.hpp"
 #include "output.hpp"
 #include "run_input.hpp"
 #include "table_file.hpp"
@@ -100,58 +99,6 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
     walk_blocks(input, input_name, format, writer, diagnostics);
 }
 
-namespace {
-
-// Whether two files hold the same bytes: sizes first, then piece by piece. A read that
-// fails counts as a difference, so that what cannot be compared is kept.
-bool same_bytes(const frame::Input& one, const frame::Input& other) {
-    if (one.size() != other.size()) return false;
-    constexpr std::size_t piece = 256 * 1024;
-    const std::unique_ptr<char[]> mine(new char[piece]), theirs(new char[piece]);
-    for (std::uint64_t at = 0; at < one.size(); at += piece) {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece, one.size() - at));
-        if (one.read_at(at, mine.get(), count) != 0 || other.read_at(at, theirs.get(), count) != 0 ||
-            std::memcmp(mine.get(), theirs.get(), count) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Puts the dump in place. An earlier dump that differs from it, perhaps a translator's
-// hours of work, is kept as the path + "~" (replacing an older one) and the run says so;
-// one that is the same is simply replaced. A file put at the path while the run went on
-// (an editor saves a new file and renames it into place) is not the one compared, and is
-// kept whatever it holds. Returns the exit status.
-int commit_dump(frame::StagedFile& file, std::unique_ptr<frame::Input> earlier, const frame::Input& input,
-                const std::string& dump_path, frame::Diagnostics& diagnostics) {
-    bool keep = false;
-    if (earlier) {
-        const frame::Result<std::unique_ptr<frame::Input>> written = file.written();
-        keep = !written || !same_bytes(*earlier, **written);
-    }
-    if (!keep) {
-        const frame::Result<std::unique_ptr<frame::Input>> now = frame::open_replaced_file(dump_path, input);
-        keep = !now || (*now && !(earlier && (*now)->identity().same_as(earlier->identity()) &&
-                                  (*now)->size() == earlier->size()));
-    }
-    earlier.reset();  // closed before it is renamed, as Windows asks
-    const std::string backup = dump_path + "~";
-    if (const int error = keep ? file.commit_keeping(backup) : file.commit()) {
-        const std::string why = frame::error_text(error);
-        return keep ? diagnostics.fail(frame::quoted(dump_path), "cannot keep the earlier dump as " +
-                                                                     frame::quoted(backup) + ": " + why +
-                                                                     "; it is left as it was")
-                    : diagnostics.fail(frame::quoted(dump_path), "cannot write: " + why);
-    }
-    if (keep) {
-        diagnostics.note(frame::quoted(dump_path), "the earlier dump differs and is kept as " + frame::quoted(backup));
-    }
-    return diagnostics.status();
-}
-
-}  // namespace
-
 int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
     std::optional<CharacterTable> table;
     if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
@@ -168,10 +115,13 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     const std::optional<std::string> base = frame::run_base_name(input_path, diagnostics);
     if (!base) return diagnostics.status();
     const std::string dump_path = *base + ".txt";
-    // What is at the dump's name is refused, or looked at, before anything is written.
-    frame::Result<std::unique_ptr<frame::Input>> earlier = frame::open_replaced_file(dump_path, *input);
-    if (!earlier)
+    // What may not be at the dump's name is refused before anything is written; an earlier
+    // dump there is compared with the new one once it is written.
+    if (frame::refused_special_file(dump_path, diagnostics)) return diagnostics.status();
+    if (const frame::Result<std::unique_ptr<frame::Input>> earlier = frame::open_replaced_file(dump_path, *input);
+        !earlier) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(earlier.error()));
+    }
     frame::Result<std::unique_ptr<frame::StagedFile>> created =
         frame::create_staged_file(dump_path, *input, {}, frame::Staged::afresh);
     if (!created) {
@@ -191,7 +141,13 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
                              " bytes that are not UTF-8: an editor must keep the dump's bytes as they are, not "
                              "convert it to UTF-8, or dump with --table FILE");
     }
-    return commit_dump(*file, earlier.take(), *input, dump_path, diagnostics);
+    // Dumping again after hours of translating keeps the translation: an earlier dump that
+    // differs is kept as its backup, and the run says so.
+    if (const int failed = frame::report_commit(frame::commit_keeping_earlier(*file, dump_path, *input), dump_path,
+                                                "dump", diagnostics)) {
+        return failed;
+    }
+    return diagnostics.status();
 }
 
 }  // namespace dumpers

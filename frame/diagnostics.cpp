@@ -8,24 +8,27 @@
 
 namespace frame {
 
-void Diagnostics::report(std::string_view what, std::string_view why, int& kind) {
+void Diagnostics::report(std::string_view message, int& kind) {
     // Progress lines already printed come first when both streams go to one place.
     flush_standard_output();
-    const std::string message = std::string(what) + ": " + std::string(why);
     if (reported() == 0) reported_.first = message;
     ++kind;
-    print(out_, std::string(tool_) + ": " + message + "\n");
+    print(out_, std::string(tool_) + ": " + std::string(message) + "\n");
 }
 
-void Diagnostics::note(std::string_view what, std::string_view why) { report(what, why, reported_.notes); }
+void Diagnostics::note(std::string_view what, std::string_view why) {
+    report(std::string(what) + ": " + std::string(why), reported_.notes);
+}
+
+void Diagnostics::note(std::string_view message) { report(message, reported_.notes); }
 
 void Diagnostics::warn(std::string_view what, std::string_view why) {
-    report(what, why, reported_.warnings);
+    report(std::string(what) + ": " + std::string(why), reported_.warnings);
     if (status_ < exit_incomplete) status_ = exit_incomplete;
 }
 
 int Diagnostics::fail(std::string_view what, std::string_view why) {
-    report(what, why, reported_.errors);
+    report(std::string(what) + ": " + std::string(why), reported_.errors);
     status_ = exit_failed;
     return status_;
 }

@@ -30,6 +30,8 @@ public:
 
     // Something worth knowing that is no fault: the status stays as it is.
     void note(std::string_view what, std::string_view why);
+    // The same for a message that names no one thing: "tool: message".
+    void note(std::string_view message);
     // Something could not be written; the run goes on and ends with exit_incomplete.
     void warn(std::string_view what, std::string_view why);
     // Nothing can be done: reports and returns exit_failed for the caller to return.
@@ -47,7 +49,7 @@ public:
     const char* tool() const { return tool_; }
 
 private:
-    void report(std::string_view what, std::string_view why, int& kind);
+    void report(std::string_view message, int& kind);
 
     const char* tool_;
     std::FILE* out_;

@@ -25,6 +25,12 @@ std::string error_text(int error) {
             return "is open in another program";
         case error_read_only_file:
             return "is marked read-only, not replaced";
+        case error_is_device:
+            return "is a device, not replaced";
+        case error_is_fifo:
+            return "is a FIFO, not replaced";
+        case error_is_socket:
+            return "is a socket, not replaced";
         default:
             return system_error_text(error);
     }

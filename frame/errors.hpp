@@ -25,6 +25,11 @@ constexpr int error_open_elsewhere = -8;
 // A file at an output's name has the read-only attribute (Windows): it is refused, not
 // replaced, as the system's own programs refuse it.
 constexpr int error_read_only_file = -9;
+// What sits at an output's name is a device, a FIFO or a socket: never replaced, since
+// removing its node breaks what uses it, and writing to it is not making a file.
+constexpr int error_is_device = -10;
+constexpr int error_is_fifo = -11;
+constexpr int error_is_socket = -12;
 
 // The text of an error value, for messages.
 std::string error_text(int error);

@@ -2,6 +2,7 @@
 #include "extract_file.hpp"
 
 #include "diagnostics.hpp"
+#include "earlier_file.hpp"
 #include "file_name.hpp"
 #include "sectors.hpp"
 
@@ -39,12 +40,44 @@ Report not_made(const std::string& path, const char* what, int error, const char
     return {quoted(path), std::string(what) + ": " + error_text(error) + follows};
 }
 
-std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFolder& folder, FileOutcome& outcome) {
+namespace {
+
+// Keeps the earlier file at the name of `file` when it differs from the entry's bytes;
+// returns whether the file is still to be made: false when the earlier one is equal (set
+// as made), or could not be kept (reported).
+bool keep_earlier(const Input& input, const ExtractedFile& file, OutputFolder& folder, FileOutcome& outcome) {
+    Result<std::unique_ptr<Input>> earlier = folder.earlier_file(file.name);
+    if (earlier && !*earlier) return true;
+    if (earlier && same_bytes(**earlier, input, file.offset, file.sectors * sector_size)) {
+        outcome.created = true;
+        return false;
+    }
+    if (earlier) earlier->reset();  // closed before it is renamed, as Windows asks
+    const std::string path = folder.path_of(file.name), backup = backup_name(file.name);
+    const std::string not_kept = "cannot keep the earlier file as " + quoted(backup);
+    const char* left = "; it is left as it was, and the entry is not extracted";
+    if (file.backup_taken) {
+        outcome.reports.push_back({quoted(path), not_kept + ", the name of another entry" + left});
+        return false;
+    }
+    if (const int error = folder.keep_as(file.name, backup)) {
+        outcome.reports.push_back({quoted(path), not_kept + ": " + error_text(error) + left});
+        return false;
+    }
+    outcome.kept = path;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> create_extracted(const Input& input, const ExtractedFile& file, OutputFolder& folder,
+                                             bool replaces_own, FileOutcome& outcome) {
     if (const char* why = unsafe_file_name(file.name)) {
         outcome.reports.push_back(
             {describe(file.place), "unsafe name " + quoted(file.name) + " (" + why + "), skipped"});
         return nullptr;
     }
+    if (!replaces_own && !keep_earlier(input, file, folder, outcome)) return nullptr;
     Result<std::unique_ptr<OutputFile>> output = folder.file(file.name);
     outcome.created = static_cast<bool>(output);
     if (!output) {

@@ -29,6 +29,7 @@ struct ExtractedFile {
     std::uint64_t sectors;  // length of its data in sectors
     EntryPlace place;
     std::string progress_line;  // printed once the file exists
+    bool backup_taken = false;  // an entry of the same folder is named backup_name(name)
 };
 
 // A message for standard error: "what: why".
@@ -41,12 +42,18 @@ struct Report {
 struct FileOutcome {
     bool created = false;    // its progress line is printed
     bool disk_full = false;  // no later entry can be written either: the run stops
+    std::string kept;        // the file's path, when an earlier file there is kept as its backup
     std::vector<Report> reports;
 };
 
 // Checks the name and creates the file in `folder`: null, with the reason in `outcome`,
-// when the name may not be written or the file cannot be created.
-std::unique_ptr<OutputFile> create_extracted(const ExtractedFile& file, OutputFolder& folder, FileOutcome& outcome);
+// when the name may not be written or the file cannot be created. An earlier regular file
+// at the name (one this run did not write: `replaces_own` false) that holds the entry's
+// bytes already is left as it is: null, with `outcome.created` set, and nothing to fill.
+// One that differs is first kept as its backup (earlier_file.hpp); where that cannot be
+// done the file is not extracted, and the earlier one stays.
+std::unique_ptr<OutputFile> create_extracted(const Input& input, const ExtractedFile& file, OutputFolder& folder,
+                                             bool replaces_own, FileOutcome& outcome);
 
 // Copies the file's sectors and closes it; a failed read, a failed write and data missing
 // from the end of the input go into `outcome`.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include "console.hpp"
+#include "file_name.hpp"
 #include "worker_threads.hpp"
 
 namespace frame {
@@ -19,6 +20,11 @@ std::string output_key(const std::string& path) {
     std::string key = path;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
+}
+
+// The names that name one file on this system, as the namesake rule compares them.
+std::string made_key(const OutputFolder& folder, const std::string& name) {
+    return folder.path() + '/' + file_name_key(name);
 }
 
 }  // namespace
@@ -43,6 +49,8 @@ Extraction::Extraction(const Input& input, std::FILE* progress, Diagnostics& dia
 Extraction::~Extraction() { finish(); }
 
 void Extraction::show(const ExtractedFile& file, const FileOutcome& outcome) {
+    // Counted even after a stop: the backup was made all the same.
+    if (!outcome.kept.empty() && kept_++ == 0) first_kept_ = outcome.kept;
     if (stopped_) return;
     if (outcome.created) print(progress_, file.progress_line);
     for (const Report& report : outcome.reports) diagnostics_.warn(report.what, report.why);
@@ -78,16 +86,29 @@ bool Extraction::folder_not_made(const std::string& path, int error, const char*
     return !stopped_;
 }
 
+Extraction::Made Extraction::make(const std::shared_ptr<OutputFolder>& folder, const ExtractedFile& file,
+                                  bool replaces_own, bool print_at_once) {
+    Made made;
+    FileOutcome& outcome = made.outcome;
+    const std::unique_ptr<OutputFile> output = create_extracted(input_, file, *folder, replaces_own, outcome);
+    made.at_name = output || outcome.created;
+    if (output) {
+        if (print_at_once) {
+            print(progress_, file.progress_line);  // the file exists; its data follows
+            outcome.created = false;               // its line is printed already
+        }
+        fill_extracted(input_, file, *folder, *output, outcome);
+    }
+    return made;
+}
+
 bool Extraction::extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file) {
     if (workers_.empty()) {
         if (stopped_) return false;
-        FileOutcome outcome;
-        if (const std::unique_ptr<OutputFile> output = create_extracted(file, *folder, outcome)) {
-            print(progress_, file.progress_line);  // the file exists; its data follows
-            outcome.created = false;               // its line is printed already
-            fill_extracted(input_, file, *folder, *output, outcome);
-        }
-        show(file, outcome);
+        const std::string key = made_key(*folder, file.name);
+        const Made made = make(folder, file, made_.count(key) > 0, true);
+        if (made.at_name) made_.insert(key);
+        show(file, made.outcome);
         return !stopped_;
     }
     std::unique_lock<std::mutex> lock(mutex_);
@@ -153,16 +174,30 @@ void Extraction::work() {
         Slot& slot = ring_[index];
         FileOutcome outcome;
         if (!stopped_) {
+            // An earlier entry of the same name is done by now (extract waits for it).
+            const std::string key = made_key(*slot.folder, slot.file.name);
+            const bool replaces_own = made_.count(key) > 0;
             lock.unlock();
-            if (const std::unique_ptr<OutputFile> output = create_extracted(slot.file, *slot.folder, outcome)) {
-                fill_extracted(input_, slot.file, *slot.folder, *output, outcome);
-            }
+            Made made = make(slot.folder, slot.file, replaces_own, false);
             lock.lock();
+            if (made.at_name) made_.insert(key);
+            outcome = std::move(made.outcome);
         }
         slot.outcome = std::move(outcome);
         slot.state = Slot::done;
         if (index == awaited_) slot_done_.notify_one();
     }
+}
+
+void Extraction::report_kept(const std::string& top, const char* source) {
+    if (kept_ == 0) return;
+    // The first one's path from the top folder down, which all of them are in.
+    const std::string first =
+        first_kept_.compare(0, top.size(), top) == 0 ? first_kept_.substr(top.size() + 1) : first_kept_;
+    const bool one = kept_ == 1;
+    diagnostics_.note(std::to_string(kept_) + (one ? " file in " : " files in ") + quoted(top) + " differed from " +
+                      source + (one ? " and is" : " and are") + " kept as \"<name>~\" (the first: " + quoted(first) +
+                      "); rename " + (one ? "it" : "one") + " back to keep it");
 }
 
 void Extraction::finish() {

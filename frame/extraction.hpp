@@ -8,6 +8,10 @@
 // exit status are those of a serial run. A file whose name an earlier entry is still
 // writing waits for it, so the later one still replaces it.
 //
+// An earlier file at a file's name is compared with the entry and kept as its backup when
+// it differs (create_extracted), unless this run wrote it: a later entry of the same name
+// replaces the earlier entry's file without a backup.
+//
 // A full disk stops the run at the entry that met it, as a serial run does; entries after
 // it that workers had already begun may then exist on disk (whole, or cut short by the
 // full disk), but nothing of theirs is printed.
@@ -20,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "diagnostics.hpp"
@@ -49,6 +54,9 @@ public:
     bool extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file);
     // Waits for every file and shows what is left.
     void finish();
+    // Once finished: says how many earlier files in the top folder `top` (the folder of
+    // the files) differed from `source` ("the archive") and were kept, if any.
+    void report_kept(const std::string& top, const char* source);
 
 private:
     struct Slot {
@@ -60,6 +68,16 @@ private:
     };
 
     void show(const ExtractedFile& file, const FileOutcome& outcome);
+    // What making one file came to, and whether the entry's file is now at its name.
+    struct Made {
+        FileOutcome outcome;
+        bool at_name = false;
+    };
+    // Creates and fills `file`, replacing without a backup a file that this run made at
+    // its name (`replaces_own`); on the walk's own thread, which prints the progress line
+    // as soon as the file exists (`print_at_once`), or a worker's.
+    Made make(const std::shared_ptr<OutputFolder>& folder, const ExtractedFile& file, bool replaces_own,
+              bool print_at_once);
     // Shows an outcome of the walk's own in walk order.
     void post(FileOutcome outcome);
     // Adds a slot in walk order, waiting for room; returns its index.
@@ -76,6 +94,11 @@ private:
     std::FILE* progress_;
     Diagnostics& diagnostics_;
     std::atomic<bool> stopped_{false};  // a full disk was shown: nothing more is done or shown
+    // The files this run made, by folder and name key (file_name_key); guarded by mutex_
+    // when there are workers.
+    std::unordered_set<std::string> made_;
+    std::size_t kept_ = 0;  // earlier files kept as backups, in walk order
+    std::string first_kept_;
 
     // The ring and the workers, when there are any.
     std::mutex mutex_;

@@ -3,7 +3,8 @@
 // removed first, never written through or opened, unless it is the input itself, which is
 // never removed. A directory at a file's name is refused. Folders inside a tool's own
 // output that exist as symbolic links are refused, never entered; a top folder the user
-// names may be a link of the user's own, and is followed.
+// names may be a link of the user's own, and is followed. An earlier regular file at the
+// name is compared first, and kept when it differs (earlier_file.hpp).
 #pragma once
 
 #include <cstddef>
@@ -58,6 +59,16 @@ public:
     virtual Result<std::unique_ptr<OutputFolder>> folder(const std::string& name) = 0;
     // Creates the file `name` inside this one afresh.
     virtual Result<std::unique_ptr<OutputFile>> file(const std::string& name) = 0;
+    // The regular file at `name` that file() would replace, opened for reading (never
+    // through a link, without waiting on a FIFO) so that it can be compared and kept. Null
+    // when there is none, or nothing that holds bytes of its own (a link, a FIFO, a device,
+    // a socket), or the input, which file() refuses. Fails when a regular file is there but
+    // cannot be read.
+    virtual Result<std::unique_ptr<Input>> earlier_file(const std::string& name) = 0;
+    // Renames what is at `name` to `backup` inside this folder, replacing what is there (a
+    // link itself, never its target); returns 0 or the error. Refused when `backup` is a
+    // folder or the input, and on Windows when either name is marked read-only.
+    virtual int keep_as(const std::string& name, const std::string& backup) = 0;
 
 private:
     std::string path_;
@@ -70,11 +81,16 @@ Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path
 // The file at `path`, created afresh; never `input`.
 Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input);
 
-// The regular file at `path` that an output made afresh there would replace, opened for
+// error_is_device, error_is_fifo or error_is_socket when such a thing sits at `path`
+// (looked at, never opened, a link not followed), else 0: a staged file is never renamed
+// over one.
+int special_file_at(const std::string& path);
+
+// The regular file at `path` that a staged file committed there would replace, opened for
 // reading (so that it can be compared and kept), never through a link and without waiting
-// on a FIFO. Null when there is none, or nothing that holds bytes of its own: a link (whose
-// target an output never touches), a FIFO, a device. Refused as the output would be: a
-// folder (EISDIR), or `input` itself (error_output_is_input).
+// on a FIFO. Null when there is none, or a link (whose target an output never touches).
+// Refused as the output would be: a folder (EISDIR), `input` itself
+// (error_output_is_input), a device, a FIFO or a socket (special_file_at).
 Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const Input& input);
 
 // A file written under a temporary name beside its path and put in its place only by
@@ -100,6 +116,9 @@ public:
     // the files that must stay. When the file cannot then take the path, what was there is
     // put back.
     virtual int commit_keeping(const std::string& backup) = 0;
+    // What commit() would be refused with now because the path holds one of the files that
+    // must stay (error_output_is_input), or 0; nothing is changed.
+    virtual int commit_refusal() = 0;
     // What has been written so far, read back.
     virtual Result<std::unique_ptr<Input>> written() = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "earlier_file.hpp"
 #include "extraction.hpp"
 #include "hidden_table.hpp"
 #include "list_hidden.hpp"
@@ -13,6 +14,9 @@ namespace hidden {
 void extract_hidden_table(const HiddenTable& table, const frame::Input& input, const std::string& input_name,
                           frame::OutputFolder& folder, std::FILE* progress, frame::Diagnostics& diagnostics,
                           unsigned workers) {
+    // No file's backup may take the name of another entry, earlier or later.
+    frame::EntryBackups backups;
+    for (const HiddenEntry& entry : table) backups.add("", entry.name);
     frame::Extraction extraction(input, progress, diagnostics, workers);
     // The folder outlives the extraction: shared without being owned.
     const std::shared_ptr<frame::OutputFolder> shared(std::shared_ptr<void>(), &folder);
@@ -21,10 +25,12 @@ void extract_hidden_table(const HiddenTable& table, const frame::Input& input, c
                                                           entry.data_at,
                                                           entry.sectors,
                                                           {input_name, "", entry.number},
-                                                          "Extracting " + entry.name + "\n"});
+                                                          "Extracting " + entry.name + "\n",
+                                                          backups.taken("", entry.name)});
         if (!going_on) break;
     }
     extraction.finish();
+    extraction.report_kept(folder.path(), "the image");
 }
 
 int extract_hidden_files(const frame::Input& input, const std::string& input_name, frame::OutputFolder& folder,

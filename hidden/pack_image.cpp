@@ -91,8 +91,8 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                                     ": the folder of another disc? nothing written; --foreign-folder takes it all "
                                     "the same (a total conversion)");
     }
-    const std::unique_ptr<rebuild::RebuiltFile> file =
-        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check, diagnostics);
+    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
+        output, *input, std::move(kept), request.check, rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     rebuild::FolderRebuild rebuilt(*input, *file, iso, files, extent, diagnostics);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "earlier_file.hpp"
 #include "errors.hpp"
 
 namespace rebuild {
@@ -59,10 +60,17 @@ RebuildResult write_rebuilt(const frame::Input& input, const RebuiltOutput& outp
 
 std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const frame::Input& input,
                                                  std::vector<frame::FileIdentity> kept, bool check,
-                                                 frame::Diagnostics& diagnostics) {
-    int create_error = 0, commit_error = 0;
+                                                 EarlierOutput earlier, frame::Diagnostics& diagnostics) {
+    if (frame::refused_special_file(path, diagnostics)) return nullptr;
+    int create_error = 0, commit_error = 0, backup_error = 0;
     std::unique_ptr<frame::StagedFile> staged;
     if (check) {
+        // An earlier file there would be kept if it differed: its backup's name is checked
+        // as the path's own is.
+        const frame::Result<std::unique_ptr<frame::Input>> existing = frame::open_replaced_file(path, input);
+        if (earlier == EarlierOutput::kept && existing && *existing) {
+            backup_error = frame::check_staged_file(frame::backup_name(path), input, kept).commit_error;
+        }
         const frame::StagedFileCheck checked = frame::check_staged_file(path, input, std::move(kept));
         create_error = checked.create_error;
         commit_error = checked.commit_error;
@@ -76,7 +84,10 @@ std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const 
         diagnostics.fail(frame::quoted(path), "cannot create: " + frame::error_text(create_error));
         return nullptr;
     }
-    return std::unique_ptr<RebuiltFile>(new RebuiltFile(path, std::move(staged), commit_error));
+    std::unique_ptr<RebuiltFile> file(new RebuiltFile(path, input, earlier, std::move(staged)));
+    file->check_commit_error_ = commit_error;
+    file->check_backup_error_ = backup_error;
+    return file;
 }
 
 frame::FillResult RebuiltFile::write_base(const frame::Input& input) {
@@ -96,11 +107,19 @@ int RebuiltFile::commit(const RebuildResult& written, const std::string& source_
         return diagnostics.fail(frame::quoted(path_), "not written: " + frame::quoted(source_name) + ": " +
                                                           frame::read_fault_text(written.read_error));
     }
-    int error = written.write_error;
-    if (error || (error = staged_ ? staged_->commit() : check_commit_error_) != 0) {
-        return diagnostics.fail(frame::quoted(path_), "cannot write: " + frame::error_text(error));
+    frame::KeepingCommit committed;
+    if (written.write_error) {
+        committed.error = written.write_error;
+    } else if (!staged_) {
+        committed.error = check_commit_error_;
+        committed.backup_failed = !committed.error && check_backup_error_;
+        if (committed.backup_failed) committed.error = check_backup_error_;
+    } else if (earlier_ == EarlierOutput::kept) {
+        committed = frame::commit_keeping_earlier(*staged_, path_, input_);
+    } else if ((committed.error = frame::special_file_at(path_)) == 0) {
+        committed.error = staged_->commit();
     }
-    return 0;
+    return frame::report_commit(committed, path_, "file", diagnostics);
 }
 
 }  // namespace rebuild

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,25 @@ RebuildResult write_rebuilt(const frame::Input& input, const RebuiltOutput& outp
 // reports what it would do (--check), nothing at all: no temporary file is made, nothing is
 // written, and what creating and committing the file would meet is reported where the run
 // would report it. Everything else of a run is the same either way.
+// What becomes of an earlier file at the output's path.
+enum class EarlierOutput {
+    replaced,  // the default name: the tool's own product, remade from its inputs
+    kept,      // a path the user gave: kept as "<path>~" when it differs (earlier_file.hpp)
+};
+
+// An output at a path the user gave keeps an earlier file there; one at its default name
+// (no path given) replaces it.
+inline EarlierOutput earlier_output(const std::optional<std::string>& output_path) {
+    return output_path ? EarlierOutput::kept : EarlierOutput::replaced;
+}
+
 class RebuiltFile {
 public:
     // The staged file for `path` from `input`, never replacing it nor any of `kept`; under
-    // `check`, only what making it would meet. Null, once "cannot create" is reported.
+    // `check`, only what making it would meet. Null, once "cannot create" is reported, or
+    // the device, FIFO or socket at the path is refused.
     static std::unique_ptr<RebuiltFile> create(const std::string& path, const frame::Input& input,
-                                               std::vector<frame::FileIdentity> kept, bool check,
+                                               std::vector<frame::FileIdentity> kept, bool check, EarlierOutput earlier,
                                                frame::Diagnostics& diagnostics);
 
     // The two steps of the writing, as above; nothing, under check.
@@ -64,17 +78,22 @@ public:
 
     // Puts the file in place when it was written whole, or says why not: a failed read of
     // `source_name` (the input, or the file the failing piece came from), or a failed write
-    // or commit (under check, the commit's refusal found beforehand). Returns 0, or the
-    // run's failing status.
+    // or commit (under check, the commit's refusal found beforehand). An earlier file that
+    // is kept is noted. Returns 0, or the run's failing status.
     int commit(const RebuildResult& written, const std::string& source_name, frame::Diagnostics& diagnostics);
 
 private:
-    RebuiltFile(std::string path, std::unique_ptr<frame::StagedFile> staged, int check_commit_error)
-        : path_(std::move(path)), staged_(std::move(staged)), check_commit_error_(check_commit_error) {}
+    RebuiltFile(std::string path, const frame::Input& input, EarlierOutput earlier,
+                std::unique_ptr<frame::StagedFile> staged)
+        : path_(std::move(path)), input_(input), earlier_(earlier), staged_(std::move(staged)) {}
 
     std::string path_;
+    const frame::Input& input_;
+    EarlierOutput earlier_;
     std::unique_ptr<frame::StagedFile> staged_;  // none under check
-    int check_commit_error_;
+    // Under check: the commit's refusal, and that of the backup an earlier file would need
+    // if it differed, which the check cannot know without building the file.
+    int check_commit_error_ = 0, check_backup_error_ = 0;
 };
 
 }  // namespace rebuild

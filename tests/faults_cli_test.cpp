@@ -75,8 +75,8 @@ TEST(ReadFaultCli, DumperReportsTheStringAndGoesOn) {
 }
 
 // A dump saved over while the dumper compares it with the new dump (an editor writes a
-// new file and renames it into place) is not the one compared: it is kept, whatever the
-// compared one held.
+// new file and renames it into place): the compared one was equal, so what is at the name
+// is left as it is, and that is the save.
 TEST(ReadFaultCli, ADumpSavedDuringTheRunIsKept) {
     SKIP_UNLESS_SUPPORTED(preloading);
     support::TempDir dir;
@@ -90,9 +90,9 @@ TEST(ReadFaultCli, ADumpSavedDuringTheRunIsKept) {
                            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
     const support::Run run = support::run_program(BINDUMP, {"s.bin"}, options);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "bindump: \"s.txt\": the earlier dump differs and is kept as \"s.txt~\"\n");
-    EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()),
-                                   {{"s.bin", script}, {"s.txt", dump}, {"s.txt~", "saved meanwhile\n"}}));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(
+        support::same_tree(support::read_tree(dir.path()), {{"s.bin", script}, {"s.txt", "saved meanwhile\n"}}));
 }
 
 // A closed pipe or a full standard output never stops the files and is reported once.

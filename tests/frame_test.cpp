@@ -10,6 +10,7 @@
 #include "byte_sink.hpp"
 #include "console.hpp"
 #include "diagnostics.hpp"
+#include "earlier_file.hpp"
 #include "file_name.hpp"
 #include "fixtures.hpp"
 #include "output.hpp"
@@ -414,6 +415,37 @@ struct FailingFile final : frame::OutputFile {
     frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
     int close() override { return 0; }
 };
+
+// An earlier file equals what a copy would write only byte for byte at the same size,
+// with zeros past the source's end; a read that fails is a difference, so it is kept.
+TEST(SameBytesTest, SizesFirstThenEveryByteWithZerosPastTheEnd) {
+    const std::string source = fixtures::pattern("source", 600000);
+    const std::string tail = source.substr(500000) + std::string(100000, '\0');
+    const struct {
+        const char* what;
+        std::string file;
+        std::uint64_t offset, length;
+        bool failing, same;
+    } cases[] = {
+        {"equal, over several pieces", source, 0, source.size(), false, true},
+        {"last byte differs", source.substr(0, source.size() - 1) + "!", 0, source.size(), false, false},
+        {"one byte shorter", source.substr(1), 1, source.size(), false, false},
+        {"zeros past the end", tail, 500000, tail.size(), false, true},
+        {"not zeros past the end", tail.substr(0, tail.size() - 1) + "x", 500000, tail.size(), false, false},
+        {"a read of the file fails", source, 0, source.size(), true, false},
+        {"both empty", "", 0, 0, false, true},
+    };
+    const frame::MemoryInput input(source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recording::CountingInput file(c.file);
+        if (c.failing) {
+            file.failing_from = 300000;
+            file.failing_to = 300001;
+        }
+        EXPECT_EQ(frame::same_bytes(file, input, c.offset, c.length), c.same);
+    }
+}
 
 TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     support::TempDir dir;

@@ -1,6 +1,8 @@
 // What already sits at an output's name never turns the output against the user: links
-// are replaced, not followed; FIFOs are replaced, not opened; directories are refused, and
-// so are, on Windows, files another program holds open and read-only files.
+// are replaced, not followed; FIFOs inside an extractor's folder are replaced, not opened,
+// and at a dump's name refused; an earlier file of its own is kept as its backup;
+// directories are refused, and so are, on Windows, files another program holds open and
+// read-only files.
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -94,18 +96,33 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
     EXPECT_TRUE(support::same_tree(support::read_tree(dir / "sentinel"), (Tree{{"keep", "keep"}})));
     const fs::file_status status = fs::symlink_status(fs::u8path(at), error);
     ASSERT_FALSE(error) << error.message();
+    const bool dump = c.output->program == std::string(BINDUMP);
     if (c.in_the_way == InTheWay::directory) {
         EXPECT_EQ(run.status, c.output->status_when_refused);
         EXPECT_NE(run.err.find("\"" + support::joined(c.output->output) + "\": cannot create: Is a directory"),
                   std::string::npos)
             << run.err;
         EXPECT_TRUE(fs::is_directory(status));
+    } else if (c.in_the_way == InTheWay::fifo && dump) {
+        // A FIFO at a dump's name is never replaced; inside an extractor's folder it is.
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "bindump: \"s.txt\": is a FIFO, not replaced\n");
+        EXPECT_EQ(status.type(), fs::file_type::fifo);
     } else {
-        // A dump's name that is a file of its own (a hard link is one) is an earlier dump,
-        // kept as its backup: only that name moves, the sentinel keeps its bytes.
-        const bool kept = c.output->program == std::string(BINDUMP) && c.in_the_way == InTheWay::hard_link;
+        // A name that is a file of its own (a hard link is one) holds an earlier file, kept
+        // as its backup: only that name moves, the sentinel keeps its bytes.
+        const bool kept = c.in_the_way == InTheWay::hard_link;
+        const std::string file = std::string(c.output->output).substr(std::string(c.output->output).find('/') + 1);
+        const std::string note = dump ? "bindump: \"s.txt\": the earlier dump differs and is kept as \"s.txt~\"\n"
+                                 : c.output->program == std::string(KORBEX)
+                                     ? "korbex: 1 file in \"x\" differed from the archive and is kept as \"<name>~\" "
+                                       "(the first: \"" +
+                                           support::joined(file) + "\"); rename it back to keep it\n"
+                                     : "vimlorn: 1 file in \"ISO\" differed from the image and is kept as \"<name>~\" "
+                                       "(the first: \"" +
+                                           file + "\"); rename it back to keep it\n";
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, kept ? "bindump: \"s.txt\": the earlier dump differs and is kept as \"s.txt~\"\n" : "");
+        EXPECT_EQ(run.err, kept ? note : "");
         if (kept) {
             EXPECT_EQ(support::link_count(at + "~"), 2u);
         }
@@ -201,9 +218,14 @@ TEST_P(OutputRefusalCli, WhatMayNotBeReplacedStaysAsItWas) {
     fs::permissions(fs::u8path(at), fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
 
     if (c.holder == Holder::read_only && !support::read_only_files_kept) {
+        // An extracted file's earlier file differs: it is kept. A default name gets no backup.
+        const bool kept = c.output->program == std::string(KORBEX);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, kept ? "korbex: 1 file in \"x\" differed from the archive and is kept as \"<name>~\" (the "
+                                  "first: \"Table 1/title.tim\"); rename it back to keep it\n"
+                                : "");
         expected[c.output->output] = c.output->made();
+        if (kept) expected[std::string(c.output->output) + "~"] = "old";
     } else {
         const char* why = c.holder == Holder::other_program ? "is open in another program"
                           : c.holder == Holder::read_only   ? "is marked read-only, not replaced"

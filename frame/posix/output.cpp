@@ -34,6 +34,14 @@ bool is(const FileIdentity& input, const struct stat& status) {
     return input.same_as({true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
 }
 
+// The refusal of a device, a FIFO or a socket, or 0.
+int special_kind(const struct stat& status) {
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return error_is_device;
+    if (S_ISFIFO(status.st_mode)) return error_is_fifo;
+    if (S_ISSOCK(status.st_mode)) return error_is_socket;
+    return 0;
+}
+
 // Makes `name` in `directory` a new, empty file of its own. Whatever non-directory was at
 // the name is removed first, unless it is the input; O_EXCL with O_NOFOLLOW means that
 // nothing which appears there meanwhile is ever opened.
@@ -277,6 +285,8 @@ public:
         return error;
     }
 
+    int commit_refusal() override { return holds_kept(path_) ? error_output_is_input : 0; }
+
     Result<std::unique_ptr<Input>> written() override {
         Descriptor again(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         struct stat status {};
@@ -323,6 +333,29 @@ public:
         return std::make_unique<DiskFile>(created.take());
     }
 
+    Result<std::unique_ptr<Input>> earlier_file(const std::string& name) override {
+        const auto keepable = [&](const struct stat& status) { return S_ISREG(status.st_mode) && !is(input_, status); };
+        struct stat status {};
+        if (::fstatat(folder_.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !keepable(status)) {
+            return std::unique_ptr<Input>();
+        }
+        Descriptor file(::openat(folder_.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!file && errno == ENOENT) return std::unique_ptr<Input>();  // gone meanwhile
+        if (!file || ::fstat(file.get(), &status) != 0) return failure(errno);
+        if (!keepable(status)) return std::unique_ptr<Input>();
+        return posix::file_input(std::move(file), status);
+    }
+
+    int keep_as(const std::string& name, const std::string& backup) override {
+        struct stat existing {};
+        if (::fstatat(folder_.get(), backup.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(existing.st_mode)) return EISDIR;
+            if (is(input_, existing)) return error_output_is_input;
+        }
+        // Moves the name itself: a link is never followed.
+        return ::renameat(folder_.get(), name.c_str(), folder_.get(), backup.c_str()) == 0 ? 0 : errno;
+    }
+
 private:
     Descriptor folder_;
     FileIdentity input_;
@@ -346,7 +379,9 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
     // What is there is looked at before it is opened (opening a device may do something),
     // and again as opened, in case it was replaced meanwhile.
     const auto refused = [&](const struct stat& status) {
-        return S_ISDIR(status.st_mode) ? EISDIR : is(input.identity(), status) ? error_output_is_input : 0;
+        return S_ISDIR(status.st_mode)        ? EISDIR
+               : is(input.identity(), status) ? error_output_is_input
+                                              : special_kind(status);
     };
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
@@ -360,6 +395,11 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
     if (const int error = refused(status)) return failure(error);
     if (!S_ISREG(status.st_mode)) return std::unique_ptr<Input>();
     return posix::file_input(std::move(file), status);
+}
+
+int special_file_at(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? special_kind(status) : 0;
 }
 
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,

@@ -33,6 +33,18 @@ bool is_folder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// The refusal of a device or a pipe that `file` is, or 0.
+int special_kind(HANDLE file) {
+    switch (::GetFileType(file)) {
+        case FILE_TYPE_CHAR:
+            return error_is_device;
+        case FILE_TYPE_PIPE:
+            return error_is_fifo;
+        default:
+            return 0;
+    }
+}
+
 // Removes what `existing` (opened with DELETE, not through a link) is.
 bool remove(HANDLE existing) {
     FILE_DISPOSITION_INFO disposition{TRUE};
@@ -219,6 +231,11 @@ public:
         return error;
     }
 
+    int commit_refusal() override {
+        const bool through_link = made_ == Staged::from_input && is_kept(kept_, identity_at(path_, true));
+        return through_link || is_kept(kept_, identity_at(path_, false)) ? error_output_is_input : 0;
+    }
+
     Result<std::unique_ptr<Input>> written() override {
         Handle again(::CreateFileW(temporary_.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -272,6 +289,68 @@ public:
         return std::make_unique<DiskFile>(created.take());
     }
 
+    Result<std::unique_ptr<Input>> earlier_file(const std::string& name) override {
+        const Result<std::wstring> wide = windows::wide_path(name);
+        if (!wide) return failure(wide.error());
+        HANDLE opened = nullptr;
+        const NTSTATUS status = open_in(folder_.get(), *wide, GENERIC_READ, FILE_OPEN,
+                                        FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+        if (status == STATUS_OBJECT_NAME_NOT_FOUND || status == STATUS_FILE_IS_A_DIRECTORY) {
+            return std::unique_ptr<Input>();  // nothing to keep; file() refuses a folder
+        }
+        if (!NT_SUCCESS(status)) return failure(windows::error_from_status(status));
+        Handle file(opened);
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!::GetFileInformationByHandle(file.get(), &information)) return failure(windows::last_error());
+        const FileIdentity identity = windows::identity_of(information);
+        if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || input_.same_as(identity) ||
+            ::GetFileType(file.get()) != FILE_TYPE_DISK) {
+            return std::unique_ptr<Input>();
+        }
+        return windows::file_input(std::move(file), information.dwFileAttributes, identity);
+    }
+
+    int keep_as(const std::string& name, const std::string& backup) override {
+        const Result<std::wstring> wide = windows::wide_path(name), wide_backup = windows::wide_path(backup);
+        if (!wide) return wide.error();
+        if (!wide_backup) return wide_backup.error();
+        {
+            HANDLE found = nullptr;
+            const NTSTATUS status =
+                open_in(folder_.get(), *wide, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found);
+            if (!NT_SUCCESS(status)) return windows::error_from_status(status);
+            const Handle existing(found);
+            if (attributes_of(existing.get()) & FILE_ATTRIBUTE_READONLY) return error_read_only_file;
+        }
+        HANDLE other = nullptr;
+        if (NT_SUCCESS(open_in(folder_.get(), *wide_backup, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
+                               other))) {
+            const Handle at_backup(other);
+            BY_HANDLE_FILE_INFORMATION information{};
+            if (::GetFileInformationByHandle(at_backup.get(), &information)) {
+                if (is_folder(information.dwFileAttributes)) return EISDIR;
+                if (input_.same_as(windows::identity_of(information))) return error_output_is_input;
+                if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return error_read_only_file;
+            }
+        }
+        // Both names in the held folder as the system names it now. Renaming a link moves
+        // the link itself.
+        std::wstring folder(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFinalPathNameByHandleW(folder_.get(), folder.data(),
+                                                             static_cast<DWORD>(folder.size()), VOLUME_NAME_DOS);
+            if (length == 0) return windows::last_error();
+            const bool fits = length < folder.size();
+            folder.resize(length);
+            if (fits) break;
+        }
+        const std::wstring from = folder + L"\\" + *wide, to = folder + L"\\" + *wide_backup;
+        if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            return windows::denied_or_read_only(windows::last_error(), folder_.get());
+        }
+        return 0;
+    }
+
 private:
     Handle folder_;
     FileIdentity input_;
@@ -317,9 +396,8 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
     const FileIdentity identity = windows::identity_of(information);
     if (is_folder(attributes)) return failure(EISDIR);
     if (input.identity().same_as(identity)) return failure(error_output_is_input);
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return std::unique_ptr<Input>();
-    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::unique_ptr<Input>();
+    if (const int special = special_kind(file.get())) return failure(special);
     return windows::file_input(std::move(file), attributes, identity);
 }
 
@@ -339,6 +417,14 @@ int rename_path_error(const std::wstring& path) {
         return 0;
     }
     return path.size() - name_at > longest ? windows::error_from_code(ERROR_INVALID_NAME) : 0;
+}
+
+int special_file_at(const std::string& path) {
+    const Result<std::wstring> wide = windows::system_path(path);
+    if (!wide || wide->empty()) return 0;
+    const Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file ? special_kind(file.get()) : 0;
 }
 
 // The file gets the permissions any new file of the folder gets, whatever it is made as, not

@@ -41,6 +41,11 @@ public:
     RecordingFolder(std::string path, Recording& recording) : OutputFolder(std::move(path)), recording_(recording) {}
     frame::Result<std::unique_ptr<frame::OutputFolder>> folder(const std::string& name) override;
     frame::Result<std::unique_ptr<frame::OutputFile>> file(const std::string& name) override;
+    // Nothing is there before the run.
+    frame::Result<std::unique_ptr<frame::Input>> earlier_file(const std::string&) override {
+        return std::unique_ptr<frame::Input>();
+    }
+    int keep_as(const std::string&, const std::string&) override { return 0; }
 
 private:
     std::string recorded_path(const std::string& name) const;
@@ -80,6 +85,7 @@ public:
     int resize(std::uint64_t size) override;
     int commit() override { return 0; }
     int commit_keeping(const std::string&) override { return 0; }
+    int commit_refusal() override { return 0; }
     frame::Result<std::unique_ptr<frame::Input>> written() override {
         return std::unique_ptr<frame::Input>(std::make_unique<frame::MemoryInput>(bytes));
     }

@@ -5,7 +5,11 @@
 // output's size (the input is copied in by then; the output is not yet in place); and a
 // file saved over another while the tool reads it, TOOLS_SAVE_WHILE_READ="<path>": at the
 // first read of the file at <path>, a new file holding "saved meanwhile\n" is renamed to
-// <path>, as an editor saves, while the tool reads on from the file it opened.
+// <path>, as an editor saves, while the tool reads on from the file it opened; and an
+// editor's save in place (the same file, the same length: "saved in place" written over
+// its first bytes), TOOLS_SAVE_IN_PLACE="<path>", made once, at the moment chosen by
+// TOOLS_SAVE_IN_PLACE_AT: "compared", just after a read of the file at <path> reaches its
+// end, or "rename", just before that file is renamed.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -50,6 +54,53 @@ void save_over_if_reading(int descriptor) {
     saved = nullptr;  // once
 }
 
+bool is_file(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The path saved in place when the moment `at` comes, or null (after the save, always).
+const char* saved_in_place_at(const char* at) {
+    static const char* saved = std::getenv("TOOLS_SAVE_IN_PLACE");
+    const char* moment = std::getenv("TOOLS_SAVE_IN_PLACE_AT");
+    if (!saved || !moment || std::string(moment) != at) return nullptr;
+    const char* now = saved;
+    saved = nullptr;  // once
+    return now;
+}
+
+void save_in_place(const char* path) {
+    const int file = ::open(path, O_WRONLY);
+    const char text[] = "saved in place";
+    if (file >= 0) {
+        (void)!::pwrite(file, text, sizeof text - 1, 0);
+        ::close(file);
+    }
+}
+
+// After a read at `position` of `got` bytes from `descriptor`.
+void save_in_place_if_compared(int descriptor, long long position, ssize_t got) {
+    const char* path = std::getenv("TOOLS_SAVE_IN_PLACE");
+    struct stat reading {
+    }, at_path{};
+    if (!path || got <= 0 || ::fstat(descriptor, &reading) != 0 || ::stat(path, &at_path) != 0 ||
+        !is_file(reading, at_path) || position + got < reading.st_size) {
+        return;
+    }
+    if (const char* saved = saved_in_place_at("compared")) save_in_place(saved);
+}
+
+// Before `name` in `folder` is renamed.
+void save_in_place_if_renamed(int folder, const char* name) {
+    const char* path = std::getenv("TOOLS_SAVE_IN_PLACE");
+    struct stat renamed {
+    }, at_path{};
+    if (!path || ::fstatat(folder, name, &renamed, AT_SYMLINK_NOFOLLOW) != 0 || ::stat(path, &at_path) != 0 ||
+        !is_file(renamed, at_path)) {
+        return;
+    }
+    if (const char* saved = saved_in_place_at("rename")) save_in_place(saved);
+}
+
 template <typename Offset>
 ssize_t read_unless_failing(ssize_t (*real)(int, void*, size_t, Offset), int descriptor, void* buffer, size_t count,
                             Offset position) {
@@ -58,7 +109,9 @@ ssize_t read_unless_failing(ssize_t (*real)(int, void*, size_t, Offset), int des
         return -1;
     }
     save_over_if_reading(descriptor);
-    return real(descriptor, buffer, count, position);
+    const ssize_t got = real(descriptor, buffer, count, position);
+    save_in_place_if_compared(descriptor, position, got);
+    return got;
 }
 
 void raise_chosen_signal() {
@@ -90,6 +143,18 @@ ssize_t pread(int descriptor, void* buffer, size_t count, off_t position) {
 ssize_t pread64(int descriptor, void* buffer, size_t count, off64_t position) {
     static const auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
     return read_unless_failing(real, descriptor, buffer, count, position);
+}
+
+int rename(const char* from, const char* to) {
+    save_in_place_if_renamed(AT_FDCWD, from);
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+int renameat(int from_folder, const char* from, int to_folder, const char* to) {
+    save_in_place_if_renamed(from_folder, from);
+    static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+    return real(from_folder, from, to_folder, to);
 }
 
 ssize_t copy_file_range(int input, loff_t* input_position, int output, loff_t* output_position, size_t count,
