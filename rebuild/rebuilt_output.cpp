@@ -65,15 +65,22 @@ std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const 
     int create_error = 0, commit_error = 0, backup_error = 0;
     std::unique_ptr<frame::StagedFile> staged;
     if (check) {
-        // An earlier file there would be kept if it differed: its backup's name is checked
-        // as the path's own is.
-        const frame::Result<std::unique_ptr<frame::Input>> existing = frame::open_replaced_file(path, input);
-        if (earlier == EarlierOutput::kept && existing && *existing) {
-            backup_error = frame::check_staged_file(frame::backup_name(path), input, kept).commit_error;
-        }
-        const frame::StagedFileCheck checked = frame::check_staged_file(path, input, std::move(kept));
+        const frame::StagedFileCheck checked = frame::check_staged_file(path, input, kept);
         create_error = checked.create_error;
         commit_error = checked.commit_error;
+        // The commit that keeps an earlier file looks at what is at the path first (a folder
+        // there is refused as such), and renames a file there to its backup before the new
+        // file takes the path: a rename the path refuses fails as that backup's.
+        if (earlier == EarlierOutput::kept) {
+            const frame::Result<std::unique_ptr<frame::Input>> existing = frame::open_replaced_file(path, input);
+            if (!existing) {
+                commit_error = existing.error();
+            } else if (*existing && commit_error != frame::error_output_is_input) {
+                backup_error = commit_error ? commit_error
+                                            : frame::check_staged_file(frame::backup_name(path), input, kept).commit_error;
+                commit_error = 0;
+            }
+        }
     } else {
         frame::Result<std::unique_ptr<frame::StagedFile>> created =
             frame::create_staged_file(path, input, std::move(kept));

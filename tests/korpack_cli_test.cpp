@@ -241,8 +241,8 @@ TEST_F(KorpackCli, CheckReportsTheRunAndWritesNothing) {
 }
 
 // Where a file system is mounted at the output's path, the rename refuses it, and --check
-// says so as the run does: a file bound over the output (EBUSY), and a path that ends in "/"
-// at a folder bound elsewhere, where the staged file is made inside that folder (EXDEV).
+// says so as the run does: a file bound over the output cannot be moved to its backup
+// (EBUSY), and a path that ends in "/" names the folder there.
 // Each run has a mount namespace of its own, which ends with it.
 TEST_F(KorpackCli, CheckFindsAMountPointAsTheRunDoes) {
     const std::string unshare = UNSHARE;
@@ -267,8 +267,9 @@ TEST_F(KorpackCli, CheckFindsAMountPointAsTheRunDoes) {
     const struct {
         std::string mount, output, error;
     } cases[] = {
-        {"other out.dat", "out.dat", "Device or resource busy"},
-        {"bound place", "place/", "Invalid cross-device link"},
+        {"other out.dat", "out.dat",
+         "cannot keep the earlier file as \"out.dat~\": Device or resource busy; it is left as it was"},
+        {"bound place", "place/", "cannot write: Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -277,7 +278,7 @@ TEST_F(KorpackCli, CheckFindsAMountPointAsTheRunDoes) {
         const support::Run run = run_mounted(c.mount, {"game.dat", c.output});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.substr(run.err.find("korpack: \"" + c.output)),
-                  "korpack: \"" + c.output + "\": cannot write: " + c.error + "\n");
+                  "korpack: \"" + c.output + "\": " + c.error + "\n");
         EXPECT_EQ(check.status, run.status);
         EXPECT_EQ(check.err, run.err);
         EXPECT_EQ(check.out, run.out + support::nothing_written);
