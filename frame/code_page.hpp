@@ -22,6 +22,13 @@ inline constexpr CodePage windows_1251{1251, "Windows-1251"};
 inline constexpr CodePage windows_1252{1252, "Windows-1252"};
 // Shift-JIS as Windows has it: with the NEC and IBM rows, and 5C and 7E as "\" and "~".
 inline constexpr CodePage windows_932{932, "Shift-JIS (code page 932)"};
+inline constexpr CodePage euc_jp{20932, "EUC-JP"};
+inline constexpr CodePage latin_1{28591, "Latin-1 (ISO 8859-1)"};
+
+// The code page a user names (any case): "shift_jis", "sjis" and "cp932" all name code
+// page 932, since that is what Japanese text made on Windows holds; "euc-jp"; "latin1" and
+// "iso-8859-1"; "windows-1250" to "windows-1252" and "cp1250" to "cp1252". None for another.
+std::optional<CodePage> code_page_named(std::string_view name);
 
 class CodePageReader {
 public:

@@ -61,7 +61,24 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{"user_defined", frame::windows_932, "\xF0\x40", "\uE000", {}},
         CodePageCase{"lead_byte_without_its_pair", frame::windows_932, "a\x82\x20", "a", 1},
         CodePageCase{"lead_byte_at_the_end", frame::windows_932, "ab\x82", "ab", 2},
-        CodePageCase{"pair_it_leaves_undefined", frame::windows_932, "\x82\xA0\x85\x40", "\u3042", 2}),
+        CodePageCase{"pair_it_leaves_undefined", frame::windows_932, "\x82\xA0\x85\x40", "\u3042", 2},
+        CodePageCase{"euc_jp", frame::euc_jp, "\xA4\xA2\xB4\xC1\x8E\xB1", "\u3042\u6F22\uFF71", {}},
+        CodePageCase{"latin_1", frame::latin_1, "caf\xE9 \x80", "caf\u00E9 \u0080", {}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The names users give: any case; Shift-JIS by any of its three names is code page 932.
+TEST(CodePageNameTest, NamesTheCodePage) {
+    const struct {
+        const char* name;
+        std::optional<unsigned> number;
+    } cases[] = {{"shift_jis", 932}, {"SJIS", 932},       {"cp932", 932},       {"EUC-JP", 20932},
+                 {"latin1", 28591},  {"iso-8859-1", 28591}, {"windows-1252", 1252}, {"cp1251", 1251},
+                 {"utf-8", {}},      {"shift-jis ", {}},    {"", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<frame::CodePage> page = frame::code_page_named(c.name);
+        EXPECT_EQ(page ? std::optional<unsigned>(page->number) : std::nullopt, c.number);
+    }
+}
 
 }  // namespace

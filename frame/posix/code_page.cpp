@@ -1,4 +1,4 @@
-// Code pages through the C library's iconv, which names each "CP<number>".
+// Code pages through the C library's iconv, which names most "CP<number>".
 #include "code_page.hpp"
 
 #include <cerrno>
@@ -56,10 +56,18 @@ private:
     unsigned number_;
 };
 
+// The C library's name of a Windows code page: EUC-JP and the ISO 8859 pages by their own
+// names (the C library's CP20932 and CP2859x do not exist), the rest "CP<number>".
+std::string iconv_name(unsigned number) {
+    if (number == euc_jp.number) return "EUC-JP";
+    if (number > 28590 && number < 28600) return "ISO-8859-" + std::to_string(number - 28590);
+    return "CP" + std::to_string(number);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<CodePageReader>> open_code_page(const CodePage& page) {
-    const std::string name = "CP" + std::to_string(page.number);
+    const std::string name = iconv_name(page.number);
     const iconv_t converter = iconv_open("UTF-8", name.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) return failure(errno);
     return std::unique_ptr<CodePageReader>(std::make_unique<IconvReader>(converter, page.number));

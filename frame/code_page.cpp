@@ -1,0 +1,46 @@
+// The names users give code pages.
+#include "code_page.hpp"
+
+#include <cctype>
+
+namespace frame {
+namespace {
+
+struct NamedPage {
+    const char* name;
+    CodePage page;
+};
+
+constexpr NamedPage named_pages[] = {
+    {"shift_jis", windows_932},
+    {"sjis", windows_932},
+    {"cp932", windows_932},
+    {"euc-jp", euc_jp},
+    {"latin1", latin_1},
+    {"iso-8859-1", latin_1},
+    {"windows-1250", windows_1250},
+    {"cp1250", windows_1250},
+    {"windows-1251", windows_1251},
+    {"cp1251", windows_1251},
+    {"windows-1252", windows_1252},
+    {"cp1252", windows_1252},
+};
+
+bool same_name(std::string_view given, std::string_view known) {
+    if (given.size() != known.size()) return false;
+    for (std::size_t at = 0; at < given.size(); ++at) {
+        if (std::tolower(static_cast<unsigned char>(given[at])) != known[at]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<CodePage> code_page_named(std::string_view name) {
+    for (const NamedPage& named : named_pages) {
+        if (same_name(name, named.name)) return named.page;
+    }
+    return std::nullopt;
+}
+
+}  // namespace frame
