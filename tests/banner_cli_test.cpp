@@ -1,6 +1,7 @@
 // Every tool started without an argument prints its banner, touches nothing, ends with 0;
 // --help and --version print what they say; an argument that looks like an option and is
 // none of the tool's is refused.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
@@ -46,7 +47,7 @@ TEST_P(BannerCli, HelpAndVersionTouchNothing) {
     // "--" lets a file's name start with "--": it is then an input like any other.
     const support::Run dashed = support::run_program(c.program, {"--", "--help"}, {dir.path()});
     EXPECT_EQ(dashed.status, 2);
-    EXPECT_EQ(dashed.err, std::string(c.name) + ": \"--help\": No such file or directory\n");
+    EXPECT_EQ(dashed.err, std::string(c.name) + ": \"--help\": " + support::system_words(ENOENT) + "\n");
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
 
@@ -62,7 +63,7 @@ TEST_P(BannerCli, FurtherPathsAreNamedAndIgnored) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, std::string(c.name) + ": \"b\", \"c\": ignored, " + c.name + " takes " +
                            (takes_output ? "one input (and an output path)" : "one input") + " at a time\n" + c.name +
-                           ": \"--a\": No such file or directory\n");
+                           ": \"--a\": " + support::system_words(ENOENT) + "\n");
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
 
@@ -170,7 +171,7 @@ TEST(SystemHelpCli, SlashQuestionMarkIsHelpOnlyOnWindows) {
     } else {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "korbex: \"/?\": No such file or directory\n");
+        EXPECT_EQ(run.err, "korbex: \"/?\": " + support::system_words(ENOENT) + "\n");
     }
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
@@ -189,7 +190,7 @@ TEST(ConsoleWindowCli, NoWaitWithoutConsoleInput) {
     EXPECT_EQ(banner.err, "");
     const support::Run failed = support::run_program(KORBEX, {"missing.dat"}, own_console);
     EXPECT_EQ(failed.status, 2);
-    EXPECT_EQ(failed.err, "korbex: \"missing.dat\": No such file or directory\n");
+    EXPECT_EQ(failed.err, "korbex: \"missing.dat\": " + support::system_words(ENOENT) + "\n");
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
 

@@ -71,9 +71,10 @@ TEST(CodePageNameTest, NamesTheCodePage) {
     const struct {
         const char* name;
         std::optional<unsigned> number;
-    } cases[] = {{"shift_jis", 932}, {"SJIS", 932},       {"cp932", 932},       {"EUC-JP", 20932},
-                 {"latin1", 28591},  {"iso-8859-1", 28591}, {"windows-1252", 1252}, {"cp1251", 1251},
-                 {"utf-8", {}},      {"shift-jis ", {}},    {"", {}}};
+    } cases[] = {{"shift_jis", 932},     {"SJIS", 932},     {"cp932", 932},
+                 {"EUC-JP", 20932},      {"latin1", 28591}, {"iso-8859-1", 28591},
+                 {"windows-1252", 1252}, {"cp1251", 1251},  {"utf-8", {}},
+                 {"shift-jis ", {}},     {"", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<frame::CodePage> page = frame::code_page_named(c.name);

@@ -1,5 +1,6 @@
 // bindump and ctddump end to end: acceptance, the dump's bytes, and what is left alone.
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
@@ -79,10 +80,10 @@ TEST_P(DumperCli, NothingCanBeDone) {
     const struct {
         std::string argument, err;
     } cases[] = {
-        {"none.bin", tool + ": \"none.bin\": No such file or directory\n"},
+        {"none.bin", tool + ": \"none.bin\": " + support::system_words(ENOENT) + "\n"},
         {"s.txt", tool + ": \"s.txt\": cannot create: is the input file being read\n"},
         {"a.b", tool + ": \"a.b\": path too short to name an output (fewer than four bytes)\n"},
-        {input_name("d"), tool + ": \"d.txt\": cannot create: Is a directory\n"},
+        {input_name("d"), tool + ": \"d.txt\": cannot create: " + support::system_words(EISDIR) + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);

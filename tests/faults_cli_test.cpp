@@ -34,7 +34,7 @@ TEST(ReadFaultCli, ExtractorReportsTheEntryAndGoesOn) {
         support::run_program(KORBEX, {"r.dat"}, failing_reads(dir.path(), 43 * 2048, 43 * 2048 + 1));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 1\\a  [1\\3]\nTable 1\\b  [2\\3]\nTable 1\\c  [3\\3]\n");
-    EXPECT_EQ(run.err, "korbex: \"r.dat\": Table 1, entry 2: cannot read: Input/output error\n");
+    EXPECT_EQ(run.err, "korbex: \"r.dat\": Table 1, entry 2: cannot read: " + support::system_words(EIO) + "\n");
     EXPECT_EQ(support::read_file(dir / "r/Table 1/a"), a);
     EXPECT_EQ(support::read_file(dir / "r/Table 1/c"), c);
     // b keeps its size; what could not be read is zeros.
@@ -54,7 +54,7 @@ TEST(ReadFaultCli, UnreadableHiddenTableLeavesNoFolder) {
                                                   failing_reads(dir.path(), table_at + 143 * 32, table_at + 144 * 32));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "vimlorn: \"disc.iso\": hidden file table: cannot read: Input/output error\n");
+    EXPECT_EQ(run.err, "vimlorn: \"disc.iso\": hidden file table: cannot read: " + support::system_words(EIO) + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "ISO"));
 }
 
@@ -67,7 +67,7 @@ TEST(ReadFaultCli, DumperReportsTheStringAndGoesOn) {
     // Inside the long string, past the window that holds the header, table and first string.
     const support::Run run = support::run_program(BINDUMP, {"s.bin"}, failing_reads(dir.path(), 80000, 80001));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "bindump: \"s.bin\": block 1, string 2: cannot read: Input/output error\n");
+    EXPECT_EQ(run.err, "bindump: \"s.bin\": block 1, string 2: cannot read: " + support::system_words(EIO) + "\n");
     const std::string dump = support::read_file(dir / "s.txt");
     EXPECT_EQ(dump.substr(0, 29), "[FILE 1]\n\n<start>first<end>\n\n");
     EXPECT_NE(dump.find("<end>\n\n<start>after<end>\n\n\n\n\n"), std::string::npos);
@@ -105,7 +105,7 @@ TEST(StandardOutputCli, ClosedPipeIsReportedOnceAndTheFilesAreWritten) {
     closed.stdout_closed = true;
     const support::Run run = support::run_program(KORBEX, {"p.dat"}, closed);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "korbex: standard output: cannot write: Broken pipe\n");
+    EXPECT_EQ(run.err, "korbex: standard output: cannot write: " + support::system_words(EPIPE) + "\n");
     EXPECT_EQ(support::list_tree(dir / "p/Table 1").size(), 3000u);
 }
 
@@ -126,7 +126,7 @@ TEST(StandardOutputCli, FullDeviceIsReportedOnce) {
         const support::Run run = support::run_program(r.program, r.arguments, full);
         EXPECT_EQ(run.status, 1);
         const std::string tool = std::filesystem::path(r.program).filename().string();
-        EXPECT_EQ(run.err, tool + ": standard output: cannot write: No space left on device\n");
+        EXPECT_EQ(run.err, tool + ": standard output: cannot write: " + support::system_words(ENOSPC) + "\n");
     }
 }
 
@@ -181,7 +181,7 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     EXPECT_EQ(serial.extracted.size(),
               static_cast<std::size_t>(std::count(serial.run.out.begin(), serial.run.out.end(), '\n')));
     EXPECT_EQ(bindump.status, 2);
-    EXPECT_EQ(bindump.err, "bindump: \"s.txt\": cannot write: No space left on device\n");
+    EXPECT_EQ(bindump.err, "bindump: \"s.txt\": cannot write: " + support::system_words(ENOSPC) + "\n");
     // The earlier dump is as it was, and no part of the new one is left.
     EXPECT_EQ(earlier_dump, "the translation");
     EXPECT_EQ(left, (std::vector<std::string>{"full.dat", "s.bin", "s.txt"}));
@@ -191,7 +191,7 @@ TEST(MessagesCli, TheInputPathIsQuoted) {
     support::TempDir dir;
     const support::Run run = support::run_program(KORBEX, {"nope\x1b[2J.dat"}, {dir.path()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "korbex: \"nope\\x1b[2J.dat\": No such file or directory\n");
+    EXPECT_EQ(run.err, "korbex: \"nope\\x1b[2J.dat\": " + support::system_words(ENOENT) + "\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // waits, and the sector copy.
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <new>
 
@@ -276,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowTest,
                                          WindowCase{"InputRedirectedBanner", {true, false, 0, false, true}, false},
                                          WindowCase{"NoConsoleFailed", {false, false, 2, true, true}, false},
                                          WindowCase{"OwnConsoleTurnedAway", {true, true, 0, false, false, true}, true},
-                                         WindowCase{"SharedConsoleTurnedAway", {false, true, 0, false, false, true},
-                                                    false}),
+                                         WindowCase{
+                                             "SharedConsoleTurnedAway", {false, true, 0, false, false, true}, false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The line told again before the window waits: the counts by kind and the first message,
@@ -299,13 +300,17 @@ TEST_P(WaitingSummaryTest, TellsWhatMadeTheWindowWait) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WaitingSummaryTest,
     testing::Values(SummaryCase{"Nothing", {}, ""},
-                    SummaryCase{"OneWarning", {0, 1, 0, "\"a.tim\": cannot create: Access denied", ""},
+                    SummaryCase{"OneWarning",
+                                {0, 1, 0, "\"a.tim\": cannot create: Access denied", ""},
                                 "korbex: 1 warning; the first: \"a.tim\": cannot create: Access denied"},
-                    SummaryCase{"EveryKind", {1, 2, 3, "\"Table 1/a.tim\": kept", ""},
+                    SummaryCase{"EveryKind",
+                                {1, 2, 3, "\"Table 1/a.tim\": kept", ""},
                                 "korbex: 1 note, 2 warnings, 3 errors; the first: \"Table 1/a.tim\": kept"},
-                    SummaryCase{"TurnedAway", {0, 0, 0, "", "This file is compressed or useless, move on\n"},
+                    SummaryCase{"TurnedAway",
+                                {0, 0, 0, "", "This file is compressed or useless, move on\n"},
                                 "This file is compressed or useless, move on"},
-                    SummaryCase{"MessagesBeforeTheTurnAway", {0, 1, 0, "\"x\": y", "Turned away\n"},
+                    SummaryCase{"MessagesBeforeTheTurnAway",
+                                {0, 1, 0, "\"x\": y", "Turned away\n"},
                                 "korbex: 1 warning; the first: \"x\": y"}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -542,6 +547,24 @@ TEST(ToolEntryTest, MemoryRunningOutIsReported) {
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err.rfind("korpack: ", 0), 0u) << err;
     EXPECT_NE(err.find("out of memory; the run stopped there"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// The system's error values in its own words: the C library's on POSIX; on Windows the
+// system's text of the code a value stands for (as Windows itself says it), and a folder
+// named plainly, where the system's code would only say "access denied".
+TEST(SystemWordsTest, AreTheSystemsOwn) {
+    for (const int error : {ENOENT, EACCES, ENOSPC, ENOTDIR, EIO}) {
+        SCOPED_TRACE(error);
+        const std::string words = frame::error_text(error);
+        EXPECT_FALSE(words.empty());
+        EXPECT_EQ(words == std::strerror(error), !support::windows_file_names);
+        EXPECT_NE(words.back(), '.');
+    }
+    EXPECT_EQ(frame::error_text(EISDIR), support::windows_file_names ? "is a folder" : std::strerror(EISDIR));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Hostile and failing conditions through the real programs: writes that fail, cut-off
 // inputs, and size fields that claim far more than the input holds.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -30,16 +31,18 @@ TEST(WriteFailureCli, ExtractorsNameTheFileAndGoOn) {
     support::Run run = support::run_program(KORBEX, {"w.dat"}, {dir.path(), 4 * 2048});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 1\\small  [1\\4]\nTable 1\\big  [2\\4]\nTable 1\\hole  [3\\4]\nTable 1\\after  [4\\4]\n");
-    EXPECT_EQ(run.err, "korbex: \"" + support::joined("w/Table 1/big") +
-                           "\": cannot write: File too large\n"
-                           "korbex: \"" +
-                           support::joined("w/Table 1/hole") + "\": cannot write: File too large\n");
+    EXPECT_EQ(run.err,
+              "korbex: \"" + support::joined("w/Table 1/big") + "\": cannot write: " + support::system_words(EFBIG) +
+                  "\n"
+                  "korbex: \"" +
+                  support::joined("w/Table 1/hole") + "\": cannot write: " + support::system_words(EFBIG) + "\n");
     EXPECT_EQ(support::read_file(dir / "w/Table 1/small"), small);
     EXPECT_EQ(support::read_file(dir / "w/Table 1/after"), after);
 
     run = support::run_program(VIMLORN, {"w.iso"}, {dir.path(), 4 * 2048});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "vimlorn: \"" + support::joined("ISO/FILE005.BIN") + "\": cannot write: File too large\n");
+    EXPECT_EQ(run.err, "vimlorn: \"" + support::joined("ISO/FILE005.BIN") +
+                           "\": cannot write: " + support::system_words(EFBIG) + "\n");
     EXPECT_EQ(support::list_tree(dir / "ISO").size(), 144u);
 }
 
@@ -53,7 +56,7 @@ TEST(WriteFailureCli, DumpThatCannotBeWrittenEndsWithStatus2) {
     const support::Run run = support::run_program(BINDUMP, {"s.bin"}, {dir.path(), 65536});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "bindump: \"s.txt\": cannot write: File too large\n");
+    EXPECT_EQ(run.err, "bindump: \"s.txt\": cannot write: " + support::system_words(EFBIG) + "\n");
     EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), {{"s.bin", script}, {"s.txt", "the translation"}}));
 }
 

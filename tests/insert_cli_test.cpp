@@ -1,6 +1,7 @@
 // bininsert and ctdinsert end to end, with the dumpers: an unchanged dump gives the same
 // bytes, the dumper on a new script gives back exactly the edited dump, and a dump that
 // does not fit its script writes nothing.
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -279,7 +280,7 @@ TEST_P(InsertPaths, NeverReplacesWhatItReads) {
     } cases[] = {
         {{input, input}, "\"" + input + "\": cannot write: is the input file being read"},
         {{input, "event.txt"}, "\"event.txt\": cannot write: is the input file being read"},
-        {{"none.bin"}, "\"none.bin\": No such file or directory"},
+        {{"none.bin"}, "\"none.bin\": " + support::system_words(ENOENT)},
         {{"junk.bin"},
          std::string("\"junk.bin\": not a script ") + tool.dumper_name +
              " dumps (compressed or useless); nothing written"},
@@ -362,8 +363,8 @@ TEST_P(InsertPaths, ADumpGivenStandsForItsScript) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, tool.name + (": \"other" + std::string(tool.extension)) +
-                               "\": No such file or directory (the script of the dump \"other.txt\", looked for beside "
-                               "it)\n");
+                               "\": " + support::system_words(ENOENT) +
+                               " (the script of the dump \"other.txt\", looked for beside it)\n");
     EXPECT_EQ(support::list_tree(dir.path()).size(), 3u);
 }
 

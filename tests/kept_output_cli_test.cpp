@@ -1,6 +1,7 @@
 // An earlier file at an output's name: one that differs from what the run writes is kept as
 // "<name>~" and named on standard error; an equal one is left exactly as it is; a link is
 // replaced itself; a device, FIFO or socket at a rebuilt output's or a dump's name is refused.
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -326,21 +327,22 @@ TEST(KeptOutputCli, ABackupThatCannotBeMadeStopsThatFile) {
          "x/Table 1/title.tim",
          1,
          "korbex: \"" + support::joined("x/Table 1/title.tim") +
-             "\": cannot keep the earlier file as \"title.tim~\": Is a directory; it is left as it was, and the entry "
-             "is not extracted\n"},
+             "\": cannot keep the earlier file as \"title.tim~\": " + support::system_words(EISDIR) +
+             "; it is left as it was, and the entry is not extracted\n"},
         {"bindump",
          BINDUMP,
          {"s.bin"},
          "s.txt",
          2,
-         "bindump: \"s.txt\": cannot keep the earlier dump as \"s.txt~\": Is a directory; it is left as it was\n"},
+         "bindump: \"s.txt\": cannot keep the earlier dump as \"s.txt~\": " + support::system_words(EISDIR) +
+             "; it is left as it was\n"},
         {"korpack",
          KORPACK,
          {"x.dat", "out.dat"},
          "out.dat",
          2,
-         "korpack: \"out.dat\": cannot keep the earlier file as \"out.dat~\": Is a directory; it is left as it "
-         "was\n"},
+         "korpack: \"out.dat\": cannot keep the earlier file as \"out.dat~\": " + support::system_words(EISDIR) +
+             "; it is left as it was\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 // korbex end to end: the tree, the bytes, the progress lines, the messages and the status.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
@@ -151,8 +152,8 @@ TEST(KorbexCli, TableFolderThatCannotBeMadeSkipsOnlyThatTable) {
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Table 6\\one  [1\\1]\n");
-    EXPECT_EQ(run.err, "korbex: \"" + support::joined("b/Table 4") +
-                           "\": cannot create directory: Not a directory; its files are skipped\n");
+    EXPECT_EQ(run.err, "korbex: \"" + support::joined("b/Table 4") + "\": cannot create directory: " +
+                           support::system_words(ENOTDIR) + "; its files are skipped\n");
     EXPECT_EQ(support::read_file(dir / "b/Table 4"), "in the way");
     EXPECT_EQ(support::read_file(dir / "b/Table 6/one"), one);
     EXPECT_EQ(support::read_tree(dir.path()).size(), 5u);  // b.dat, b, b/Table 4, b/Table 6, its file
@@ -163,14 +164,15 @@ TEST(KorbexCli, NothingCanBeDone) {
         const char* name;
         const char* argument;
         const char* base_holds;  // what is at "x", the folder of "x.dat": nothing, a "file", a "folder"
-        const char* err;
+        std::string err;
     } cases[] = {
-        {"missing input", "none.dat", nullptr, "korbex: \"none.dat\": No such file or directory\n"},
+        {"missing input", "none.dat", nullptr, "korbex: \"none.dat\": " + support::system_words(ENOENT) + "\n"},
         {"input is a folder", "sub", nullptr, "korbex: \"sub\": is a folder; give the archive itself (a .dat file)\n"},
         // The folder korbex made, dropped on it again: the archive beside it is named.
         {"the archive's folder", "x", "folder", "korbex: \"x\": is a folder; give the archive \"x.dat\"\n"},
         {"no base name", "a.d", nullptr, "korbex: \"a.d\": path too short to name an output (fewer than four bytes)\n"},
-        {"base name is a file", "x.dat", "file", "korbex: \"x\": cannot create directory: Not a directory\n"},
+        {"base name is a file", "x.dat", "file",
+         "korbex: \"x\": cannot create directory: " + support::system_words(ENOTDIR) + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

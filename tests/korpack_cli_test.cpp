@@ -1,5 +1,6 @@
 // korpack end to end, with korbex: an untouched folder packs to the same bytes, and
 // korbex on a packed archive gives back exactly the edited folder.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -269,7 +270,7 @@ TEST_F(KorpackCli, CheckFindsAMountPointAsTheRunDoes) {
     } cases[] = {
         {"other out.dat", "out.dat",
          "cannot keep the earlier file as \"out.dat~\": Device or resource busy; it is left as it was"},
-        {"bound place", "place/", "cannot write: Is a directory"},
+        {"bound place", "place/", "cannot write: " + support::system_words(EISDIR)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -436,7 +437,7 @@ TEST_F(KorpackCli, NeverReplacesWhatItReads) {
     } refused[] = {
         {"game.dat", "cannot write: is the input file being read"},
         {"game/Table 1/title", "cannot write: is the input file being read"},
-        {"missing/x.dat", "cannot create: No such file or directory"},
+        {"missing/x.dat", "cannot create: " + support::system_words(ENOENT)},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.output);
@@ -463,7 +464,8 @@ TEST_F(KorpackCli, RunThatCannotFinishLeavesNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the "
-              "file (the first: Table 5, entry 1)\nkorpack: \"game.new.dat\": cannot write: File too large\n");
+              "file (the first: Table 5, entry 1)\nkorpack: \"game.new.dat\": cannot write: " +
+                  support::system_words(EFBIG) + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "game.new.dat"));
     EXPECT_EQ(support::list_tree(dir_.path()).size(), before);
 }
@@ -474,10 +476,10 @@ TEST(KorpackCliNothing, NothingCanBeDone) {
     ASSERT_TRUE(fixtures::write_file(dir / "a.d", game_archive()));
     const struct {
         const char* argument;
-        const char* err;
+        std::string err;
     } cases[] = {
-        {"none.dat", "korpack: \"none.dat\": No such file or directory\n"},
-        {"game.dat", "korpack: \"game\": cannot read: No such file or directory\n"},
+        {"none.dat", "korpack: \"none.dat\": " + support::system_words(ENOENT) + "\n"},
+        {"game.dat", "korpack: \"game\": cannot read: " + support::system_words(ENOENT) + "\n"},
         {"a.d", "korpack: \"a.d\": path too short to name an output (fewer than four bytes)\n"},
     };
     for (const auto& c : cases) {

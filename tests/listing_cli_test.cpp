@@ -1,5 +1,6 @@
 // korbex --list and vimlorn --list end to end: the lines, the actions and what extraction
 // does with the same input, the faults and their statuses, and nothing written.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,7 +142,7 @@ TEST(ListingCli, KorbexReportsFaultsAsExtractionDoes) {
         std::string bytes;  // of d.dat, when there is one
         int status;
         const char* out;
-        const char* err;
+        std::string err;
     } cases[] = {
         // Cut 10 bytes into table 2's second entry: the entry cannot be read whole.
         {"file table cut off", archive.substr(0, 10 * 2048 + 48 + 10), 1,
@@ -154,7 +155,7 @@ TEST(ListingCli, KorbexReportsFaultsAsExtractionDoes) {
         {"table record cut off", archive.substr(0, 32 + 6), 1, "table\tentry\tname\tstart\tsectors\tbytes\taction\n",
          "korbex: \"d.dat\": Table 1 (table record 1), file table: cut off by the end of the input\n"
          "korbex: \"d.dat\": table record 2: cut off by the end of the input\n"},
-        {"no input", "", 2, "", "korbex: \"d.dat\": No such file or directory\n"},
+        {"no input", "", 2, "", "korbex: \"d.dat\": " + support::system_words(ENOENT) + "\n"},
         // Table records that all name one file table would list records × entries lines
         // from a few kilobytes, each kept until the actions are known: turned away, as
         // korpack turns it away, before its memory grows.
@@ -253,7 +254,7 @@ TEST(ListingCli, AClosedPipeEndsTheListing) {
     closed.stdout_closed = true;
     const support::Run cut = support::run_program(KORBEX, {"--list", "d.dat"}, closed);
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err, "korbex: standard output: cannot write: Broken pipe\n");
+    EXPECT_EQ(cut.err, "korbex: standard output: cannot write: " + support::system_words(EPIPE) + "\n");
     EXPECT_EQ(support::list_tree(dir.path()), std::vector<std::string>{"d.dat"});
 }
 

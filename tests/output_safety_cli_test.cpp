@@ -4,6 +4,7 @@
 // directories are refused, and so are, on Windows, files another program holds open and
 // read-only files.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -99,7 +100,8 @@ TEST_P(OutputSafetyCli, SentinelIsUntouchedAndTheRunEnds) {
     const bool dump = c.output->program == std::string(BINDUMP);
     if (c.in_the_way == InTheWay::directory) {
         EXPECT_EQ(run.status, c.output->status_when_refused);
-        EXPECT_NE(run.err.find("\"" + support::joined(c.output->output) + "\": cannot create: Is a directory"),
+        EXPECT_NE(run.err.find("\"" + support::joined(c.output->output) +
+                               "\": cannot create: " + support::system_words(EISDIR)),
                   std::string::npos)
             << run.err;
         EXPECT_TRUE(fs::is_directory(status));
@@ -227,9 +229,9 @@ TEST_P(OutputRefusalCli, WhatMayNotBeReplacedStaysAsItWas) {
         expected[c.output->output] = c.output->made();
         if (kept) expected[std::string(c.output->output) + "~"] = "old";
     } else {
-        const char* why = c.holder == Holder::other_program ? "is open in another program"
-                          : c.holder == Holder::read_only   ? "is marked read-only, not replaced"
-                                                            : "Is a directory";
+        const std::string why = c.holder == Holder::other_program ? "is open in another program"
+                                : c.holder == Holder::read_only   ? "is marked read-only, not replaced"
+                                                                  : support::system_words(EISDIR);
         const std::string file = fs::u8path(at).filename().u8string();
         EXPECT_EQ(run.status, c.output->status);
         // One line, which names the file and gives the cause.

@@ -1,6 +1,7 @@
 // Strings stored out of table order dump exactly as the same strings stored in order, with
 // the same faults reported, and cost about as many reads.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "bin_script.hpp"
 #include "captured_messages.hpp"
 #include "ctd_script.hpp"
+#include "errors.hpp"
 #include "file_name.hpp"
 #include "fixtures.hpp"
 #include "recording.hpp"
@@ -202,7 +204,8 @@ TEST(ScatteredStringsTest, FailedReadIsReportedForItsStringAlone) {
             const std::string script = format->make({block}, fixtures::BlockLayout::reversed, order);
             const std::uint64_t bad = string_at(*format, script, 3) + 80 * 1024;
             const Dumped dumped = dump_script(*format, script, bad, bad + 1);
-            EXPECT_EQ(dumped.messages, "dumper: \"s\": block 1, string 4: cannot read: Input/output error\n");
+            EXPECT_EQ(dumped.messages,
+                      "dumper: \"s\": block 1, string 4: cannot read: " + frame::error_text(EIO) + "\n");
             const std::string expected = fixtures::dump_of({block});
             const std::string before = expected.substr(0, expected.find(block[3]));
             const std::string after = expected.substr(expected.find(block[3]) + block[3].size());

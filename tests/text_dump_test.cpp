@@ -6,6 +6,7 @@
 #include "bin_script.hpp"
 #include "captured_messages.hpp"
 #include "ctd_script.hpp"
+#include "errors.hpp"
 #include "fixtures.hpp"
 #include "recording.hpp"
 #include "script_text.hpp"
@@ -166,7 +167,7 @@ TEST(ScriptWalkTest, FailedStringReadIsReportedAndTheRestDumped) {
     frame::Diagnostics diagnostics("bindump", messages.stream());
     dumpers::dump_blocks(input, "s.bin", dumpers::bin_format, dump, diagnostics);
     EXPECT_EQ(diagnostics.status(), 1);
-    EXPECT_EQ(messages.text(), "bindump: \"s.bin\": block 1, string 2: cannot read: Input/output error\n");
+    EXPECT_EQ(messages.text(), "bindump: \"s.bin\": block 1, string 2: cannot read: " + frame::error_text(EIO) + "\n");
     EXPECT_NE(sink.text.find("<end>\n\n<start>after<end>\n\n"), std::string::npos);
 }
 

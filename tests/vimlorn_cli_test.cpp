@@ -1,4 +1,5 @@
 // vimlorn end to end: the 144 files, 64-bit positions, names, and images that fall short.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
@@ -97,11 +98,12 @@ TEST(VimlornCli, NothingCanBeDone) {
         const char* name;
         std::string bytes;  // of disc.iso
         bool iso_is_a_file;
-        const char* err;
+        std::string err;
     } cases[] = {
         {"image too short for the table", image.substr(0, 1194495), false,
          "vimlorn: \"disc.iso\": too short to hold the hidden file table (1194496 bytes needed)\n"},
-        {"ISO is a file", image, true, "vimlorn: \"ISO\": cannot create directory: Not a directory\n"},
+        {"ISO is a file", image, true,
+         "vimlorn: \"ISO\": cannot create directory: " + support::system_words(ENOTDIR) + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +123,7 @@ TEST(VimlornCli, NothingCanBeDone) {
     support::TempDir dir;
     const support::Run run = support::run_program(VIMLORN, {"none.iso"}, {dir.path()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "vimlorn: \"none.iso\": No such file or directory\n");
+    EXPECT_EQ(run.err, "vimlorn: \"none.iso\": " + support::system_words(ENOENT) + "\n");
     EXPECT_TRUE(support::read_tree(dir.path()).empty());
 }
 

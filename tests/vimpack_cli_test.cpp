@@ -2,6 +2,7 @@
 // vimlorn of a packed image gives back exactly the edited folder, with every byte outside
 // the changed files and fields as it was.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -516,11 +517,11 @@ TEST(VimpackCliNothing, NothingCanBeDone) {
     ASSERT_TRUE(fixtures::write_file(dir / "a.i", image));
     const struct {
         const char* argument;
-        const char* err;
+        std::string err;
     } cases[] = {
-        {"none.iso", "vimpack: \"none.iso\": No such file or directory\n"},
+        {"none.iso", "vimpack: \"none.iso\": " + support::system_words(ENOENT) + "\n"},
         {"short.iso", "vimpack: \"short.iso\": too short to hold the hidden file table (1194496 bytes needed)\n"},
-        {"disc.iso", "vimpack: \"ISO\": cannot read: No such file or directory\n"},
+        {"disc.iso", "vimpack: \"ISO\": cannot read: " + support::system_words(ENOENT) + "\n"},
         {"a.i", "vimpack: \"a.i\": path too short to name an output (fewer than four bytes)\n"},
     };
     for (const auto& c : cases) {

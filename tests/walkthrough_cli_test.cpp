@@ -58,9 +58,8 @@ std::vector<Step> text_steps(const std::string& text, const std::string& heading
     const std::vector<std::string> lines = lines_of(text);
     bool in_section = false;
     for (std::size_t at = 0; at < lines.size(); ++at) {
-        const bool title = at + 1 < lines.size() && !lines[at].empty() && lines[at + 1].find_first_not_of('-') ==
-                                                                                  std::string::npos &&
-                           !lines[at + 1].empty();
+        const bool title = at + 1 < lines.size() && !lines[at].empty() &&
+                           lines[at + 1].find_first_not_of('-') == std::string::npos && !lines[at + 1].empty();
         if (title) {
             if (in_section) break;
             in_section = lines[at] == heading;
@@ -120,7 +119,8 @@ void walk_through(const std::vector<Step>& steps) {
     // Each step runs in the folder the one before it left, as in a user's console: the
     // shell says where it ended after a marker line.
     const std::string marker = "walk-through folder:";
-    const std::string where = support::windows_file_names ? " && echo " + marker + " && cd" : " && echo " + marker + " && pwd";
+    const std::string where =
+        support::windows_file_names ? " && echo " + marker + " && cd" : " && echo " + marker + " && pwd";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.command);
         const support::Run done = support::run_shell_line(step.command + where, options);

@@ -8,53 +8,70 @@
 namespace frame {
 namespace windows {
 
-int error_from_code(DWORD code) {
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:  // a name Windows cannot hold names no file
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-            return EACCES;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_USER_MAPPED_FILE:
-            return error_open_elsewhere;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_DIRECTORY:
-            return ENOTDIR;
-        case ERROR_DIR_NOT_EMPTY:
-            return ENOTEMPTY;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_FILE_TOO_LARGE:
-            return EFBIG;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        case ERROR_INVALID_HANDLE:
-            return EBADF;
-        case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:
-            return EPIPE;
-        case ERROR_CRC:
-        case ERROR_READ_FAULT:
-        case ERROR_WRITE_FAULT:
-        case ERROR_IO_DEVICE:
-            return EIO;
-        default:
-            return windows_error_base + static_cast<int>(code);
+namespace {
+
+// The system's codes that mean what an errno value does, each errno value's own code first:
+// its text is what a Windows user reads for it (system_error_text). Read both ways, so that
+// each fact is written once.
+struct CodeMeaning {
+    DWORD code;
+    int error;
+};
+
+constexpr CodeMeaning code_meanings[] = {
+    {ERROR_FILE_NOT_FOUND, ENOENT},
+    {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_INVALID_NAME, ENOENT},  // a name Windows cannot hold names no file
+    {ERROR_INVALID_DRIVE, ENOENT},
+    {ERROR_BAD_NETPATH, ENOENT},
+    {ERROR_BAD_NET_NAME, ENOENT},
+    {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_SHARING_VIOLATION, error_open_elsewhere},
+    {ERROR_LOCK_VIOLATION, error_open_elsewhere},
+    {ERROR_USER_MAPPED_FILE, error_open_elsewhere},
+    {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_FILE_EXISTS, EEXIST},
+    {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_DIRECTORY, ENOTDIR},
+    {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
+    {ERROR_DISK_FULL, ENOSPC},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_FILE_TOO_LARGE, EFBIG},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+    {ERROR_OUTOFMEMORY, ENOMEM},
+    {ERROR_INVALID_HANDLE, EBADF},
+    {ERROR_BROKEN_PIPE, EPIPE},
+    {ERROR_NO_DATA, EPIPE},
+    {ERROR_IO_DEVICE, EIO},
+    {ERROR_CRC, EIO},
+    {ERROR_READ_FAULT, EIO},
+    {ERROR_WRITE_FAULT, EIO},
+};
+
+// The system's own text of `code`, without the full stop and line end it ends in; empty
+// where it has none.
+std::string code_text(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length ? utf8(std::wstring_view(text, length)) : "";
+    ::LocalFree(text);
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == '.' || message.back() == ' ')) {
+        message.pop_back();
     }
+    return message;
+}
+
+}  // namespace
+
+int error_from_code(DWORD code) {
+    for (const CodeMeaning& meaning : code_meanings) {
+        if (meaning.code == code) return meaning.error;
+    }
+    return windows_error_base + static_cast<int>(code);
 }
 
 int error_from_status(NTSTATUS status) {
@@ -87,21 +104,25 @@ int denied_or_read_only(int error, const std::wstring& path) {
 
 }  // namespace windows
 
+// In Windows' own words: the text of the system's code for the value (the one Windows
+// gives where the value came from it), or of the code itself. A folder where a file was
+// asked for has no code of its own ("access denied", for the system): it is said plainly.
 std::string system_error_text(int error) {
-    if (error < windows::windows_error_base) return std::strerror(error);
-    const DWORD code = static_cast<DWORD>(error - windows::windows_error_base);
-    wchar_t* text = nullptr;
-    const DWORD length =
-        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length ? windows::utf8(std::wstring_view(text, length)) : "";
-    ::LocalFree(text);
-    // The system's texts end in a full stop and a line end; ours end without either.
-    while (!message.empty() &&
-           (message.back() == '\n' || message.back() == '\r' || message.back() == '.' || message.back() == ' ')) {
-        message.pop_back();
+    if (error == EISDIR) return "is a folder";
+    DWORD code = 0;
+    if (error >= windows::windows_error_base) {
+        code = static_cast<DWORD>(error - windows::windows_error_base);
+    } else {
+        for (const windows::CodeMeaning& meaning : windows::code_meanings) {
+            if (meaning.error == error) {
+                code = meaning.code;
+                break;
+            }
+        }
+        if (code == 0) return std::strerror(error);
     }
-    return message.empty() ? "Windows error " + std::to_string(code) : message;
+    const std::string text = windows::code_text(code);
+    return text.empty() ? "Windows error " + std::to_string(code) : text;
 }
 
 // NTFS reports a user's full quota as a full disk: both are ENOSPC here.

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "errors.hpp"
+
 namespace support {
+
+std::string system_words(int error) { return frame::error_text(error); }
 
 TempDir::~TempDir() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();

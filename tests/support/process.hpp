@@ -95,6 +95,10 @@ extern const bool windows_file_names;
 // POSIX a folder's owner replaces a read-only file of it.
 extern const bool read_only_files_kept;
 
+// The words a tool says for the system's error value `error` (an errno value): the C
+// library's on POSIX, Windows' own on Windows.
+std::string system_words(int error);
+
 // A path a tool joined from the parts in `path` (written with "/"), as its messages show
 // it: with "\" between them on Windows.
 std::string joined(std::string path);
