@@ -49,6 +49,18 @@ public:
         return longest(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
 
+    // Every key that `text` starts with, shortest first, handed to `visit` as a Match.
+    template <typename Visit>
+    void each_prefix(std::string_view text, Visit visit) const {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        std::uint32_t node = text.empty() ? 0 : root_[bytes[0]];
+        for (std::size_t depth = 1; node != 0; ++depth) {
+            if (nodes_[node].value != none) visit(Match{nodes_[node].value, depth});
+            if (depth == text.size() || nodes_[node].children == 0) break;
+            node = child(node, bytes[depth]);
+        }
+    }
+
     // Whether a key longer than `size` bytes starts with `text`.
     bool extends(const unsigned char* text, std::size_t size) const {
         std::uint32_t node = size == 0 ? 0 : root_[text[0]];

@@ -1,39 +1,15 @@
-// Decoding a script's bytes into a table's text, and encoding a dump's text back.
+// Decoding a script's bytes into a table's text.
 #include "character_table.hpp"
 
-#include <cstdio>
 #include <cstring>
-
-#include "diagnostics.hpp"
-#include "file_name.hpp"
 
 namespace dumpers {
 namespace {
 
-constexpr std::string_view byte_escape = "<$";  // "<$XX>"
-constexpr std::size_t escape_size = 5;
 const char hex_digits[] = "0123456789ABCDEF";
 
 // Whether a byte is one of an escape's "<$": never in a run copied as it is.
 bool special(unsigned char byte) { return byte == '<' || byte == '$'; }
-
-// The byte of the escape "<$XX>" at the start of `text`, or none.
-std::optional<unsigned char> escaped_byte(std::string_view text) {
-    if (text.size() < escape_size || text[4] != '>') return std::nullopt;
-    const int high = hex_digit(text[2]), low = hex_digit(text[3]);
-    if (high < 0 || low < 0) return std::nullopt;
-    return static_cast<unsigned char>(high * 16 + low);
-}
-
-// The UTF-8 character at the start of `text` (or its first byte, when it is not one), for
-// a message: U+XXXX and its bytes, quoted.
-std::string character_named(std::string_view text) {
-    const frame::Utf8Character character = frame::utf8_character(text);
-    if (character.length == 0) return "the byte " + frame::quoted(text.substr(0, 1)) + ", which is not UTF-8";
-    char number[16];
-    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(character.point));
-    return std::string(number) + " " + frame::quoted(text.substr(0, character.length));
-}
 
 }  // namespace
 
@@ -43,6 +19,17 @@ int hex_digit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
+
+std::optional<unsigned char> escaped_byte(std::string_view text) {
+    if (text.size() < escape_size || text.substr(0, byte_escape.size()) != byte_escape || text[4] != '>') {
+        return std::nullopt;
+    }
+    const int high = hex_digit(text[2]), low = hex_digit(text[3]);
+    if (high < 0 || low < 0) return std::nullopt;
+    return static_cast<unsigned char>(high * 16 + low);
+}
+
+std::string escape_of(unsigned char byte) { return {'<', '$', hex_digits[byte >> 4], hex_digits[byte & 15], '>'}; }
 
 CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::move(entries)) {
     std::vector<std::pair<std::string_view, std::uint32_t>> bytes, texts;
@@ -124,46 +111,6 @@ std::string CharacterTable::text_of(std::string_view bytes) const {
     TableDecoder decoder(*this);
     decoder.write_last(bytes, text);
     return std::move(text.text);
-}
-
-CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
-    Encoded encoded;
-    std::size_t escape = text.find(byte_escape);
-    for (std::size_t at = 0; at < text.size();) {
-        if (at == escape) {
-            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
-            if (!byte) {
-                encoded.stop = at;
-                encoded.why = "\"<$\" is not followed by two hex digits and \">\"";
-                return encoded;
-            }
-            if (*byte == 0) {
-                encoded.stop = at;
-                encoded.why =
-                    "holds \"" + std::string(text.substr(at, escape_size)) + "\", a 0 byte, where the string would end";
-                return encoded;
-            }
-            encoded.bytes += static_cast<char>(*byte);
-            at += escape_size;
-            escape = text.find(byte_escape, at);
-            continue;
-        }
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-            ++at;
-            continue;
-        }
-        // A text never runs into an escape: its "<" is the escape's.
-        const std::size_t limit = escape == std::string_view::npos ? text.size() : escape;
-        const ByteTrie::Match match = by_text_.longest(text.substr(at, limit - at));
-        if (match.length == 0) {
-            encoded.stop = at;
-            encoded.why = "holds " + character_named(text.substr(at)) + ", which the character table cannot encode";
-            return encoded;
-        }
-        encoded.bytes += entries_[match.value].bytes;
-        at += match.length;
-    }
-    return encoded;
 }
 
 TableDecoder::TableDecoder(const CharacterTable& table) : table_(table), look_ahead_(table.by_bytes_.longest_key()) {}

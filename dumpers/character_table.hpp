@@ -18,6 +18,14 @@ namespace dumpers {
 // "<$XX>".
 int hex_digit(char c);
 
+// The dump's escape of a byte, "<$XX>".
+constexpr std::string_view byte_escape = "<$";
+constexpr std::size_t escape_size = 5;
+// The byte of the escape at the start of `text`, or none.
+std::optional<unsigned char> escaped_byte(std::string_view text);
+// The escape of `byte`, as the decoder writes it: "<$XX>", XX in capitals.
+std::string escape_of(unsigned char byte);
+
 struct TableEntry {
     std::string bytes;  // never empty
     // What the bytes stand for: "\n" for a line break; empty for an end token without a
@@ -37,7 +45,11 @@ public:
 
     // The bytes of a dump's text, by the longest text that matches at each place; "<$XX>"
     // is the byte XX, but for "<$00>", which would end the string; CR LF is read as LF (no
-    // text holds a CR). `stop` is where the text could not be encoded, with `why`.
+    // text holds a CR). The bytes must read back (text_of) as the text, a "<$XX>" as the
+    // byte XX alone reads: where the longest texts' bytes read otherwise (they join into a
+    // longer entry), or the longest text leads to one that cannot be encoded, the text's
+    // entries are chosen otherwise, the longest first at each place. `stop` is where the
+    // text could not be encoded, with `why`.
     struct Encoded {
         std::string bytes;
         std::optional<std::size_t> stop;
@@ -50,6 +62,16 @@ public:
 
 private:
     friend class TableDecoder;
+    friend class ReadBack;
+
+    // bytes_of's first try, the longest text at each place; `starts` gets where each
+    // entry's or escape's text starts.
+    Encoded longest_texts(std::string_view text, std::vector<std::size_t>& starts) const;
+    // The bytes of another choice of entries that reads back as `expected`, found by a
+    // search of bounded size; none when there is none, or none was found within it.
+    std::optional<std::string> other_entries(std::string_view text, const std::string& expected) const;
+    // The text of `byte` alone, as the decoder writes it (`after_open`: after a "<").
+    std::string byte_alone(unsigned char byte, bool after_open) const;
 
     struct TextRef {
         std::uint32_t at, size;  // into texts_
