@@ -1,9 +1,11 @@
 // --table end to end: a dump made through a character table, edited in UTF-8 and put back,
 // gives the edited text when dumped again; unchanged, it gives the script's own bytes; what
-// the table cannot encode, and a table that cannot be read, write nothing.
+// the table cannot encode or would read back as another text, a table that cannot be read,
+// and the table as the output, write nothing.
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "check_run.hpp"
 #include "fixtures.hpp"
 #include "process.hpp"
 
@@ -14,6 +16,7 @@ using fixtures::Block;
 struct Tools {
     const char* name;
     const char* dumper;
+    const char* dumper_name;
     const char* inserter;
     const char* inserter_name;
     const char* extension;
@@ -21,8 +24,8 @@ struct Tools {
 };
 void PrintTo(const Tools& c, std::ostream* out) { *out << c.name; }
 
-const Tools bin{"bin", BINDUMP, BININSERT, "bininsert", ".bin", fixtures::make_bin};
-const Tools ctd{"ctd", CTDDUMP, CTDINSERT, "ctdinsert", ".ctd", fixtures::make_ctd};
+const Tools bin{"bin", BINDUMP, "bindump", BININSERT, "bininsert", ".bin", fixtures::make_bin};
+const Tools ctd{"ctd", CTDDUMP, "ctddump", CTDINSERT, "ctdinsert", ".ctd", fixtures::make_ctd};
 
 // Shift-JIS style codes, a line break, and "AB" both as two codes and as one: the script
 // stores it as two, which the table would encode as one.
@@ -96,6 +99,59 @@ TEST_P(TableCli, UnreadableTableWritesNothing) {
     EXPECT_NE(dumped.err.find(": \"bad.tbl\": line 2: its text stands for other bytes already, at line 1\n"),
               std::string::npos)
         << dumped.err;
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
+}
+
+// A typed text whose bytes would read back as another is refused, at --check too, where no
+// other choice of entries reads back: with FF=[wait] and FF41=[name], FF then 41 is
+// "[name]", however "[wait]A" is typed.
+TEST_P(TableCli, TextThatWouldReadAsAnotherWritesNothing) {
+    ASSERT_TRUE(fixtures::write_file(dir_ / "wait.tbl", table + "FF=[wait]\nFF41=[name]\n"));
+    const struct {
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {"B[wait]A",
+         "\"B[wait]A\" cannot be written so that it reads back: at character 2, \"[wait]A\" would "
+         "read as \"[name]\""},
+        {"<$FF>A",
+         "\"<$FF>A\" cannot be written so that it reads back: at character 1, \"<$FF>A\" would read "
+         "as \"[name]\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string dump = fixtures::dump_of(shown);
+        dump.replace(dump.find("AB<end>"), 2, c.typed);
+        ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", dump));
+        const support::Run inserted =
+            support::check_then_run(GetParam().inserter, {"--table", "wait.tbl", input()}, dir_.path());
+        EXPECT_EQ(inserted.status, 2);
+        EXPECT_EQ(inserted.out, "");
+        EXPECT_EQ(inserted.err, std::string(GetParam().inserter_name) +
+                                    ": \"event.txt\": line 5: section 1, string 2: " + c.why + "\n");
+        EXPECT_EQ(support::list_tree(dir_.path()).size(), 4u);
+    }
+}
+
+// The table is read by the run, as the script and the dump are: no output takes its place,
+// neither the inserter's (at --check too) nor the dump the dumper would write beside the
+// script.
+TEST_P(TableCli, TableIsNeverAnOutput) {
+    const std::string inserter = GetParam().inserter_name;
+    const support::Run inserted =
+        support::check_then_run(GetParam().inserter, {"--table", "table.tbl", input(), "table.tbl"}, dir_.path());
+    EXPECT_EQ(inserted.status, 2);
+    EXPECT_EQ(inserted.out, "");
+    EXPECT_EQ(inserted.err, inserter + ": \"table.tbl\": cannot write: is the input file being read\n");
+    EXPECT_EQ(support::read_file(dir_ / "table.tbl"), table);
+
+    ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", table));
+    const support::Run dumped = run(GetParam().dumper, {"--table", "event.txt", input()});
+    EXPECT_EQ(dumped.status, 2);
+    EXPECT_EQ(dumped.out, "");
+    EXPECT_EQ(dumped.err,
+              std::string(GetParam().dumper_name) + ": \"event.txt\": cannot create: is the input file being read\n");
+    EXPECT_EQ(support::read_file(dir_ / "event.txt"), table);
     EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
 }
 
