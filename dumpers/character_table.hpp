@@ -29,8 +29,9 @@ std::string escape_of(unsigned char byte);
 struct TableEntry {
     std::string bytes;  // never empty
     // What the bytes stand for: "\n" for a line break; empty for an end token without a
-    // label, whose bytes are then shown as bytes with no entry are.
-    std::string text;
+    // label, whose bytes are then shown as bytes with no entry are. Held by the table file's
+    // text (or is a literal) until a CharacterTable is made of it, which keeps a copy.
+    std::string_view text;
     std::uint64_t line;  // of the table file, from 1
 };
 
@@ -78,10 +79,18 @@ private:
     };
     static constexpr std::size_t text_padding = 16;  // after texts_, so short texts copy in one piece
 
-    std::vector<TableEntry> entries_;
-    std::string texts_;            // every text, then text_padding bytes
-    std::vector<TextRef> refs_;    // by entry
-    ByteTrie by_bytes_, by_text_;  // values: entry indexes
+    std::string_view entry_text(std::uint32_t entry) const {
+        return {texts_.data() + refs_[entry].at, refs_[entry].size};
+    }
+    std::string_view entry_bytes(std::uint32_t entry) const {
+        return {bytes_.data() + byte_starts_[entry], byte_starts_[entry + 1] - byte_starts_[entry]};
+    }
+
+    std::string texts_;                       // every text, then text_padding bytes
+    std::vector<TextRef> refs_;               // by entry
+    std::string bytes_;                       // every entry's bytes
+    std::vector<std::uint32_t> byte_starts_;  // by entry, into bytes_; then its size
+    ByteTrie by_bytes_, by_text_;             // values: entry indexes
     // Runs of bytes that stand for themselves, copied whole (identity_run). Two bytes are
     // in a run when the longest entry they start with is one or both of them as their own
     // text, no longer entry starts with them, and neither is a "<" or "$" (so that no escape

@@ -101,7 +101,7 @@ private:
         const ByteTrie::Match match = table_.by_bytes_.longest(pending);
         const std::size_t length = match.length == 0 ? 1 : match.length;
         const bool after_open = read > 0 && expected_[read - 1] == '<';
-        const std::string& text = match.length == 0 ? std::string() : table_.entries_[match.value].text;
+        const std::string_view text = match.length == 0 ? std::string_view() : table_.entry_text(match.value);
         if (match.length == 0 || (after_open && text[0] == '$')) {
             for (std::size_t i = 0; i < length; ++i) {
                 if (!written(escape_of(static_cast<unsigned char>(pending[i])), read)) return false;
@@ -127,8 +127,8 @@ std::string CharacterTable::byte_alone(unsigned char byte, bool after_open) cons
     const char bytes[1] = {static_cast<char>(byte)};
     const ByteTrie::Match match = by_bytes_.longest(std::string_view(bytes, 1));
     if (match.length == 0) return escape_of(byte);
-    const std::string& text = entries_[match.value].text;
-    return after_open && text[0] == '$' ? escape_of(byte) : text;
+    const std::string_view text = entry_text(match.value);
+    return after_open && text[0] == '$' ? escape_of(byte) : std::string(text);
 }
 
 CharacterTable::Encoded CharacterTable::longest_texts(std::string_view text, std::vector<std::size_t>& starts) const {
@@ -167,7 +167,7 @@ CharacterTable::Encoded CharacterTable::longest_texts(std::string_view text, std
             return encoded;
         }
         starts.push_back(at);
-        encoded.bytes += entries_[match.value].bytes;
+        encoded.bytes += entry_bytes(match.value);
         at += match.length;
     }
     return encoded;
@@ -222,7 +222,7 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
         } else {
             const std::size_t limit = next_escape == escapes.end() ? text.size() : *next_escape;
             by_text_.each_prefix(text.substr(at, limit - at), [&](ByteTrie::Match match) {
-                choices.emplace_back(entries_[match.value].bytes, at + match.length);
+                choices.emplace_back(std::string(entry_bytes(match.value)), at + match.length);
             });
         }
         // Shortest first onto the stack, so that the longest is tried first.

@@ -82,7 +82,7 @@ std::optional<TableEntry> read_entry(std::string_view line, std::uint64_t number
         why = *bad;
         return std::nullopt;
     }
-    return TableEntry{std::move(*bytes), std::string(text), number};
+    return TableEntry{std::move(*bytes), text, number};
 }
 
 // The first entry (by line) whose bytes, or text, an earlier one has; `of` gives the key.
