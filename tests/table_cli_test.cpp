@@ -2,6 +2,7 @@
 // gives the edited text when dumped again; unchanged, it gives the script's own bytes; what
 // the table cannot encode or would read back as another text, a table that cannot be read,
 // and the table as the output, write nothing.
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -157,5 +158,42 @@ TEST_P(TableCli, TableIsNeverAnOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Tools, TableCli, testing::Values(bin, ctd),
                          [](const testing::TestParamInfo<Tools>& c) { return std::string(c.param.name); });
+
+// A table's memory follows its file: at most 4 times its size, plus 1 MiB for what every
+// table has (the shortcut of each two bytes), over the same run with no table. One long
+// text, whose every byte once took a node of its own, and the size of a full two-byte
+// table (a CJK character for each code).
+TEST(TableMemoryCli, TableTakesAtMostFourTimesItsFile) {
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", fixtures::make_bin({{"A"}})));
+    std::string two_byte = "41=A\n";
+    for (std::uint32_t i = 0; i < 7000; ++i) {
+        const std::uint32_t code = 0x8140 + i / 188 * 256 + i % 188, point = 0x4E00 + i;  // CJK, 3 bytes in UTF-8
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X=%c%c%c\n", static_cast<unsigned>(code), 0xE0 | point >> 12,
+                      0x80 | (point >> 6 & 63), 0x80 | (point & 63));
+        two_byte += line;
+    }
+    const struct {
+        const char* name;
+        std::string file;
+    } tables[] = {
+        {"long.tbl", "41=A\n42=" + std::string(20'000'000, 'x') + "\n"},
+        {"two-byte.tbl", two_byte},
+    };
+    const support::Run none = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
+    ASSERT_EQ(none.status, 0) << none.err;
+    for (const auto& measured : tables) {
+        SCOPED_TRACE(measured.name);
+        ASSERT_TRUE(fixtures::write_file(dir / measured.name, measured.file));
+        const support::Run run = support::run_program(BINDUMP, {"--table", measured.name, "s.bin"}, {dir.path()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(support::read_file(dir / "s.txt"), fixtures::dump_of({{"A"}}));
+        SKIP_UNLESS_SUPPORTED(peak_memory);
+        if (none.max_rss_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
+        EXPECT_LE(run.max_rss_kib, none.max_rss_kib + static_cast<long>(4 * measured.file.size() / 1024) + 1024);
+    }
+}
 
 }  // namespace
