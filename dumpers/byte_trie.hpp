@@ -43,8 +43,10 @@ public:
         std::uint32_t node = root_[text[0]];
         for (std::size_t depth = 1; node != 0; ++depth) {
             const Node& at = nodes_[node];
-            if (at.label != 0 && !label_matches(at.label, text + depth, size - depth)) break;
-            depth += label_size(at.label);
+            if (at.label != 0) {
+                if (!label_matches(at.label, text + depth, size - depth)) break;
+                depth += labels_[at.label].size;
+            }
             if (at.value != none) best = {at.value, depth};
             if (depth == size || at.children == 0) break;
             node = child(node, text[depth]);
@@ -62,8 +64,10 @@ public:
         std::uint32_t node = text.empty() ? 0 : root_[bytes[0]];
         for (std::size_t depth = 1; node != 0; ++depth) {
             const Node& at = nodes_[node];
-            if (at.label != 0 && !label_matches(at.label, bytes + depth, text.size() - depth)) break;
-            depth += label_size(at.label);
+            if (at.label != 0) {
+                if (!label_matches(at.label, bytes + depth, text.size() - depth)) break;
+                depth += labels_[at.label].size;
+            }
             if (at.value != none) visit(Match{at.value, depth});
             if (depth == text.size() || at.children == 0) break;
             node = child(node, bytes[depth]);
@@ -106,7 +110,6 @@ private:
         std::size_t at, size;  // into label_bytes_
     };
 
-    std::size_t label_size(std::uint32_t label) const { return label == 0 ? 0 : labels_[label].size; }
     bool label_matches(std::uint32_t label, const unsigned char* text, std::size_t size) const {
         const Label& edge = labels_[label];
         return size >= edge.size && std::memcmp(text, label_bytes_.data() + edge.at, edge.size) == 0;
