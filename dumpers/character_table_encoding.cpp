@@ -188,7 +188,7 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
         std::string pending, bytes;  // the bytes chosen last
         std::size_t parent;
     };
-    const std::size_t most_states = 16 * text.size() + 4096;
+    const std::size_t most_states = 8 * text.size() + 4096;
     std::vector<State> states = {{0, 0, {}, {}, 0}};
     std::unordered_set<std::string> seen;
     const auto state_key = [](std::size_t at, std::size_t read, const std::string& pending) {
