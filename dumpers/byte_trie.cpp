@@ -64,4 +64,9 @@ ByteTrie::ByteTrie(std::vector<std::pair<std::string_view, std::uint32_t>> keys)
     labels_.shrink_to_fit();
 }
 
+std::size_t ByteTrie::label_matched(std::uint32_t label, const unsigned char* text, std::size_t size) const {
+    const Label& edge = labels_[label];
+    return size >= edge.size && std::memcmp(text, label_bytes_.data() + edge.at, edge.size) == 0 ? edge.size : no_match;
+}
+
 }  // namespace dumpers

@@ -44,8 +44,9 @@ public:
         for (std::size_t depth = 1; node != 0; ++depth) {
             const Node& at = nodes_[node];
             if (at.label != 0) {
-                if (!label_matches(at.label, text + depth, size - depth)) break;
-                depth += labels_[at.label].size;
+                const std::size_t length = label_matched(at.label, text + depth, size - depth);
+                if (length == no_match) break;
+                depth += length;
             }
             if (at.value != none) best = {at.value, depth};
             if (depth == size || at.children == 0) break;
@@ -65,8 +66,9 @@ public:
         for (std::size_t depth = 1; node != 0; ++depth) {
             const Node& at = nodes_[node];
             if (at.label != 0) {
-                if (!label_matches(at.label, bytes + depth, text.size() - depth)) break;
-                depth += labels_[at.label].size;
+                const std::size_t length = label_matched(at.label, bytes + depth, text.size() - depth);
+                if (length == no_match) break;
+                depth += length;
             }
             if (at.value != none) visit(Match{at.value, depth});
             if (depth == text.size() || at.children == 0) break;
@@ -110,10 +112,10 @@ private:
         std::size_t at, size;  // into label_bytes_
     };
 
-    bool label_matches(std::uint32_t label, const unsigned char* text, std::size_t size) const {
-        const Label& edge = labels_[label];
-        return size >= edge.size && std::memcmp(text, label_bytes_.data() + edge.at, edge.size) == 0;
-    }
+    // The length of `label` when `text` starts with it, else no_match: kept out of the
+    // look-ups' loops, which most tables' short keys never take into a label.
+    static constexpr std::size_t no_match = SIZE_MAX;
+    std::size_t label_matched(std::uint32_t label, const unsigned char* text, std::size_t size) const;
 
     // Nodes one byte below the root have their children in a block of 256, so that the
     // second byte of a two-byte code costs one look-up; deeper ones are searched.
