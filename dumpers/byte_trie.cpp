@@ -64,6 +64,23 @@ ByteTrie::ByteTrie(std::vector<std::pair<std::string_view, std::uint32_t>> keys)
     labels_.shrink_to_fit();
 }
 
+ByteTrie::Match ByteTrie::longest(const unsigned char* text, std::size_t size) const {
+    Match best;
+    if (size == 0) return best;
+    std::uint32_t node = root_[text[0]];
+    for (std::size_t depth = 1; node != 0; ++depth) {
+        const Node& at = nodes_[node];
+        if (at.label != 0) {
+            const std::size_t length = label_matched(at.label, text + depth, size - depth);
+            if (length == no_match) break;
+            depth += length;
+        }
+        if (at.value != none) best = {at.value, depth};
+        if (depth == size || at.children == 0) break;
+        node = child(node, text[depth]);
+    }
+    return best;
+}
 std::size_t ByteTrie::label_matched(std::uint32_t label, const unsigned char* text, std::size_t size) const {
     const Label& edge = labels_[label];
     return size >= edge.size && std::memcmp(text, label_bytes_.data() + edge.at, edge.size) == 0 ? edge.size : no_match;

@@ -37,23 +37,7 @@ public:
     explicit ByteTrie(std::vector<std::pair<std::string_view, std::uint32_t>> keys);
 
     // The longest key that `text` starts with, and its value.
-    Match longest(const unsigned char* text, std::size_t size) const {
-        Match best;
-        if (size == 0) return best;
-        std::uint32_t node = root_[text[0]];
-        for (std::size_t depth = 1; node != 0; ++depth) {
-            const Node& at = nodes_[node];
-            if (at.label != 0) {
-                const std::size_t length = label_matched(at.label, text + depth, size - depth);
-                if (length == no_match) break;
-                depth += length;
-            }
-            if (at.value != none) best = {at.value, depth};
-            if (depth == size || at.children == 0) break;
-            node = child(node, text[depth]);
-        }
-        return best;
-    }
+    Match longest(const unsigned char* text, std::size_t size) const;
     Match longest(std::string_view text) const {
         return longest(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
