@@ -145,6 +145,17 @@ TEST_P(TableCli, TableIsNeverAnOutput) {
     EXPECT_EQ(inserted.out, "");
     EXPECT_EQ(inserted.err, inserter + ": \"table.tbl\": cannot write: is the input file being read\n");
     EXPECT_EQ(support::read_file(dir_ / "table.tbl"), table);
+    // Under another name, a hard link: the same file.
+    std::error_code linked;
+    std::filesystem::create_hard_link(std::filesystem::u8path(dir_ / "table.tbl"),
+                                      std::filesystem::u8path(dir_ / "linked.tbl"), linked);
+    if (!linked) {
+        const support::Run through_link = run(GetParam().inserter, {"--table", "table.tbl", input(), "linked.tbl"});
+        EXPECT_EQ(through_link.status, 2);
+        EXPECT_EQ(through_link.err, inserter + ": \"linked.tbl\": cannot write: is the input file being read\n");
+        EXPECT_EQ(support::read_file(dir_ / "table.tbl"), table);
+        ASSERT_TRUE(std::filesystem::remove(std::filesystem::u8path(dir_ / "linked.tbl")));
+    }
 
     ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", table));
     const support::Run dumped = run(GetParam().dumper, {"--table", "event.txt", input()});
