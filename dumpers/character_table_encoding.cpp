@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <unordered_set>
 
 #include "diagnostics.hpp"
@@ -174,62 +175,100 @@ CharacterTable::Encoded CharacterTable::longest_texts(std::string_view text, std
 }
 
 std::optional<std::string> CharacterTable::other_entries(std::string_view text, const std::string& expected) const {
-    const ReadBack read_back(*this, expected);
     std::vector<std::size_t> escapes;  // where each "<$" starts
     for (std::size_t at = text.find(byte_escape); at != std::string_view::npos; at = text.find(byte_escape, at + 1)) {
         escapes.push_back(at);
     }
+    // What may be written at each place: the byte of an escape, nothing for the CR of a CR LF,
+    // else each entry whose text is there (never running into an escape), shortest first;
+    // with the place after it.
+    static const std::string every_byte = [] {
+        std::string bytes(256, '\0');
+        for (std::size_t byte = 0; byte < bytes.size(); ++byte) bytes[byte] = static_cast<char>(byte);
+        return bytes;
+    }();
+    std::vector<std::pair<std::string_view, std::size_t>> choices;
+    const auto choices_at = [&](std::size_t at) {
+        choices.clear();
+        const auto next_escape = std::lower_bound(escapes.begin(), escapes.end(), at);
+        if (next_escape != escapes.end() && *next_escape == at) {
+            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
+            if (byte && *byte != 0)
+                choices.emplace_back(std::string_view(every_byte).substr(*byte, 1), at + escape_size);
+        } else if (line_end_at(text, at)) {
+            choices.emplace_back(std::string_view(), at + 1);
+        } else {
+            const std::size_t limit = next_escape == escapes.end() ? text.size() : *next_escape;
+            by_text_.each_prefix(text.substr(at, limit - at), [&](ByteTrie::Match match) {
+                choices.emplace_back(entry_bytes(match.value), at + match.length);
+            });
+        }
+    };
+    // The places that some choice of entries reaches from the start and that reach the end:
+    // the search keeps to them, and a text that no choice encodes costs no search at all.
+    std::vector<bool> reached(text.size() + 1), ends(text.size() + 1);
+    reached[0] = true;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!reached[at]) continue;
+        choices_at(at);
+        for (const auto& choice : choices) reached[choice.second] = true;
+    }
+    if (!reached[text.size()]) return std::nullopt;
+    ends[text.size()] = true;
+    for (std::size_t at = text.size(); at-- > 0;) {
+        if (!reached[at]) continue;
+        choices_at(at);
+        for (const auto& choice : choices) ends[at] = ends[at] || ends[choice.second];
+    }
+
     // A depth-first search over the choices, the longest text first, never visiting a state
     // twice: a state is the place in the text, how much of the expected text is read, and
-    // the bytes pending, which decide all that can follow. Bounded by the text's length, so
-    // that a hostile table and text cost no more than a few readings of the text each.
+    // the bytes pending, which decide all that can follow. Bounded by the text's length, and
+    // in all, so that a hostile table and text cost no more than a few readings of the text
+    // each, and a fraction of a second at most.
+    const ReadBack read_back(*this, expected);
     struct State {
         std::size_t at, read;
-        std::string pending, bytes;  // the bytes chosen last
+        std::string pending;
+        std::string_view bytes;  // chosen last
         std::size_t parent;
     };
-    const std::size_t most_states = 8 * text.size() + 4096;
+    const std::size_t most_states = std::min<std::size_t>(8 * text.size() + 4096, 1 << 18);
     std::vector<State> states = {{0, 0, {}, {}, 0}};
-    std::unordered_set<std::string> seen;
-    const auto state_key = [](std::size_t at, std::size_t read, const std::string& pending) {
-        std::string key(reinterpret_cast<const char*>(&at), sizeof at);
-        key.append(reinterpret_cast<const char*>(&read), sizeof read);
-        return key + pending;
+    struct Key {
+        std::size_t at, read;
+        std::string pending;
+        bool operator==(const Key& other) const {
+            return at == other.at && read == other.read && pending == other.pending;
+        }
     };
-    seen.insert(state_key(0, 0, {}));
+    struct Hash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string>()(key.pending) ^ (key.at * 0x9E3779B97F4A7C15u) ^
+                   (key.read * 0xC2B2AE3D27D4EB4Fu);
+        }
+    };
+    std::unordered_set<Key, Hash> seen = {{0, 0, {}}};
     std::vector<std::size_t> stack = {0};
-    std::vector<std::pair<std::string, std::size_t>> choices;  // bytes, and the place after them
     while (!stack.empty()) {
         const std::size_t index = stack.back();
         stack.pop_back();
         const std::size_t at = states[index].at;
         if (at == text.size()) {
             if (!read_back.finish(states[index].pending, states[index].read)) continue;
-            std::vector<const std::string*> path;
-            for (std::size_t i = index; i != 0; i = states[i].parent) path.push_back(&states[i].bytes);
+            std::vector<std::string_view> path;
+            for (std::size_t i = index; i != 0; i = states[i].parent) path.push_back(states[i].bytes);
             std::string bytes;
-            for (auto step = path.rbegin(); step != path.rend(); ++step) bytes += **step;
+            for (auto step = path.rbegin(); step != path.rend(); ++step) bytes += *step;
             return bytes;
         }
-        choices.clear();
-        const auto next_escape = std::lower_bound(escapes.begin(), escapes.end(), at);
-        if (next_escape != escapes.end() && *next_escape == at) {
-            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
-            if (!byte || *byte == 0) continue;
-            choices.emplace_back(std::string(1, static_cast<char>(*byte)), at + escape_size);
-        } else if (line_end_at(text, at)) {
-            choices.emplace_back(std::string(), at + 1);
-        } else {
-            const std::size_t limit = next_escape == escapes.end() ? text.size() : *next_escape;
-            by_text_.each_prefix(text.substr(at, limit - at), [&](ByteTrie::Match match) {
-                choices.emplace_back(std::string(entry_bytes(match.value)), at + match.length);
-            });
-        }
+        choices_at(at);
         // Shortest first onto the stack, so that the longest is tried first.
         for (const auto& [bytes, after] : choices) {
+            if (!ends[after]) continue;
             std::string pending = states[index].pending;
             std::size_t read = states[index].read;
-            if (!read_back.add(pending, read, bytes) || !seen.insert(state_key(after, read, pending)).second) continue;
+            if (!read_back.add(pending, read, bytes) || !seen.insert({after, read, pending}).second) continue;
             if (states.size() == most_states) return std::nullopt;
             states.push_back({after, read, std::move(pending), bytes, index});
             stack.push_back(states.size() - 1);
