@@ -298,6 +298,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadBackCase{"AnotherWayPastWhatHasNoEntry", "01=ab\n02=bc\n03=a\n", "abc", "\x03\x02", 0, ""},
         ReadBackCase{"NoWayPastWhatHasNoEntry", "01=ab\n03=a\n", "abc", "", 2,
                      "holds U+0063 \"c\", which the character table cannot encode"},
+        // A long text is quoted by its first 40 bytes.
+        ReadBackCase{"LongTextIsCut", wait_table, std::string(50, 'B') + "[wait]A", "", 50,
+                     "\"" + std::string(40, 'B') +
+                         "\"... cannot be written so that it reads back: at character 51, \"[wait]A\" would read as "
+                         "\"[name]\""},
         // An escape reads back as its byte alone reads, as text or as the escape.
         ReadBackCase{"EscapeOfAnEntry", wait_table, "<$41><$fe>", "\x41\xFE", 0, ""}),
     [](const testing::TestParamInfo<ReadBackCase>& c) { return std::string(c.param.name); });
