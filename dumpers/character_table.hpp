@@ -1,5 +1,6 @@
 // A character table: the game's byte strings and the texts they stand for, matched longest
-// first both ways, for dumps a translator reads and writes in UTF-8.
+// first both ways (the text's choice of entries made otherwise where its bytes would read
+// back as another text), for dumps a translator reads and writes in UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -89,7 +90,7 @@ private:
     std::string texts_;                       // every text, then text_padding bytes
     std::vector<TextRef> refs_;               // by entry
     std::string bytes_;                       // every entry's bytes
-    std::vector<std::uint32_t> byte_starts_;  // by entry, into bytes_; then its size
+    std::vector<std::uint32_t> byte_starts_;  // by entry, into bytes_; last, bytes_'s size
     ByteTrie by_bytes_, by_text_;             // values: entry indexes
     // Runs of bytes that stand for themselves, copied whole (identity_run). Two bytes are
     // in a run when the longest entry they start with is one or both of them as their own
