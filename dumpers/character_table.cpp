@@ -1,39 +1,15 @@
-// Decoding a script's bytes into a table's text, and encoding a dump's text back.
+// Decoding a script's bytes into a table's text.
 #include "character_table.hpp"
 
-#include <cstdio>
 #include <cstring>
-
-#include "diagnostics.hpp"
-#include "file_name.hpp"
 
 namespace dumpers {
 namespace {
 
-constexpr std::string_view byte_escape = "<$";  // "<$XX>"
-constexpr std::size_t escape_size = 5;
 const char hex_digits[] = "0123456789ABCDEF";
 
 // Whether a byte is one of an escape's "<$": never in a run copied as it is.
 bool special(unsigned char byte) { return byte == '<' || byte == '$'; }
-
-// The byte of the escape "<$XX>" at the start of `text`, or none.
-std::optional<unsigned char> escaped_byte(std::string_view text) {
-    if (text.size() < escape_size || text[4] != '>') return std::nullopt;
-    const int high = hex_digit(text[2]), low = hex_digit(text[3]);
-    if (high < 0 || low < 0) return std::nullopt;
-    return static_cast<unsigned char>(high * 16 + low);
-}
-
-// The UTF-8 character at the start of `text` (or its first byte, when it is not one), for
-// a message: U+XXXX and its bytes, quoted.
-std::string character_named(std::string_view text) {
-    const frame::Utf8Character character = frame::utf8_character(text);
-    if (character.length == 0) return "the byte " + frame::quoted(text.substr(0, 1)) + ", which is not UTF-8";
-    char number[16];
-    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(character.point));
-    return std::string(number) + " " + frame::quoted(text.substr(0, character.length));
-}
 
 }  // namespace
 
@@ -44,26 +20,53 @@ int hex_digit(char c) {
     return -1;
 }
 
-CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::move(entries)) {
-    std::vector<std::pair<std::string_view, std::uint32_t>> bytes, texts;
-    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-        const TableEntry& entry = entries_[i];
+std::optional<unsigned char> escaped_byte(std::string_view text) {
+    if (text.size() < escape_size || text.substr(0, byte_escape.size()) != byte_escape || text[4] != '>') {
+        return std::nullopt;
+    }
+    const int high = hex_digit(text[2]), low = hex_digit(text[3]);
+    if (high < 0 || low < 0) return std::nullopt;
+    return static_cast<unsigned char>(high * 16 + low);
+}
+
+std::string escape_of(unsigned char byte) { return {'<', '$', hex_digits[byte >> 4], hex_digits[byte & 15], '>'}; }
+
+CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
+    // The entries' bytes and texts, each stored once, in one piece for each: what the table
+    // keeps of the entries, which are let go before the tries and shortcuts are made.
+    std::size_t text_size = text_padding, byte_size = 0;
+    for (const TableEntry& entry : entries) text_size += entry.text.size(), byte_size += entry.bytes.size();
+    texts_.reserve(text_size);
+    bytes_.reserve(byte_size);
+    refs_.reserve(entries.size());
+    byte_starts_.reserve(entries.size() + 1);
+    for (const TableEntry& entry : entries) {
         refs_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(entry.text.size())});
         texts_ += entry.text;
-        if (entry.text.empty()) continue;
-        bytes.emplace_back(entry.bytes, i);
+        byte_starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        bytes_ += entry.bytes;
+    }
+    byte_starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    texts_.append(text_padding, '\0');
+    const std::uint32_t count = static_cast<std::uint32_t>(entries.size());
+    std::vector<TableEntry>().swap(entries);
+
+    std::vector<std::pair<std::string_view, std::uint32_t>> keys;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!entry_text(i).empty()) keys.emplace_back(entry_bytes(i), i);
+    }
+    by_bytes_ = ByteTrie(std::move(keys));
+    keys.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view text = entry_text(i), entry = entry_bytes(i);
         // Bytes that hold a 0 would end the string early: never written by encoding.
-        if (entry.bytes.find('\0') != std::string::npos) continue;
-        texts.emplace_back(entry.text, i);
-        const std::uint64_t per_byte = (entry.bytes.size() + entry.text.size() - 1) / entry.text.size();
+        if (text.empty() || entry.find('\0') != std::string_view::npos) continue;
+        keys.emplace_back(text, i);
+        const std::uint64_t per_byte = (entry.size() + text.size() - 1) / text.size();
         bytes_per_text_byte_ = std::max(bytes_per_text_byte_, per_byte);
     }
-    texts_.append(text_padding, '\0');
-    by_bytes_ = ByteTrie(std::move(bytes));
-    by_text_ = ByteTrie(std::move(texts));
+    by_text_ = ByteTrie(std::move(keys));
     pairs_.resize(65536);
-    std::vector<bool> stands_for_itself;
-    for (const TableEntry& entry : entries_) stands_for_itself.push_back(entry.text == entry.bytes);
     bool first_starts_entry = false;  // else no pair it leads starts one
     for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
         const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
@@ -71,20 +74,20 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
         if (!first_starts_entry) continue;
         const ByteTrie::Match match = by_bytes_.longest(two, 2);
         if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
-        const TableEntry& entry = entries_[match.value];
-        if (stands_for_itself[match.value] && !special(two[0]) && !special(two[1])) {
+        const std::string_view text = entry_text(match.value);
+        if (text == entry_bytes(match.value) && !special(two[0]) && !special(two[1])) {
             identity_pairs_[pair / 64] |= std::uint64_t{1} << pair % 64;
         }
-        const std::string& text = entry.text;
         if (text.size() > sizeof(Shortcut::text) || text[0] == '$' || text.back() == '<') continue;
         Shortcut& shortcut = pairs_[pair];
         std::memcpy(shortcut.text, text.data(), text.size());
         shortcut.size = static_cast<std::uint8_t>(text.size());
         shortcut.length = static_cast<std::uint8_t>(match.length);
     }
-    for (const TableEntry& entry : entries_) {
-        const auto byte = static_cast<unsigned char>(entry.bytes[0]);
-        if (entry.bytes.size() == 1 && entry.text == entry.bytes && !special(byte)) identity_alone_[byte] = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view entry = entry_bytes(i);
+        const auto byte = static_cast<unsigned char>(entry[0]);
+        if (entry.size() == 1 && entry_text(i) == entry && !special(byte)) identity_alone_[byte] = true;
     }
     for (std::size_t first = 0; first < 256; ++first) {
         bool with_any = identity_alone_[first];
@@ -124,46 +127,6 @@ std::string CharacterTable::text_of(std::string_view bytes) const {
     TableDecoder decoder(*this);
     decoder.write_last(bytes, text);
     return std::move(text.text);
-}
-
-CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
-    Encoded encoded;
-    std::size_t escape = text.find(byte_escape);
-    for (std::size_t at = 0; at < text.size();) {
-        if (at == escape) {
-            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
-            if (!byte) {
-                encoded.stop = at;
-                encoded.why = "\"<$\" is not followed by two hex digits and \">\"";
-                return encoded;
-            }
-            if (*byte == 0) {
-                encoded.stop = at;
-                encoded.why =
-                    "holds \"" + std::string(text.substr(at, escape_size)) + "\", a 0 byte, where the string would end";
-                return encoded;
-            }
-            encoded.bytes += static_cast<char>(*byte);
-            at += escape_size;
-            escape = text.find(byte_escape, at);
-            continue;
-        }
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-            ++at;
-            continue;
-        }
-        // A text never runs into an escape: its "<" is the escape's.
-        const std::size_t limit = escape == std::string_view::npos ? text.size() : escape;
-        const ByteTrie::Match match = by_text_.longest(text.substr(at, limit - at));
-        if (match.length == 0) {
-            encoded.stop = at;
-            encoded.why = "holds " + character_named(text.substr(at)) + ", which the character table cannot encode";
-            return encoded;
-        }
-        encoded.bytes += entries_[match.value].bytes;
-        at += match.length;
-    }
-    return encoded;
 }
 
 TableDecoder::TableDecoder(const CharacterTable& table) : table_(table), look_ahead_(table.by_bytes_.longest_key()) {}

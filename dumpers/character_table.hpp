@@ -1,5 +1,6 @@
 // A character table: the game's byte strings and the texts they stand for, matched longest
-// first both ways, for dumps a translator reads and writes in UTF-8.
+// first both ways (the text's choice of entries made otherwise where its bytes would read
+// back as another text), for dumps a translator reads and writes in UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +19,20 @@ namespace dumpers {
 // "<$XX>".
 int hex_digit(char c);
 
+// The dump's escape of a byte, "<$XX>".
+constexpr std::string_view byte_escape = "<$";
+constexpr std::size_t escape_size = 5;
+// The byte of the escape at the start of `text`, or none.
+std::optional<unsigned char> escaped_byte(std::string_view text);
+// The escape of `byte`, as the decoder writes it: "<$XX>", XX in capitals.
+std::string escape_of(unsigned char byte);
+
 struct TableEntry {
     std::string bytes;  // never empty
     // What the bytes stand for: "\n" for a line break; empty for an end token without a
-    // label, whose bytes are then shown as bytes with no entry are.
-    std::string text;
+    // label, whose bytes are then shown as bytes with no entry are. Held by the table file's
+    // text (or is a literal) until a CharacterTable is made of it, which keeps a copy.
+    std::string_view text;
     std::uint64_t line;  // of the table file, from 1
 };
 
@@ -37,7 +47,11 @@ public:
 
     // The bytes of a dump's text, by the longest text that matches at each place; "<$XX>"
     // is the byte XX, but for "<$00>", which would end the string; CR LF is read as LF (no
-    // text holds a CR). `stop` is where the text could not be encoded, with `why`.
+    // text holds a CR). The bytes must read back (text_of) as the text, a "<$XX>" as the
+    // byte XX alone reads: where the longest texts' bytes read otherwise (they join into a
+    // longer entry), or the longest text leads to one that cannot be encoded, the text's
+    // entries are chosen otherwise, the longest first at each place. `stop` is where the
+    // text could not be encoded, with `why`.
     struct Encoded {
         std::string bytes;
         std::optional<std::size_t> stop;
@@ -50,16 +64,34 @@ public:
 
 private:
     friend class TableDecoder;
+    friend class ReadBack;
+
+    // bytes_of's first try, the longest text at each place; `starts` gets where each
+    // entry's or escape's text starts.
+    Encoded longest_texts(std::string_view text, std::vector<std::size_t>& starts) const;
+    // The bytes of another choice of entries that reads back as `expected`, found by a
+    // search of bounded size; none when there is none, or none was found within it.
+    std::optional<std::string> other_entries(std::string_view text, const std::string& expected) const;
+    // The text of `byte` alone, as the decoder writes it (`after_open`: after a "<").
+    std::string byte_alone(unsigned char byte, bool after_open) const;
 
     struct TextRef {
         std::uint32_t at, size;  // into texts_
     };
     static constexpr std::size_t text_padding = 16;  // after texts_, so short texts copy in one piece
 
-    std::vector<TableEntry> entries_;
-    std::string texts_;            // every text, then text_padding bytes
-    std::vector<TextRef> refs_;    // by entry
-    ByteTrie by_bytes_, by_text_;  // values: entry indexes
+    std::string_view entry_text(std::uint32_t entry) const {
+        return {texts_.data() + refs_[entry].at, refs_[entry].size};
+    }
+    std::string_view entry_bytes(std::uint32_t entry) const {
+        return {bytes_.data() + byte_starts_[entry], byte_starts_[entry + 1] - byte_starts_[entry]};
+    }
+
+    std::string texts_;                       // every text, then text_padding bytes
+    std::vector<TextRef> refs_;               // by entry
+    std::string bytes_;                       // every entry's bytes
+    std::vector<std::uint32_t> byte_starts_;  // by entry, into bytes_; last, bytes_'s size
+    ByteTrie by_bytes_, by_text_;             // values: entry indexes
     // Runs of bytes that stand for themselves, copied whole (identity_run). Two bytes are
     // in a run when the longest entry they start with is one or both of them as their own
     // text, no longer entry starts with them, and neither is a "<" or "$" (so that no escape

@@ -66,7 +66,7 @@ InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, 
 
 int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
                frame::Diagnostics& diagnostics) {
-    std::optional<CharacterTable> table;
+    std::optional<LoadedTable> table;
     if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
     // A dump given in place of its script (the file a user drops on the inserter) stands for
     // the script beside it with the same base name: the run is the one for that script, but
@@ -122,13 +122,16 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                          "starts with a UTF-8 byte-order mark, which is not part of the dump");
     }
     if (changes.crlf) diagnostics.note(frame::quoted(dump_path), "has CRLF line ends throughout, read as LF");
-    const InsertedDump inserted = insert_dump(*input, layout, text, changes.crlf, table ? &*table : nullptr);
+    const InsertedDump inserted = insert_dump(*input, layout, text, changes.crlf, table ? &table->table : nullptr);
     if (inserted.reencoding) return diagnostics.fail(frame::quoted(dump_path), reencoded(*inserted.reencoding));
     const Placement& placement = inserted.placement;
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 
+    // Every file the run reads stays: the output never takes the dump's place, nor the table's.
+    std::vector<frame::FileIdentity> read = {dump_identity};
+    if (table) read.push_back(table->identity);
     const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
-        output, *input, {dump_identity}, request.check, rebuild::earlier_output(output_path), diagnostics);
+        output, *input, std::move(read), request.check, rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     if (const int failed = file->commit(file->write(*input, placement.output), input_path, diagnostics)) {
         return failed;

@@ -100,7 +100,7 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
 }
 
 int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
-    std::optional<CharacterTable> table;
+    std::optional<LoadedTable> table;
     if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
     const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, {"the script", format.extension}, diagnostics);
@@ -118,19 +118,28 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     // What may not be at the dump's name is refused before anything is written; an earlier
     // dump there is compared with the new one once it is written.
     if (frame::refused_special_file(dump_path, diagnostics)) return diagnostics.status();
-    if (const frame::Result<std::unique_ptr<frame::Input>> earlier = frame::open_replaced_file(dump_path, *input);
-        !earlier) {
-        return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(earlier.error()));
+    // The table is read as the script is: the dump never takes its place.
+    std::vector<frame::FileIdentity> read;
+    if (table) read.push_back(table->identity);
+    {
+        const frame::Result<std::unique_ptr<frame::Input>> earlier = frame::open_replaced_file(dump_path, *input);
+        if (!earlier) {
+            return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(earlier.error()));
+        }
+        if (*earlier && table && (*earlier)->identity().same_as(table->identity)) {
+            return diagnostics.fail(frame::quoted(dump_path),
+                                    "cannot create: " + frame::error_text(frame::error_output_is_input));
+        }
     }
     frame::Result<std::unique_ptr<frame::StagedFile>> created =
-        frame::create_staged_file(dump_path, *input, {}, frame::Staged::afresh);
+        frame::create_staged_file(dump_path, *input, std::move(read), frame::Staged::afresh);
     if (!created) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(created.error()));
     }
     const std::unique_ptr<frame::StagedFile> file = created.take();
 
     dumpers::FileWriter writer(*file);
-    TextDump dump(writer, table ? &*table : nullptr);
+    TextDump dump(writer, table ? &table->table : nullptr);
     dump_blocks(*input, input_path, format, dump, diagnostics);
     if (const int error = writer.finish()) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));

@@ -82,7 +82,7 @@ std::optional<TableEntry> read_entry(std::string_view line, std::uint64_t number
         why = *bad;
         return std::nullopt;
     }
-    return TableEntry{std::move(*bytes), std::string(text), number};
+    return TableEntry{std::move(*bytes), text, number};
 }
 
 // The first entry (by line) whose bytes, or text, an earlier one has; `of` gives the key.
@@ -135,7 +135,7 @@ ReadTable read_table(std::string_view file) {
     return {CharacterTable(std::move(entries)), std::nullopt};
 }
 
-std::optional<CharacterTable> load_table(const std::string& path, frame::Diagnostics& diagnostics) {
+std::optional<LoadedTable> load_table(const std::string& path, frame::Diagnostics& diagnostics) {
     frame::FileIdentity identity;
     const frame::Result<std::string> file = read_whole(path, identity);
     if (!file) {
@@ -147,7 +147,7 @@ std::optional<CharacterTable> load_table(const std::string& path, frame::Diagnos
         diagnostics.fail(frame::quoted(path) + ": line " + std::to_string(read.fault->line), read.fault->why);
         return std::nullopt;
     }
-    return std::move(read.table);
+    return LoadedTable{std::move(*read.table), identity};
 }
 
 }  // namespace dumpers

@@ -14,6 +14,7 @@
 
 #include "character_table.hpp"
 #include "diagnostics.hpp"
+#include "input.hpp"
 
 namespace dumpers {
 
@@ -33,8 +34,14 @@ struct ReadTable {
 // dump's markup); then the first line whose bytes, or whose text, an earlier line has.
 ReadTable read_table(std::string_view file);
 
+// A table file read for a run, and which file it is: an output of the run never replaces it.
+struct LoadedTable {
+    CharacterTable table;
+    frame::FileIdentity identity;
+};
+
 // The table at `path`, read and checked; none, reported as the run's failure, when it
 // cannot be.
-std::optional<CharacterTable> load_table(const std::string& path, frame::Diagnostics& diagnostics);
+std::optional<LoadedTable> load_table(const std::string& path, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

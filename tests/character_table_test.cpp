@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <random>
 
@@ -12,6 +13,12 @@
 #include "table_file.hpp"
 
 namespace {
+
+// A byte in hex, as a table and an escape write it.
+std::string hex_pair(char byte) {
+    const char* digits = "0123456789ABCDEF";
+    return {digits[byte >> 4 & 15], digits[byte & 15]};
+}
 
 dumpers::CharacterTable table_of(std::string_view file) {
     dumpers::ReadTable read = dumpers::read_table(file);
@@ -186,37 +193,50 @@ std::string text_by_rule(const std::vector<std::pair<std::string, std::string>>&
     return text;
 }
 
-// Random tables over a few bytes, with entries that stand for themselves (the runs the
-// decoder copies whole) beside others, "<" and "$" among them: the decoder's text is the
-// rule's, whether the bytes arrive whole or in two pieces.
-TEST(TableCodecTest, RandomTablesDecodeAsTheRuleSays) {
-    std::mt19937 random(22);
-    const std::string alphabet = "ab<$A\x81\x40";
+const std::string random_alphabet = "ab<$A\x81\x40";
+
+// A random table over a few bytes, with entries that stand for themselves (the runs the
+// decoder copies whole) beside others, "<" and "$" among them: its entries and its file.
+struct RandomTable {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string file;
+};
+RandomTable random_table(std::mt19937& random) {
     const char* const texts[] = {"x", "<", "$", "$y", "z<", "<q", "ba", "\xE3\x81\x82", "ab", "b"};
     const auto pick = [&random](std::size_t count) {
         return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
     };
+    RandomTable table;
+    for (std::size_t n = 1 + pick(10); n-- > 0;) {
+        std::string bytes;
+        for (std::size_t length = 1 + pick(3); length-- > 0;) bytes += random_alphabet[pick(random_alphabet.size())];
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != 0; });
+        const std::string text = ascii && pick(2) == 0 ? bytes : texts[pick(std::size(texts))];
+        const bool taken = std::any_of(table.entries.begin(), table.entries.end(),
+                                       [&](const auto& e) { return e.first == bytes || e.second == text; });
+        if (taken || text.find("<$") != std::string::npos) continue;
+        table.entries.emplace_back(bytes, text);
+        for (const char c : bytes) table.file += hex_pair(c);
+        table.file += "=" + text + "\n";
+    }
+    return table;
+}
+
+// The decoder's text is the rule's, whether the bytes arrive whole or in two pieces.
+TEST(TableCodecTest, RandomTablesDecodeAsTheRuleSays) {
+    std::mt19937 random(22);
+    const auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
     for (int round = 0; round < 1000; ++round) {
-        std::vector<std::pair<std::string, std::string>> entries;
-        std::string file;
-        for (std::size_t n = 1 + pick(10); n-- > 0;) {
-            std::string bytes;
-            for (std::size_t length = 1 + pick(3); length-- > 0;) bytes += alphabet[pick(alphabet.size())];
-            const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                           [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != 0; });
-            const std::string text = ascii && pick(2) == 0 ? bytes : texts[pick(std::size(texts))];
-            const bool taken = std::any_of(entries.begin(), entries.end(),
-                                           [&](const auto& e) { return e.first == bytes || e.second == text; });
-            if (taken || text.find("<$") != std::string::npos) continue;
-            entries.emplace_back(bytes, text);
-            for (const char c : bytes) file += "0123456789ABCDEF"[c >> 4 & 15], file += "0123456789ABCDEF"[c & 15];
-            file += "=" + text + "\n";
-        }
+        const RandomTable random_entries = random_table(random);
+        const std::string& file = random_entries.file;
         const dumpers::CharacterTable table = table_of(file);
         for (int string = 0; string < 10; ++string) {
             std::string bytes;
-            for (std::size_t length = pick(40); length-- > 0;) bytes += alphabet[pick(alphabet.size())];
-            const std::string text = text_by_rule(entries, bytes);
+            for (std::size_t length = pick(40); length-- > 0;) bytes += random_alphabet[pick(random_alphabet.size())];
+            const std::string text = text_by_rule(random_entries.entries, bytes);
             ASSERT_EQ(table.text_of(bytes), text) << file << "bytes: " << bytes;
             const std::size_t split = pick(bytes.size() + 1);
             dumpers::StringSink sink;
@@ -226,6 +246,142 @@ TEST(TableCodecTest, RandomTablesDecodeAsTheRuleSays) {
             ASSERT_EQ(sink.text, text) << file << "bytes: " << bytes << ", split at " << split;
         }
     }
+}
+
+struct ReadBackCase {
+    const char* name;
+    std::string table, text;
+    std::string bytes;  // written, when the text is taken
+    std::size_t stop;   // else where it is refused
+    std::string why;
+};
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
+
+class TableReadBack : public testing::TestWithParam<ReadBackCase> {};
+
+// What is written reads back as the text typed: the entries are chosen otherwise where the
+// longest texts' bytes would join into another entry, else the text is refused there.
+TEST_P(TableReadBack, WritesOnlyWhatReadsBack) {
+    const ReadBackCase& c = GetParam();
+    const dumpers::CharacterTable table = table_of(c.table);
+    const dumpers::CharacterTable::Encoded encoded = table.bytes_of(c.text);
+    if (c.why.empty()) {
+        EXPECT_FALSE(encoded.stop) << encoded.why;
+        EXPECT_EQ(encoded.bytes, c.bytes);
+    } else {
+        ASSERT_TRUE(encoded.stop);
+        EXPECT_EQ(*encoded.stop, c.stop);
+        EXPECT_EQ(encoded.why, c.why);
+    }
+}
+
+const std::string wait_table = "41=A\n42=B\nFF=[wait]\nFF41=[name]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableReadBack,
+    testing::Values(
+        ReadBackCase{"JoinsIntoALongerEntry", wait_table, "B[wait]A", "", 1,
+                     "\"B[wait]A\" cannot be written so that it reads back: at character 2, \"[wait]A\" would "
+                     "read as \"[name]\""},
+        ReadBackCase{"TwoBytesOfOneEntry", "01=a\n0102=X\n02=b\n", "ab", "", 0,
+                     "\"ab\" cannot be written so that it reads back: at character 1, \"ab\" would read as \"X\""},
+        ReadBackCase{"EscapeJoinsWhatFollows", wait_table, "B<$ff>A", "", 1,
+                     "\"B<$ff>A\" cannot be written so that it reads back: at character 2, \"<$ff>A\" would read "
+                     "as \"[name]\""},
+        ReadBackCase{"PlaceCountsCharacters", wait_table + "8140=\xE3\x80\x80\n*0A\n", "\xE3\x80\x80\r\n[wait]A", "", 5,
+                     "\"\xE3\x80\x80\\x0d\\x0a[wait]A\" cannot be written so that it reads back: at character 4, "
+                     "\"[wait]A\" would read as \"[name]\""},
+        // "bc" after "a" would read as "X": "b" and "c" apart do not.
+        ReadBackCase{"SplitsTheLongestText", "01=a\n0102=X\n02=bc\n03=b\n04=c\n", "abc", "\x01\x03\x04", 0, ""},
+        ReadBackCase{"SplitsAfterAnEscape", "41=A\n4142=Q\n42=BC\n43=B\n44=C\n", "<$41>BC", "\x41\x43\x44", 0, ""},
+        // The longest text first leaves "c", which has no entry; "a" then "bc" do not.
+        ReadBackCase{"AnotherWayPastWhatHasNoEntry", "01=ab\n02=bc\n03=a\n", "abc", "\x03\x02", 0, ""},
+        ReadBackCase{"NoWayPastWhatHasNoEntry", "01=ab\n03=a\n", "abc", "", 2,
+                     "holds U+0063 \"c\", which the character table cannot encode"},
+        // A long text is quoted by its first 40 bytes.
+        ReadBackCase{"LongTextIsCut", wait_table, std::string(50, 'B') + "[wait]A", "", 50,
+                     "\"" + std::string(40, 'B') +
+                         "\"... cannot be written so that it reads back: at character 51, \"[wait]A\" would read as "
+                         "\"[name]\""},
+        // An escape reads back as its byte alone reads, as text or as the escape.
+        ReadBackCase{"EscapeOfAnEntry", wait_table, "<$41><$fe>", "\x41\xFE", 0, ""}),
+    [](const testing::TestParamInfo<ReadBackCase>& c) { return std::string(c.param.name); });
+
+// Random tables and texts made of their texts and escapes: every text taken reads back
+// (as the rule decodes), and a text is refused only where no choice of entries would.
+TEST(TableEncoderTest, RandomTextsReadBackOrHaveNoWay) {
+    std::mt19937 random(26);
+    const auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    std::size_t taken = 0, refused = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const RandomTable random_entries = random_table(random);
+        const auto& entries = random_entries.entries;
+        const dumpers::CharacterTable table = table_of(random_entries.file);
+        for (int string = 0; string < 10; ++string) {
+            // Pieces of text, and escapes, with what each must read back as.
+            struct Piece {
+                std::string typed;
+                int byte;  // of an escape, or -1
+            };
+            std::vector<Piece> pieces;
+            std::string text, expected;
+            for (std::size_t count = 1 + pick(5); count-- > 0;) {
+                if (pick(4) == 0) {
+                    const char byte = random_alphabet[pick(random_alphabet.size())];
+                    pieces.push_back({"<$" + hex_pair(byte) + ">", static_cast<unsigned char>(byte)});
+                    const std::string alone = text_by_rule(entries, std::string(1, byte));
+                    const bool after_open = !expected.empty() && expected.back() == '<';
+                    expected += after_open && alone[0] == '$' ? "<$" + hex_pair(byte) + ">" : alone;
+                } else {
+                    pieces.push_back({entries[pick(entries.size())].second, -1});
+                    expected += pieces.back().typed;
+                }
+                text += pieces.back().typed;
+            }
+            std::vector<std::size_t> escapes, opened;  // where the escapes start; where "<$" is
+            for (std::size_t at = 0, i = 0; i < pieces.size(); at += pieces[i++].typed.size()) {
+                if (pieces[i].byte >= 0) escapes.push_back(at);
+            }
+            for (std::size_t at = text.find("<$"); at != std::string::npos; at = text.find("<$", at + 1)) {
+                opened.push_back(at);
+            }
+            if (opened != escapes) continue;  // texts that meet as "<$" would be read as an escape
+            // Every choice of entries, by brute force: whether one reads back.
+            bool some_way = false;
+            const std::function<void(std::size_t, std::size_t, std::string)> each_way =
+                [&](std::size_t piece, std::size_t at, std::string bytes) {
+                    if (some_way) return;
+                    if (piece == pieces.size()) {
+                        some_way = text_by_rule(entries, bytes) == expected;
+                        return;
+                    }
+                    const Piece& p = pieces[piece];
+                    if (p.byte >= 0) return each_way(piece + 1, 0, bytes + static_cast<char>(p.byte));
+                    if (at == p.typed.size()) return each_way(piece + 1, 0, bytes);
+                    for (const auto& [entry_bytes, entry_text] : entries) {
+                        if (std::string_view(p.typed).substr(at, entry_text.size()) == entry_text) {
+                            each_way(piece, at + entry_text.size(), bytes + entry_bytes);
+                        }
+                    }
+                };
+            each_way(0, 0, "");
+            const dumpers::CharacterTable::Encoded encoded = table.bytes_of(text);
+            const std::string context = random_entries.file + "text: " + text;
+            if (encoded.stop) {
+                // Texts of pieces that meet may make another text, which the encoder may take
+                // where the pieces alone cannot: only what the pieces allow is compared.
+                EXPECT_FALSE(some_way) << context << "\nrefused: " << encoded.why;
+                ++refused;
+            } else {
+                EXPECT_EQ(text_by_rule(entries, encoded.bytes), expected) << context;
+                ++taken;
+            }
+        }
+    }
+    EXPECT_GT(taken, 1000u);
+    EXPECT_GT(refused, 100u);
 }
 
 // Strings stored out of table order and far apart go through the table one by one: the

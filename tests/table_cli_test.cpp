@@ -1,9 +1,12 @@
 // --table end to end: a dump made through a character table, edited in UTF-8 and put back,
 // gives the edited text when dumped again; unchanged, it gives the script's own bytes; what
-// the table cannot encode, and a table that cannot be read, write nothing.
+// the table cannot encode or would read back as another text, a table that cannot be read,
+// and the table as the output, write nothing.
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "check_run.hpp"
 #include "fixtures.hpp"
 #include "process.hpp"
 
@@ -14,6 +17,7 @@ using fixtures::Block;
 struct Tools {
     const char* name;
     const char* dumper;
+    const char* dumper_name;
     const char* inserter;
     const char* inserter_name;
     const char* extension;
@@ -21,8 +25,8 @@ struct Tools {
 };
 void PrintTo(const Tools& c, std::ostream* out) { *out << c.name; }
 
-const Tools bin{"bin", BINDUMP, BININSERT, "bininsert", ".bin", fixtures::make_bin};
-const Tools ctd{"ctd", CTDDUMP, CTDINSERT, "ctdinsert", ".ctd", fixtures::make_ctd};
+const Tools bin{"bin", BINDUMP, "bindump", BININSERT, "bininsert", ".bin", fixtures::make_bin};
+const Tools ctd{"ctd", CTDDUMP, "ctddump", CTDINSERT, "ctdinsert", ".ctd", fixtures::make_ctd};
 
 // Shift-JIS style codes, a line break, and "AB" both as two codes and as one: the script
 // stores it as two, which the table would encode as one.
@@ -99,7 +103,108 @@ TEST_P(TableCli, UnreadableTableWritesNothing) {
     EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
 }
 
+// A typed text whose bytes would read back as another is refused, at --check too, where no
+// other choice of entries reads back: with FF=[wait] and FF41=[name], FF then 41 is
+// "[name]", however "[wait]A" is typed.
+TEST_P(TableCli, TextThatWouldReadAsAnotherWritesNothing) {
+    ASSERT_TRUE(fixtures::write_file(dir_ / "wait.tbl", table + "FF=[wait]\nFF41=[name]\n"));
+    const struct {
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {"B[wait]A",
+         "\"B[wait]A\" cannot be written so that it reads back: at character 2, \"[wait]A\" would "
+         "read as \"[name]\""},
+        {"<$FF>A",
+         "\"<$FF>A\" cannot be written so that it reads back: at character 1, \"<$FF>A\" would read "
+         "as \"[name]\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string dump = fixtures::dump_of(shown);
+        dump.replace(dump.find("AB<end>"), 2, c.typed);
+        ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", dump));
+        const support::Run inserted =
+            support::check_then_run(GetParam().inserter, {"--table", "wait.tbl", input()}, dir_.path());
+        EXPECT_EQ(inserted.status, 2);
+        EXPECT_EQ(inserted.out, "");
+        EXPECT_EQ(inserted.err, std::string(GetParam().inserter_name) +
+                                    ": \"event.txt\": line 5: section 1, string 2: " + c.why + "\n");
+        EXPECT_EQ(support::list_tree(dir_.path()).size(), 4u);
+    }
+}
+
+// The table is read by the run, as the script and the dump are: no output takes its place,
+// neither the inserter's (at --check too) nor the dump the dumper would write beside the
+// script.
+TEST_P(TableCli, TableIsNeverAnOutput) {
+    const std::string inserter = GetParam().inserter_name;
+    const support::Run inserted =
+        support::check_then_run(GetParam().inserter, {"--table", "table.tbl", input(), "table.tbl"}, dir_.path());
+    EXPECT_EQ(inserted.status, 2);
+    EXPECT_EQ(inserted.out, "");
+    EXPECT_EQ(inserted.err, inserter + ": \"table.tbl\": cannot write: is the input file being read\n");
+    EXPECT_EQ(support::read_file(dir_ / "table.tbl"), table);
+    // Under another name, a hard link: the same file.
+    std::error_code linked;
+    std::filesystem::create_hard_link(std::filesystem::u8path(dir_ / "table.tbl"),
+                                      std::filesystem::u8path(dir_ / "linked.tbl"), linked);
+    if (!linked) {
+        const support::Run through_link = run(GetParam().inserter, {"--table", "table.tbl", input(), "linked.tbl"});
+        EXPECT_EQ(through_link.status, 2);
+        EXPECT_EQ(through_link.err, inserter + ": \"linked.tbl\": cannot write: is the input file being read\n");
+        EXPECT_EQ(support::read_file(dir_ / "table.tbl"), table);
+        ASSERT_TRUE(std::filesystem::remove(std::filesystem::u8path(dir_ / "linked.tbl")));
+    }
+
+    ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", table));
+    const support::Run dumped = run(GetParam().dumper, {"--table", "event.txt", input()});
+    EXPECT_EQ(dumped.status, 2);
+    EXPECT_EQ(dumped.out, "");
+    EXPECT_EQ(dumped.err,
+              std::string(GetParam().dumper_name) + ": \"event.txt\": cannot create: is the input file being read\n");
+    EXPECT_EQ(support::read_file(dir_ / "event.txt"), table);
+    EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tools, TableCli, testing::Values(bin, ctd),
                          [](const testing::TestParamInfo<Tools>& c) { return std::string(c.param.name); });
+
+// A table's memory follows its file: at most 4 times its size, plus 1 MiB for what every
+// table has (the shortcut of each two bytes), over the same run with no table. One long
+// text, whose every byte once took a node of its own, and the size of a full two-byte
+// table (a CJK character for each code).
+TEST(TableMemoryCli, TableTakesAtMostFourTimesItsFile) {
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", fixtures::make_bin({{"A"}})));
+    std::string two_byte = "41=A\n";
+    for (std::uint32_t i = 0; i < 7000; ++i) {
+        const std::uint32_t code = 0x8140 + i / 188 * 256 + i % 188, point = 0x4E00 + i;  // CJK, 3 bytes in UTF-8
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X=%c%c%c\n", static_cast<unsigned>(code), 0xE0 | point >> 12,
+                      0x80 | (point >> 6 & 63), 0x80 | (point & 63));
+        two_byte += line;
+    }
+    const struct {
+        const char* name;
+        std::string file;
+    } tables[] = {
+        {"long.tbl", "41=A\n42=" + std::string(20'000'000, 'x') + "\n"},
+        {"two-byte.tbl", two_byte},
+    };
+    const support::Run none = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
+    ASSERT_EQ(none.status, 0) << none.err;
+    for (const auto& measured : tables) {
+        SCOPED_TRACE(measured.name);
+        ASSERT_TRUE(fixtures::write_file(dir / measured.name, measured.file));
+        const support::Run run = support::run_program(BINDUMP, {"--table", measured.name, "s.bin"}, {dir.path()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(support::read_file(dir / "s.txt"), fixtures::dump_of({{"A"}}));
+        SKIP_UNLESS_SUPPORTED(peak_memory);
+        if (none.max_rss_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
+        EXPECT_LE(run.max_rss_kib, none.max_rss_kib + static_cast<long>(4 * measured.file.size() / 1024) + 1024);
+    }
+}
 
 }  // namespace

@@ -3,7 +3,7 @@
 // the script's strings as the same text whole or in two pieces, and dump the script so
 // that the dump inserted unchanged gives the script byte for byte. An edited dump that is
 // taken must give a script whose strings are the old ones where their text is unchanged
-// and the table's bytes for the text read elsewhere.
+// and the table's bytes for the text read elsewhere, bytes that read back as the text typed.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -34,6 +34,26 @@ std::string rebuilt(const frame::Input& input, const dumpers::Placement& placeme
     FUZZ_CHECK(result.read_error == 0 && result.write_error == 0);
     FUZZ_CHECK(file.bytes.size() == placement.output.size);
     return file.bytes;
+}
+
+// What an accepted edit must read back as: its text as typed (CR LF as LF), each "<$XX>"
+// as the byte XX alone reads, written as an escape where the decoder writes one after a "<".
+std::string read_back_as(const dumpers::CharacterTable& table, std::string_view typed) {
+    std::string text;
+    for (std::size_t at = 0; at < typed.size();) {
+        const std::optional<unsigned char> byte = dumpers::escaped_byte(typed.substr(at));
+        if (byte) {
+            const std::string alone = table.text_of(std::string(1, static_cast<char>(*byte)));
+            const bool after_open = !text.empty() && text.back() == '<';
+            text += after_open && alone[0] == '$' ? dumpers::escape_of(*byte) : alone;
+            at += dumpers::escape_size;
+        } else if (typed.substr(at, 2) == "\r\n") {
+            ++at;
+        } else {
+            text += typed[at++];
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -102,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (dumpers::same_but_line_ends(table.text_of(string), edited, changes.crlf)) continue;
             const dumpers::CharacterTable::Encoded encoded = table.bytes_of(edited);
             FUZZ_CHECK(!encoded.stop);
+            FUZZ_CHECK(table.text_of(encoded.bytes) == read_back_as(table, edited));
             string = encoded.bytes;
         }
     }

@@ -41,7 +41,8 @@ std::vector<std::string> insert_seeds() {
 
 // A table, a 0 byte and a dump: the fixed script's dump through the table unchanged, and
 // edited (a text the table encodes, one in escapes, a 0 byte as an escape, one the table
-// cannot encode, saved with CR LF); a table refused for a text given twice.
+// cannot encode, saved with CR LF, one whose bytes would read back as another text); a table
+// refused for a text given twice.
 std::vector<std::string> table_seeds() {
     const std::string table = fixtures::table_fuzz_table();
     const std::string script = fixtures::make_bin(fixtures::table_fuzz_script());
@@ -55,9 +56,11 @@ std::vector<std::string> table_seeds() {
         std::string text = dumped.text;
         return text.replace(text.find(from), from.size(), to);
     };
-    return {table + '\0' + dumped.text, table + '\0' + edited("Hello", "\xE3\x81\x82<$82>ab\nba"),
+    return {table + '\0' + dumped.text,
+            table + '\0' + edited("Hello", "\xE3\x81\x82<$82>ab\nba"),
             table + '\0' + edited("abba", "<$00>"),
             table + '\0' + fixtures::saved_with_crlf(edited("world", "\xE2\x82\xAC")),
+            table + "F0=[wait]\nF041=[name]\n" + '\0' + edited("Hello", "B[wait]A[wait]<$F0>B"),
             "41=A\n42=A\n" + std::string(1, '\0')};
 }
 

@@ -1,0 +1,331 @@
+// Encoding a dump's text into a table's bytes that read back as that text.
+//
+// The decoder (and the game) read bytes by the longest bytes that have an entry; the text
+// is encoded by the longest text at each place. The two can disagree: with 41=A, FF=[wait]
+// and FF41=[name], "[wait]A" is FF 41, which reads as "[name]". So the bytes are read back,
+// and where they read otherwise another choice of entries is searched for.
+#include "character_table.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <unordered_set>
+
+#include "diagnostics.hpp"
+#include "file_name.hpp"
+
+namespace dumpers {
+namespace {
+
+// The UTF-8 character at the start of `text` (or its first byte, when it is not one), for
+// a message: U+XXXX and its bytes, quoted.
+std::string character_named(std::string_view text) {
+    const frame::Utf8Character character = frame::utf8_character(text);
+    if (character.length == 0) return "the byte " + frame::quoted(text.substr(0, 1)) + ", which is not UTF-8";
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(character.point));
+    return std::string(number) + " " + frame::quoted(text.substr(0, character.length));
+}
+
+bool line_end_at(std::string_view text, std::size_t at) {
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+}
+
+// The first characters of `text`, quoted for a message; "..." after them when there are more.
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t most = 40;
+    if (text.size() <= most) return frame::quoted(text);
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return frame::quoted(text.substr(0, cut)) + "...";
+}
+
+// The number, from 1, of the character that starts at byte `at` of UTF-8 `text`.
+std::size_t character_number(std::string_view text, std::size_t at) {
+    std::size_t number = 1;
+    for (std::size_t i = 0; i < at; ++i) number += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return number;
+}
+
+// What a typed text must read back as: its texts as typed (a CR LF as LF), and each
+// escape as its byte alone reads. Where each piece of the typed text starts in it.
+struct Expected {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> marks = {{0, 0}};  // (typed, expected), in order
+
+    // Where a place of the typed text that starts an entry's text or an escape is.
+    std::size_t at(std::size_t typed) const {
+        const auto after = std::upper_bound(marks.begin(), marks.end(), std::make_pair(typed, SIZE_MAX));
+        return after[-1].second + (typed - after[-1].first);
+    }
+};
+
+}  // namespace
+
+// The decoder's reading of bytes as they are chosen, compared with the expected text as it
+// goes: `pending` holds the bytes that may still be the start of a longer entry, `read` how
+// much of the expected text the bytes before them have matched.
+class ReadBack {
+public:
+    ReadBack(const CharacterTable& table, const std::string& expected) : table_(table), expected_(expected) {}
+
+    // Adds `bytes`; false when what they make the decoder write is not what is expected.
+    bool add(std::string& pending, std::size_t& read, std::string_view bytes) const {
+        for (const char byte : bytes) {
+            pending += byte;
+            while (!pending.empty() && !starts_entry(pending)) {
+                if (!take_front(pending, read)) return false;
+            }
+        }
+        return true;
+    }
+
+    // The string ends: whether what is pending, and so the whole, reads as expected.
+    bool finish(std::string pending, std::size_t read) const {
+        while (!pending.empty()) {
+            if (!take_front(pending, read)) return false;
+        }
+        return read == expected_.size();
+    }
+
+private:
+    // Whether an entry's bytes start with `bytes` (or are them).
+    bool starts_entry(std::string_view bytes) const {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        return table_.by_bytes_.extends(data, bytes.size()) ||
+               table_.by_bytes_.longest(data, bytes.size()).length == bytes.size();
+    }
+
+    // What the decoder writes for the front of `pending`, which no later byte can change.
+    bool take_front(std::string& pending, std::size_t& read) const {
+        const ByteTrie::Match match = table_.by_bytes_.longest(pending);
+        const std::size_t length = match.length == 0 ? 1 : match.length;
+        const bool after_open = read > 0 && expected_[read - 1] == '<';
+        const std::string_view text = match.length == 0 ? std::string_view() : table_.entry_text(match.value);
+        if (match.length == 0 || (after_open && text[0] == '$')) {
+            for (std::size_t i = 0; i < length; ++i) {
+                if (!written(escape_of(static_cast<unsigned char>(pending[i])), read)) return false;
+            }
+        } else if (!written(text, read)) {
+            return false;
+        }
+        pending.erase(0, length);
+        return true;
+    }
+
+    bool written(std::string_view text, std::size_t& read) const {
+        if (expected_.compare(read, text.size(), text) != 0) return false;
+        read += text.size();
+        return true;
+    }
+
+    const CharacterTable& table_;
+    const std::string& expected_;
+};
+
+std::string CharacterTable::byte_alone(unsigned char byte, bool after_open) const {
+    const char bytes[1] = {static_cast<char>(byte)};
+    const ByteTrie::Match match = by_bytes_.longest(std::string_view(bytes, 1));
+    if (match.length == 0) return escape_of(byte);
+    const std::string_view text = entry_text(match.value);
+    return after_open && text[0] == '$' ? escape_of(byte) : std::string(text);
+}
+
+CharacterTable::Encoded CharacterTable::longest_texts(std::string_view text, std::vector<std::size_t>& starts) const {
+    Encoded encoded;
+    std::size_t escape = text.find(byte_escape);
+    for (std::size_t at = 0; at < text.size();) {
+        if (at == escape) {
+            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
+            if (!byte) {
+                encoded.stop = at;
+                encoded.why = "\"<$\" is not followed by two hex digits and \">\"";
+                return encoded;
+            }
+            if (*byte == 0) {
+                encoded.stop = at;
+                encoded.why =
+                    "holds \"" + std::string(text.substr(at, escape_size)) + "\", a 0 byte, where the string would end";
+                return encoded;
+            }
+            starts.push_back(at);
+            encoded.bytes += static_cast<char>(*byte);
+            at += escape_size;
+            escape = text.find(byte_escape, at);
+            continue;
+        }
+        if (line_end_at(text, at)) {
+            ++at;
+            continue;
+        }
+        // A text never runs into an escape: its "<" is the escape's.
+        const std::size_t limit = escape == std::string_view::npos ? text.size() : escape;
+        const ByteTrie::Match match = by_text_.longest(text.substr(at, limit - at));
+        if (match.length == 0) {
+            encoded.stop = at;
+            encoded.why = "holds " + character_named(text.substr(at)) + ", which the character table cannot encode";
+            return encoded;
+        }
+        starts.push_back(at);
+        encoded.bytes += entry_bytes(match.value);
+        at += match.length;
+    }
+    return encoded;
+}
+
+std::optional<std::string> CharacterTable::other_entries(std::string_view text, const std::string& expected) const {
+    std::vector<std::size_t> escapes;  // where each "<$" starts
+    for (std::size_t at = text.find(byte_escape); at != std::string_view::npos; at = text.find(byte_escape, at + 1)) {
+        escapes.push_back(at);
+    }
+    // What may be written at each place: the byte of an escape, nothing for the CR of a CR LF,
+    // else each entry whose text is there (never running into an escape), shortest first;
+    // with the place after it.
+    static const std::string every_byte = [] {
+        std::string bytes(256, '\0');
+        for (std::size_t byte = 0; byte < bytes.size(); ++byte) bytes[byte] = static_cast<char>(byte);
+        return bytes;
+    }();
+    std::vector<std::pair<std::string_view, std::size_t>> choices;
+    const auto choices_at = [&](std::size_t at) {
+        choices.clear();
+        const auto next_escape = std::lower_bound(escapes.begin(), escapes.end(), at);
+        if (next_escape != escapes.end() && *next_escape == at) {
+            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
+            if (byte && *byte != 0)
+                choices.emplace_back(std::string_view(every_byte).substr(*byte, 1), at + escape_size);
+        } else if (line_end_at(text, at)) {
+            choices.emplace_back(std::string_view(), at + 1);
+        } else {
+            const std::size_t limit = next_escape == escapes.end() ? text.size() : *next_escape;
+            by_text_.each_prefix(text.substr(at, limit - at), [&](ByteTrie::Match match) {
+                choices.emplace_back(entry_bytes(match.value), at + match.length);
+            });
+        }
+    };
+    // The places that some choice of entries reaches from the start and that reach the end:
+    // the search keeps to them, and a text that no choice encodes costs no search at all.
+    std::vector<bool> reached(text.size() + 1), ends(text.size() + 1);
+    reached[0] = true;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!reached[at]) continue;
+        choices_at(at);
+        for (const auto& choice : choices) reached[choice.second] = true;
+    }
+    if (!reached[text.size()]) return std::nullopt;
+    ends[text.size()] = true;
+    for (std::size_t at = text.size(); at-- > 0;) {
+        if (!reached[at]) continue;
+        choices_at(at);
+        for (const auto& choice : choices) ends[at] = ends[at] || ends[choice.second];
+    }
+
+    // A depth-first search over the choices, the longest text first, never visiting a state
+    // twice: a state is the place in the text, how much of the expected text is read, and
+    // the bytes pending, which decide all that can follow. Bounded by the text's length, and
+    // in all, so that a hostile table and text cost no more than a few readings of the text
+    // each, and a fraction of a second at most.
+    const ReadBack read_back(*this, expected);
+    struct State {
+        std::size_t at, read;
+        std::string pending;
+        std::string_view bytes;  // chosen last
+        std::size_t parent;
+    };
+    const std::size_t most_states = std::min<std::size_t>(8 * text.size() + 4096, 1 << 18);
+    std::vector<State> states = {{0, 0, {}, {}, 0}};
+    struct Key {
+        std::size_t at, read;
+        std::string pending;
+        bool operator==(const Key& other) const {
+            return at == other.at && read == other.read && pending == other.pending;
+        }
+    };
+    struct Hash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string>()(key.pending) ^ (key.at * 0x9E3779B97F4A7C15u) ^
+                   (key.read * 0xC2B2AE3D27D4EB4Fu);
+        }
+    };
+    std::unordered_set<Key, Hash> seen = {{0, 0, {}}};
+    std::vector<std::size_t> stack = {0};
+    while (!stack.empty()) {
+        const std::size_t index = stack.back();
+        stack.pop_back();
+        const std::size_t at = states[index].at;
+        if (at == text.size()) {
+            if (!read_back.finish(states[index].pending, states[index].read)) continue;
+            std::vector<std::string_view> path;
+            for (std::size_t i = index; i != 0; i = states[i].parent) path.push_back(states[i].bytes);
+            std::string bytes;
+            for (auto step = path.rbegin(); step != path.rend(); ++step) bytes += *step;
+            return bytes;
+        }
+        choices_at(at);
+        // Shortest first onto the stack, so that the longest is tried first.
+        for (const auto& [bytes, after] : choices) {
+            if (!ends[after]) continue;
+            std::string pending = states[index].pending;
+            std::size_t read = states[index].read;
+            if (!read_back.add(pending, read, bytes) || !seen.insert({after, read, pending}).second) continue;
+            if (states.size() == most_states) return std::nullopt;
+            states.push_back({after, read, std::move(pending), bytes, index});
+            stack.push_back(states.size() - 1);
+        }
+    }
+    return std::nullopt;
+}
+
+CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
+    std::vector<std::size_t> starts;
+    Encoded longest = longest_texts(text, starts);
+    // What the text must read back as; none where an escape is not one, where the longest
+    // texts have stopped already.
+    std::optional<Expected> expected{Expected{}};
+    for (std::size_t at = 0; at < text.size() && expected;) {
+        if (text.substr(at, byte_escape.size()) == byte_escape) {
+            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
+            if (!byte || *byte == 0) {
+                expected.reset();
+                break;
+            }
+            expected->marks.emplace_back(at, expected->text.size());
+            const std::string& before = expected->text;
+            expected->text += byte_alone(*byte, !before.empty() && before.back() == '<');
+            at += escape_size;
+            expected->marks.emplace_back(at, expected->text.size());
+        } else if (line_end_at(text, at)) {
+            expected->marks.emplace_back(++at, expected->text.size());
+        } else {
+            expected->text += text[at++];
+        }
+    }
+    if (!expected) return longest;
+    std::string read;
+    if (!longest.stop && (read = text_of(longest.bytes)) == expected->text) return longest;
+    if (std::optional<std::string> bytes = other_entries(text, expected->text)) {
+        Encoded other;
+        other.bytes = std::move(*bytes);
+        return other;
+    }
+    if (longest.stop) return longest;
+    // Where the reading first differs, from the start of the entry or escape written there.
+    std::size_t differs = 0;
+    while (differs < read.size() && differs < expected->text.size() && read[differs] == expected->text[differs]) {
+        ++differs;
+    }
+    std::size_t from = starts.empty() ? 0 : starts.front();
+    for (const std::size_t start : starts) {
+        if (expected->at(start) > differs) break;
+        from = start;
+    }
+    Encoded refused;
+    refused.stop = from;
+    refused.why = excerpt(text) + " cannot be written so that it reads back: at character " +
+                  std::to_string(character_number(text, from)) + ", " + excerpt(text.substr(from)) + " would read as " +
+                  excerpt(std::string_view(read).substr(expected->at(from)));
+    return refused;
+}
+
+}  // namespace dumpers
