@@ -103,7 +103,8 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     std::optional<LoadedTable> table;
     if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
     const std::string& input_path = request.input_path;
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, {"the script", format.extension}, diagnostics);
+    const std::unique_ptr<frame::Input> input =
+        frame::open_run_input(input_path, {"the script", format.extension}, diagnostics);
     if (!input) return diagnostics.status();
     const frame::Result<bool> accepted = format.accepts(*input);
     if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));

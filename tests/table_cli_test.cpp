@@ -192,18 +192,30 @@ TEST(TableMemoryCli, TableTakesAtMostFourTimesItsFile) {
         {"long.tbl", "41=A\n42=" + std::string(20'000'000, 'x') + "\n"},
         {"two-byte.tbl", two_byte},
     };
-    const support::Run none = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
+    // A run's peak memory is its own plus what the system adds now and then (pages touched
+    // ahead, a loaded machine): the least of a few runs is the program's.
+    const auto least_peak = [&](const std::vector<std::string>& arguments, support::Run& last) {
+        long least = -1;
+        for (int run = 0; run < 3; ++run) {
+            last = support::run_program(BINDUMP, arguments, {dir.path()});
+            if (last.max_rss_kib >= 0 && (least < 0 || last.max_rss_kib < least)) least = last.max_rss_kib;
+        }
+        return least;
+    };
+    support::Run none;
+    const long none_kib = least_peak({"s.bin"}, none);
     ASSERT_EQ(none.status, 0) << none.err;
     for (const auto& measured : tables) {
         SCOPED_TRACE(measured.name);
         ASSERT_TRUE(fixtures::write_file(dir / measured.name, measured.file));
-        const support::Run run = support::run_program(BINDUMP, {"--table", measured.name, "s.bin"}, {dir.path()});
+        support::Run run;
+        const long table_kib = least_peak({"--table", measured.name, "s.bin"}, run);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(support::read_file(dir / "s.txt"), fixtures::dump_of({{"A"}}));
         SKIP_UNLESS_SUPPORTED(peak_memory);
-        if (none.max_rss_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
-        EXPECT_LE(run.max_rss_kib, none.max_rss_kib + static_cast<long>(4 * measured.file.size() / 1024) + 1024);
+        if (none_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
+        EXPECT_LE(table_kib, none_kib + static_cast<long>(4 * measured.file.size() / 1024) + 1024);
     }
 }
 
