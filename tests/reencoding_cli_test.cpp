@@ -7,24 +7,15 @@
 #include "code_page.hpp"
 #include "fixtures.hpp"
 #include "process.hpp"
+#include "script_tools.hpp"
 
 namespace {
 
 using fixtures::Block;
 
-struct Tools {
-    const char* name;
-    const char* dumper;
-    const char* dumper_name;
-    const char* inserter;
-    const char* inserter_name;
-    const char* extension;
-    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
-};
-void PrintTo(const Tools& c, std::ostream* out) { *out << c.name; }
-
-const Tools bin{"bin", BINDUMP, "bindump", BININSERT, "bininsert", ".bin", fixtures::make_bin};
-const Tools ctd{"ctd", CTDDUMP, "ctddump", CTDINSERT, "ctdinsert", ".ctd", fixtures::make_ctd};
+using Tools = support::ScriptTools;
+const Tools& bin = support::bin_tools;
+const Tools& ctd = support::ctd_tools;
 
 // Shift-JIS: kana, a pair whose second byte is 5C ("\" on its own), a kanji, half-width
 // katakana; and an ASCII string.
