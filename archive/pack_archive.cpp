@@ -67,11 +67,9 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     if (!listing) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(listing.error()));
     rebuild::ReadFolder pack{*root, top.take()};
     if (entries.namesakes > 0) {
-        diagnostics.note(frame::quoted(input_path),
-                         std::to_string(entries.namesakes) +
-                             (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
-                             " data: a later entry of the same folder and name takes the file (the first: " +
-                             entries.first_namesake + ")");
+        diagnostics.note(
+            frame::quoted(input_path),
+            rebuild::namesakes_note(entries.namesakes, "the same folder and name", entries.first_namesake));
     }
 
     std::vector<frame::FileIdentity> kept;

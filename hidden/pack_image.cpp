@@ -65,10 +65,8 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     frame::print(stdout, "Files from " + frame::quoted(iso.path) + "\n");
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
-                         std::to_string(entries.namesakes) +
-                             (entries.namesakes == 1 ? " entry keeps its" : " entries keep their") +
-                             " data: a later entry of the same name takes the file (the first: entry " +
-                             std::to_string(entries.first_namesake) + ")");
+                         rebuild::namesakes_note(entries.namesakes, "the same name",
+                                                 "entry " + std::to_string(entries.first_namesake)));
     }
 
     std::vector<frame::FileIdentity> kept;

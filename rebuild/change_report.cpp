@@ -21,4 +21,9 @@ std::string change_summary(std::size_t changed, std::size_t moved, const char* u
            std::to_string(moved) + " moved; " + growth + "\n";
 }
 
+std::string namesakes_note(std::size_t count, const char* same_name, const std::string& first) {
+    return std::to_string(count) + (count == 1 ? " entry keeps its" : " entries keep their") +
+           " data: a later entry of " + same_name + " takes the file (the first: " + first + ")";
+}
+
 }  // namespace rebuild

@@ -19,6 +19,11 @@ std::string placed_line(const std::string& name, bool moved, std::uint64_t secto
 // not packed".
 std::string not_placed_text(const char* why);
 
+// Why entries of one name keep their data: "<n> entries keep their data: a later entry of
+// <the same name> takes the file (the first: <first>)", where the folder holds one file for
+// each name and the last entry of a name takes it.
+std::string namesakes_note(std::size_t count, const char* same_name, const std::string& first);
+
 // "<changed> files changed: <in place> in place, <moved> moved; <growth>\n", with `unit`
 // ("file", "string") counted as above.
 std::string change_summary(std::size_t changed, std::size_t moved, const char* unit, const std::string& growth);
