@@ -231,7 +231,9 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
     // the bytes pending, which decide all that can follow. The choices tried are bounded by
     // the text's length, and in all (not the states alone: a table may offer hundreds of
     // texts at each place), so that a hostile table and text cost no more than a few
-    // readings of the text each, and a fraction of a second at most.
+    // readings of the text each, and a fraction of a second at most. So are the bytes
+    // pending that the tries copy: an entry of thousands of bytes would keep them all
+    // pending in every state, and the states would take gigabytes.
     const ReadBack read_back(*this, expected);
     struct State {
         std::size_t at, read;
@@ -240,7 +242,8 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
         std::size_t parent;
     };
     const std::size_t most_tries = std::min<std::size_t>(8 * text.size() + 4096, 1 << 18);
-    std::size_t tries = 0;
+    const std::size_t most_pending_copied = 64 * most_tries;
+    std::size_t tries = 0, pending_copied = 0;
     std::vector<State> states = {{0, 0, {}, {}, 0}};
     struct Key {
         std::size_t at, read;
@@ -273,7 +276,9 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
         // Shortest first onto the stack, so that the longest is tried first.
         for (const auto& [bytes, after] : choices) {
             if (!ends[after]) continue;
-            if (++tries > most_tries) return std::nullopt;
+            if (++tries > most_tries || (pending_copied += states[index].pending.size()) > most_pending_copied) {
+                return std::nullopt;
+            }
             std::string pending = states[index].pending;
             std::size_t read = states[index].read;
             if (!read_back.add(pending, read, bytes) || !seen.insert({after, read, pending}).second) continue;
