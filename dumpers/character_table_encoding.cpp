@@ -206,11 +206,16 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
     };
     // The places that some choice of entries reaches from the start and that reach the end:
     // the search keeps to them, and a text that no choice encodes costs no search at all.
+    // A table that offers more than a few texts at each place on average is not searched:
+    // finding the places alone would cost as many readings of the text.
+    const std::size_t most_choices = 16 * text.size() + 4096;
+    std::size_t choices_found = 0;
     std::vector<bool> reached(text.size() + 1), ends(text.size() + 1);
     reached[0] = true;
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (!reached[at]) continue;
         choices_at(at);
+        if ((choices_found += choices.size()) > most_choices) return std::nullopt;
         for (const auto& choice : choices) reached[choice.second] = true;
     }
     if (!reached[text.size()]) return std::nullopt;
@@ -223,9 +228,12 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
 
     // A depth-first search over the choices, the longest text first, never visiting a state
     // twice: a state is the place in the text, how much of the expected text is read, and
-    // the bytes pending, which decide all that can follow. Bounded by the text's length, and
-    // in all, so that a hostile table and text cost no more than a few readings of the text
-    // each, and a fraction of a second at most.
+    // the bytes pending, which decide all that can follow. The choices tried are bounded by
+    // the text's length, and in all (not the states alone: a table may offer hundreds of
+    // texts at each place), so that a hostile table and text cost no more than a few
+    // readings of the text each, and a fraction of a second at most. So are the bytes
+    // pending that the tries copy: an entry of thousands of bytes would keep them all
+    // pending in every state, and the states would take gigabytes.
     const ReadBack read_back(*this, expected);
     struct State {
         std::size_t at, read;
@@ -233,7 +241,9 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
         std::string_view bytes;  // chosen last
         std::size_t parent;
     };
-    const std::size_t most_states = std::min<std::size_t>(8 * text.size() + 4096, 1 << 18);
+    const std::size_t most_tries = std::min<std::size_t>(8 * text.size() + 4096, 1 << 18);
+    const std::size_t most_pending_copied = 64 * most_tries;
+    std::size_t tries = 0, pending_copied = 0;
     std::vector<State> states = {{0, 0, {}, {}, 0}};
     struct Key {
         std::size_t at, read;
@@ -266,10 +276,12 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
         // Shortest first onto the stack, so that the longest is tried first.
         for (const auto& [bytes, after] : choices) {
             if (!ends[after]) continue;
+            if (++tries > most_tries || (pending_copied += states[index].pending.size()) > most_pending_copied) {
+                return std::nullopt;
+            }
             std::string pending = states[index].pending;
             std::size_t read = states[index].read;
             if (!read_back.add(pending, read, bytes) || !seen.insert({after, read, pending}).second) continue;
-            if (states.size() == most_states) return std::nullopt;
             states.push_back({after, read, std::move(pending), bytes, index});
             stack.push_back(states.size() - 1);
         }

@@ -145,7 +145,8 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
 // What a staged file for `path` would meet, found without making or changing anything (a
 // run that only reports what it would do): the error its creation would fail with (its
 // folder missing, not a folder, not writable), else the error its commit would fail with
-// (what is at the path is `input` or one of `kept`, or is a folder), else 0 for both.
+// (what is at the path is `input` or one of `kept`, a device, a FIFO or a socket, or is a
+// folder), else 0 for both.
 struct StagedFileCheck {
     int create_error = 0;
     int commit_error = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -382,6 +383,50 @@ TEST(TableEncoderTest, RandomTextsReadBackOrHaveNoWay) {
     }
     EXPECT_GT(taken, 1000u);
     EXPECT_GT(refused, 100u);
+}
+
+// A long text searched for other entries costs a fraction of a second, whatever the table
+// offers at each place: here hundreds of texts ("a", "aa", ...) each place, every one of
+// whose bytes joins "b" into another entry, so that no choice reads back; the same with
+// bytes that may all be the start of one long entry; and a text whose every "a" must be
+// split from what follows, which is written.
+TEST(TableEncoderTest, LongTextsCostLittleWhateverTheTableOffers) {
+    std::string trapped = "01=a\n02=b\n0102=X\n";
+    for (int i = 0; i < 400; ++i) {
+        const std::string bytes =
+            hex_pair(static_cast<char>(0x80 + i / 100)) + hex_pair(static_cast<char>(0x80 + i % 100));
+        trapped += bytes + "01=" + std::string(i + 2, 'a') + "\n" + bytes + "0102=X" + std::to_string(i) + "\n";
+    }
+    // An entry of 12,000 bytes whose first would keep every "a" before it pending.
+    std::string long_code = "01=a\n02=b\n0102=X\n";
+    for (int i = 0; i < 12000; ++i) long_code += "01";
+    long_code += "FF=[long]\n";
+    std::string split_text, split_bytes;
+    for (int i = 0; i < 20000; ++i) {
+        split_text += "abc";
+        split_bytes += "\x01\x03\x04";
+    }
+    const struct {
+        const char* name;
+        std::string table, text;
+        std::string bytes;  // written, or empty where refused
+    } cases[] = {
+        {"no way reads back", trapped, std::string(40000, 'a') + "b", ""},
+        {"every a pending", long_code, std::string(45000, 'a') + "b", ""},
+        {"each a split from bc", "01=a\n0102=X\n02=bc\n03=b\n04=c\n", split_text, split_bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const dumpers::CharacterTable table = table_of(c.table);
+        const auto start = std::chrono::steady_clock::now();
+        const dumpers::CharacterTable::Encoded encoded = table.bytes_of(c.text);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), 1.0);
+        EXPECT_EQ(static_cast<bool>(encoded.stop), c.bytes.empty()) << encoded.why;
+        if (!encoded.stop) {
+            EXPECT_EQ(encoded.bytes, c.bytes);
+        }
+    }
 }
 
 // Strings stored out of table order and far apart go through the table one by one: the

@@ -371,6 +371,47 @@ TEST(KeptOutputCli, ABackupThatCannotBeMadeStopsThatFile) {
     }
 }
 
+// A FIFO at the backup's name is no more replaced than one at the output's: the dump or
+// the rebuilt output is not written (status 2, and --check says so), the earlier file and
+// the FIFO stay as they were.
+TEST(KeptOutputCli, AFifoAtTheBackupsNameIsNotReplaced) {
+    SKIP_UNLESS_SUPPORTED(fifo);
+    const struct {
+        const char* name;
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* output;
+    } cases[] = {
+        {"bindump", BINDUMP, {"s.bin"}, "s.txt"},
+        {"korpack", KORPACK, {"x.dat", "out.dat"}, "out.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        write(dir / "x.dat", archive());
+        write(dir / "s.bin", fixtures::make_bin({{"hello"}}));
+        if (c.program == std::string(KORPACK)) run_first(KORBEX, "x.dat", dir.path());
+        write(dir / c.output, "earlier work");
+        const std::string backup = dir / (std::string(c.output) + "~");
+        ASSERT_TRUE(support::make_fifo(backup));
+        // A FIFO is listed, never read.
+        const std::vector<std::string> before = support::list_tree(dir.path());
+        std::vector<std::string> runs = {""};
+        if (c.program == std::string(KORPACK)) runs.push_back("--check");
+        for (const std::string& option : runs) {
+            std::vector<std::string> arguments = c.arguments;
+            if (!option.empty()) arguments.insert(arguments.begin(), option);
+            const support::Run run = support::run_program(c.program, arguments, {dir.path()});
+            EXPECT_EQ(run.status, 2) << option;
+            EXPECT_NE(run.err.find("cannot keep the earlier"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("is a FIFO"), std::string::npos) << run.err;
+            EXPECT_EQ(support::list_tree(dir.path()), before) << option;
+            EXPECT_EQ(support::read_file(dir / c.output), "earlier work") << option;
+            EXPECT_EQ(fs::symlink_status(fs::u8path(backup)).type(), fs::file_type::fifo) << option;
+        }
+    }
+}
+
 // An editor that saves in place (the same file, the same length) while the run compares
 // the earlier file, or as the run renames it to its backup: the save is never lost. It is
 // at the name (an equal file is left as it is) or in the backup (one that differs).

@@ -279,6 +279,9 @@ public:
     int commit_keeping(const std::string& backup) override {
         if (const int error = file_.close()) return error;
         if (holds_kept(path_) || holds_kept(backup)) return error_output_is_input;
+        // A device, a FIFO or a socket at the backup's name is never replaced either.
+        struct stat existing {};
+        if (::lstat(backup.c_str(), &existing) == 0 && special_kind(existing)) return special_kind(existing);
         if (::rename(path_.c_str(), backup.c_str()) != 0) return errno;
         const int error = take_path();
         if (error) ::rename(backup.c_str(), path_.c_str());
@@ -435,6 +438,8 @@ StagedFileCheck check_staged_file(const std::string& path, const Input& input, s
     if ((::stat(path.c_str(), &existing) == 0 && is_kept(kept, existing)) ||
         (::lstat(path.c_str(), &existing) == 0 && is_kept(kept, existing))) {
         check.commit_error = error_output_is_input;
+    } else if (::lstat(path.c_str(), &existing) == 0 && special_kind(existing)) {
+        check.commit_error = special_kind(existing);
     } else if (const int error = rename_path_error(path)) {
         check.commit_error = error;
     } else if (::lstat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
