@@ -71,6 +71,14 @@ public:
         std::size_t at;
         std::string why;
     };
+    // A typed text with each labelled line break written as its entry's text (the label
+    // and "\n"), as bytes_of reads it, and where each of its bytes (and its end) was typed.
+    struct Labelled {
+        std::string text;
+        std::vector<std::size_t> typed_at;
+    };
+    Labelled with_labelled_breaks(std::string_view typed) const;
+
     // How many characters of `text` no entry's text holds (each passed over, the rest
     // encoded as far as it can be), the first `most` of them added to `found`.
     std::size_t unencodable(std::string_view text, std::size_t most, std::vector<Unencodable>& found) const;
@@ -82,13 +90,6 @@ private:
     friend class TableDecoder;
     friend class ReadBack;
 
-    // A typed text with each labelled line break written as its entry's text, and where
-    // each of its bytes (and its end) was typed.
-    struct Labelled {
-        std::string text;
-        std::vector<std::size_t> typed_at;
-    };
-    Labelled with_labelled_breaks(std::string_view typed) const;
     // bytes_of, on a text whose labelled line breaks are written as their entries' texts.
     Encoded encode(std::string_view text) const;
     std::size_t unencodable_labelled(std::string_view text, const std::vector<std::size_t>* typed_at, std::size_t most,

@@ -312,7 +312,7 @@ CharacterTable::Labelled CharacterTable::with_labelled_breaks(std::string_view t
                 continue;
             }
         }
-        if (const std::size_t end = line_end(at); end != 0 && !line_end_is_entry) {
+        if (const std::size_t end = line_end(at); end != 0 && !line_end_is_entry && !labelled_breaks_.empty()) {
             put(entry_text(labelled_breaks_.front()), at);
             at += end;
             continue;
