@@ -67,7 +67,7 @@ InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, 
 int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
                frame::Diagnostics& diagnostics) {
     std::optional<LoadedTable> table;
-    if (request.table_path && !(table = load_table(*request.table_path, request.table_encoding, diagnostics)))
+    if ((request.table_path || request.table_encoding) && !(table = load_table(request, diagnostics)))
         return diagnostics.status();
     // A dump given in place of its script (the file a user drops on the inserter) stands for
     // the script beside it with the same base name: the run is the one for that script, but

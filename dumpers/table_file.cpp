@@ -118,7 +118,7 @@ std::optional<TableFault> first_repeated(const std::vector<TableEntry>& entries,
 ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>& encoding) {
     const TableText read = table_text(file, encoding);
     if (!read.why.empty()) return {std::nullopt, TableFault{read.line.value_or(0), read.why}};
-    const std::string_view text = read.text;
+    const std::string_view text = read.converted ? std::string_view(*read.converted) : file.substr(read.mark);
     std::vector<TableEntry> entries;
     std::deque<std::string> owned;
     std::uint64_t number = 0;
@@ -144,14 +144,19 @@ ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>
     return {CharacterTable(std::move(entries)), std::nullopt};
 }
 
-std::optional<LoadedTable> load_table(const std::string& path, const std::optional<std::string>& encoding_name,
-                                      frame::Diagnostics& diagnostics) {
+std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    const std::optional<std::string>& encoding_name = request.table_encoding;
     std::optional<frame::CodePage> encoding;
     if (encoding_name && !(encoding = frame::code_page_named(*encoding_name))) {
         diagnostics.fail("--table-encoding " + frame::quoted(*encoding_name),
                          "not an encoding known here; the known ones are " + frame::code_page_names());
         return std::nullopt;
     }
+    if (!request.table_path) {
+        diagnostics.fail("--table-encoding", "names the encoding of the table file; give the table with --table FILE");
+        return std::nullopt;
+    }
+    const std::string& path = *request.table_path;
     frame::FileIdentity identity;
     const frame::Result<std::string> file = read_whole(path, identity);
     if (!file) {

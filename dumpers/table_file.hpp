@@ -20,6 +20,7 @@
 #include "code_page.hpp"
 #include "diagnostics.hpp"
 #include "input.hpp"
+#include "request.hpp"
 
 namespace dumpers {
 
@@ -46,9 +47,8 @@ struct LoadedTable {
     frame::FileIdentity identity;
 };
 
-// The table at `path`, read in the encoding named (--table-encoding) if any, and checked;
-// none, reported as the run's failure, when it cannot be.
-std::optional<LoadedTable> load_table(const std::string& path, const std::optional<std::string>& encoding_name,
-                                      frame::Diagnostics& diagnostics);
+// The table of --table, read in the encoding --table-encoding names if any, and checked;
+// none, reported as the run's failure, when it cannot be (or there is no --table).
+std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

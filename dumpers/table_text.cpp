@@ -15,7 +15,7 @@ std::uint64_t line_at(std::string_view text, std::size_t at) {
            static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-TableText refused(std::uint64_t line, std::string why) { return {{}, line, std::move(why)}; }
+TableText refused(std::uint64_t line, std::string why) { return {std::nullopt, 0, line, std::move(why)}; }
 
 void append_utf8(std::uint32_t point, std::string& out) {
     if (point < 0x80) {
@@ -38,7 +38,7 @@ void append_utf8(std::uint32_t point, std::string& out) {
 // UTF-16 after its byte-order mark, as UTF-8; a surrogate without its other half, or an
 // odd byte at the end, refuses the line it is on.
 TableText from_utf16(std::string_view units, bool little_endian) {
-    TableText read;
+    std::string text;
     const auto unit_at = [&](std::size_t at) -> std::uint32_t {
         const auto first = static_cast<unsigned char>(units[at]), second = static_cast<unsigned char>(units[at + 1]);
         return little_endian ? first | second << 8 : first << 8 | second;
@@ -46,21 +46,21 @@ TableText from_utf16(std::string_view units, bool little_endian) {
     const char* const order = little_endian ? "UTF-16 (little-endian)" : "UTF-16 (big-endian)";
     for (std::size_t at = 0; at < units.size(); at += 2) {
         if (at + 1 == units.size()) {
-            return refused(line_at(read.text, read.text.size()), std::string("ends in half a character of ") + order);
+            return refused(line_at(text, text.size()), std::string("ends in half a character of ") + order);
         }
         std::uint32_t point = unit_at(at);
         if (point >= 0xD800 && point < 0xE000) {
             const std::uint32_t low = at + 3 < units.size() ? unit_at(at + 2) : 0;
             if (point >= 0xDC00 || low < 0xDC00 || low >= 0xE000) {
-                return refused(line_at(read.text, read.text.size()),
+                return refused(line_at(text, text.size()),
                                std::string("holds half a character of ") + order + " (a surrogate alone)");
             }
             point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
             at += 2;
         }
-        append_utf8(point, read.text);
+        append_utf8(point, text);
     }
-    return read;
+    return {std::move(text), 0, std::nullopt, {}};
 }
 
 TableText from_code_page(std::string_view file, const frame::CodePage& page) {
@@ -70,11 +70,11 @@ TableText from_code_page(std::string_view file, const frame::CodePage& page) {
         read.why = std::string("this system cannot read ") + page.name;
         return read;
     }
-    TableText read;
-    if (const std::optional<std::size_t> stop = (*reader)->read(file, read.text)) {
+    std::string text;
+    if (const std::optional<std::size_t> stop = (*reader)->read(file, text)) {
         return refused(line_at(file, *stop), frame::quoted(file.substr(*stop, 1)) + " is not " + page.name);
     }
-    return read;
+    return {std::move(text), 0, std::nullopt, {}};
 }
 
 // Why a file that is not UTF-8 is refused: with the option that reads it, for the code page
@@ -96,7 +96,8 @@ TableText table_text(std::string_view file, const std::optional<frame::CodePage>
     if (file.substr(0, little_mark.size()) == little_mark) return from_utf16(file.substr(2), true);
     if (file.substr(0, big_mark.size()) == big_mark) return from_utf16(file.substr(2), false);
     if (encoding) return from_code_page(file, *encoding);
-    if (file.substr(0, utf8_mark.size()) == utf8_mark) file.remove_prefix(utf8_mark.size());
+    const std::size_t mark = file.substr(0, utf8_mark.size()) == utf8_mark ? utf8_mark.size() : 0;
+    file.remove_prefix(mark);
     if (!frame::is_utf8(file)) {
         for (std::size_t at = 0; at < file.size();) {
             const std::size_t end = std::min(file.find('\n', at), file.size());
@@ -104,7 +105,7 @@ TableText table_text(std::string_view file, const std::optional<frame::CodePage>
             at = end + 1;
         }
     }
-    return {std::string(file), std::nullopt, {}};
+    return {std::nullopt, mark, std::nullopt, {}};
 }
 
 }  // namespace dumpers

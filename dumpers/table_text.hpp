@@ -13,9 +13,12 @@
 namespace dumpers {
 
 struct TableText {
-    std::string text;                   // UTF-8, no byte-order mark
+    // The text, UTF-8 with no byte-order mark: `converted`, where it is not the file's own
+    // bytes; else the file after its first `mark` bytes.
+    std::optional<std::string> converted;
+    std::size_t mark = 0;
     std::optional<std::uint64_t> line;  // with `why`: the line, from 1, that cannot be read
-    std::string why;                    // empty when `text` is the whole file
+    std::string why;                    // empty when the text is the whole file
 };
 
 // The text of `file`, in `encoding` when given; a file that is not UTF-8 without one is

@@ -218,6 +218,20 @@ TEST_P(TableFormRefusal, TableNotReadAsGiven) {
     }
 }
 
+// The encoding of a table not given.
+TEST_P(TableFormRefusal, TableEncodingWithoutTable) {
+    for (const char* program : {GetParam().dumper, GetParam().inserter}) {
+        const support::Run refused =
+            support::run_program(program, {"--table-encoding", "shift_jis", input()}, {dir_.path()});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find(": --table-encoding: names the encoding of the table file; give the table with "
+                                   "--table FILE\n"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(support::list_tree(dir_.path()).size(), 1u);
+    }
+}
+
 // Every character the table cannot encode, in every string, in one run (at --check too).
 TEST_P(TableFormRefusal, EveryUnencodableCharacterInOneRun) {
     ASSERT_TRUE(fixtures::write_file(dir_ / "table.tbl", "41=A\n42=B\n"));
