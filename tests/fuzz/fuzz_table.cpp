@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view table_file = bytes.substr(0, split);
     // A first line "#NAME" that names a code page reads the table in it.
     const std::optional<frame::CodePage> encoding =
-        frame::code_page_named(table_file.substr(1, table_file.find('\n') - 1));
-    const dumpers::ReadTable read_table =
-        dumpers::read_table(table_file, table_file.substr(0, 1) == "#" ? encoding : std::nullopt);
+        table_file.substr(0, 1) == "#" ? frame::code_page_named(table_file.substr(1, table_file.find('\n') - 1))
+                                       : std::nullopt;
+    const dumpers::ReadTable read_table = dumpers::read_table(table_file, encoding);
     if (read_table.fault) {
         const auto lines = static_cast<std::uint64_t>(std::count(table_file.begin(), table_file.end(), '\n'));
         FUZZ_CHECK(!read_table.table && read_table.fault->line >= 1 && read_table.fault->line <= lines + 1);
