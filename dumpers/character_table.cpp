@@ -84,6 +84,11 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
         bytes_per_text_byte_ = std::max(bytes_per_text_byte_, per_byte);
     }
     by_text_ = ByteTrie(std::move(keys));
+    keys.clear();
+    for (const std::uint32_t entry : labelled_breaks_) {
+        keys.emplace_back(entry_text(entry).substr(0, entry_text(entry).size() - 1), entry);
+    }
+    labels_ = ByteTrie(std::move(keys));
     pairs_.resize(65536);
     bool first_starts_entry = false;  // else no pair it leads starts one
     for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {

@@ -115,12 +115,15 @@ private:
         return {bytes_.data() + byte_starts_[entry], byte_starts_[entry + 1] - byte_starts_[entry]};
     }
 
-    std::string texts_;                           // every text, then text_padding bytes
-    std::vector<TextRef> refs_;                   // by entry
-    std::string bytes_;                           // every entry's bytes
-    std::vector<std::uint32_t> byte_starts_;      // by entry, into bytes_; last, bytes_'s size
-    ByteTrie by_bytes_, by_text_;                 // values: entry indexes
-    std::vector<std::uint32_t> labelled_breaks_;  // entries whose text is a label and "\n", in line order
+    std::string texts_;                       // every text, then text_padding bytes
+    std::vector<TextRef> refs_;               // by entry
+    std::string bytes_;                       // every entry's bytes
+    std::vector<std::uint32_t> byte_starts_;  // by entry, into bytes_; last, bytes_'s size
+    ByteTrie by_bytes_, by_text_;             // values: entry indexes
+    // Line breaks with a label: entries whose text is a label and "\n", in line order, and
+    // their labels alone.
+    std::vector<std::uint32_t> labelled_breaks_;
+    ByteTrie labels_;
     // Runs of bytes that stand for themselves, copied whole (identity_run). Two bytes are
     // in a run when the longest entry they start with is one or both of them as their own
     // text, no longer entry starts with them, and neither is a "<" or "$" (so that no escape

@@ -296,15 +296,9 @@ CharacterTable::Labelled CharacterTable::with_labelled_breaks(std::string_view t
             at += byte_escape.size();
             continue;
         }
-        std::optional<std::uint32_t> label;  // the longest that starts here
-        for (const std::uint32_t entry : labelled_breaks_) {
-            const std::string_view text = entry_text(entry), name = text.substr(0, text.size() - 1);
-            if (typed.compare(at, name.size(), name) == 0 && (!label || name.size() >= entry_text(*label).size())) {
-                label = entry;
-            }
-        }
-        if (label) {
-            const std::string_view text = entry_text(*label), name = text.substr(0, text.size() - 1);
+        const ByteTrie::Match label = labels_.longest(typed.substr(at));  // the longest that starts here
+        if (label.length != 0) {
+            const std::string_view text = entry_text(label.value), name = text.substr(0, text.size() - 1);
             const std::size_t end = line_end(at + name.size());
             if (end != 0 || !is_entry_text(name)) {
                 put(text, at);
