@@ -41,6 +41,12 @@ std::string utf16_of(std::string_view utf8, bool little_endian) {
     return file;
 }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
 // Japanese in UTF-8 and in Shift-JIS.
 const std::string a_utf8 = "\xE3\x81\x82", i_utf8 = "\xE3\x81\x84", kanji_utf8 = "\xE4\xBA\x9C",
                   space_utf8 = "\xE3\x80\x80";
@@ -108,6 +114,14 @@ const std::vector<FormCase> form_cases() {
                  {{"A<nl>\nB\xC3\xA9<$01>", "a[end]"}},
                  {{"A<nl>B \xC3\xA9<nl>\na", "a\nB"}},
                  {{"A<nl>\nB \xC3\xA9<nl>\na", "a<nl>\nB"}}},
+        // Two-byte line breaks typed as line ends alone: the dump is shorter than the script.
+        FormCase{"TwoByteBreaksTypedAlone",
+                 "41=A\n*FFFE=[br]\n",
+                 {},
+                 {{repeated("\xFF\xFE", 30) + "A"}},
+                 {{repeated("[br]\n", 30) + "A"}},
+                 {{repeated("\n", 30) + "AA"}},
+                 {{repeated("[br]\n", 30) + "AA"}}},
         // Multi-byte entries, in UTF-8 with CR LF; where the longest text leads nowhere
         // ("abc" after "ab"), another split.
         FormCase{"MultiByteEntries",
