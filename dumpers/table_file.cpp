@@ -95,7 +95,7 @@ std::optional<TableEntry> read_entry(std::string_view line, std::uint64_t number
     return TableEntry{std::move(*bytes), text, number};
 }
 
-// The first entry (by line) whose bytes, or text, an earlier one has; `of` gives the key.
+// The first entry (by line) whose key, which `of` gives, an earlier one has.
 template <typename Key>
 std::optional<TableFault> first_repeated(const std::vector<TableEntry>& entries, Key of, const char* what) {
     std::vector<std::size_t> order;
