@@ -1,6 +1,7 @@
 // Decoding a script's bytes into a table's text.
 #include "character_table.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dumpers {
@@ -57,15 +58,37 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
     }
     by_bytes_ = ByteTrie(std::move(keys));
     keys.clear();
+    // Bytes that hold a 0 would end the string early: never written by encoding. A text of
+    // several lines is written as the first of them (entries are in line order).
+    const auto writable = [this](std::uint32_t i) {
+        return !entry_text(i).empty() && entry_bytes(i).find('\0') == std::string_view::npos;
+    };
+    std::vector<bool> later_line(count);
+    {
+        std::vector<std::uint32_t> by_text;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (writable(i)) by_text.push_back(i);
+        }
+        std::stable_sort(by_text.begin(), by_text.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return bytewise_less(entry_text(a), entry_text(b)); });
+        for (std::size_t k = 1; k < by_text.size(); ++k) {
+            if (entry_text(by_text[k]) == entry_text(by_text[k - 1])) later_line[by_text[k]] = true;
+        }
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
+        if (!writable(i) || later_line[i]) continue;
         const std::string_view text = entry_text(i), entry = entry_bytes(i);
-        // Bytes that hold a 0 would end the string early: never written by encoding.
-        if (text.empty() || entry.find('\0') != std::string_view::npos) continue;
         keys.emplace_back(text, i);
+        if (text.size() > 1 && text.back() == '\n') labelled_breaks_.push_back(i);
         const std::uint64_t per_byte = (entry.size() + text.size() - 1) / text.size();
         bytes_per_text_byte_ = std::max(bytes_per_text_byte_, per_byte);
     }
     by_text_ = ByteTrie(std::move(keys));
+    keys.clear();
+    for (const std::uint32_t entry : labelled_breaks_) {
+        keys.emplace_back(entry_text(entry).substr(0, entry_text(entry).size() - 1), entry);
+    }
+    labels_ = ByteTrie(std::move(keys));
     pairs_.resize(65536);
     bool first_starts_entry = false;  // else no pair it leads starts one
     for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {

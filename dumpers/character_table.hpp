@@ -52,12 +52,36 @@ public:
     // longer entry), or the longest text leads to one that cannot be encoded, the text's
     // entries are chosen otherwise, the longest first at each place. `stop` is where the
     // text could not be encoded, with `why`.
+    // `no_entry`: the stop is at a character no entry's text holds there (unencodable
+    // finds them all).
+    //
+    // A line break with a label ("*7E=<nl>", shown "<nl>" and a line end) is read from the
+    // label with its line end, the label alone (when no entry's text is that label) or a
+    // line end alone (when no entry's text is a line end alone: the first such break's).
     struct Encoded {
         std::string bytes;
         std::optional<std::size_t> stop;
         std::string why;
+        bool no_entry = false;
     };
     Encoded bytes_of(std::string_view text) const;
+
+    // A character no entry's text holds, where the text can be encoded up to it, and why.
+    struct Unencodable {
+        std::size_t at;
+        std::string why;
+    };
+    // A typed text with each labelled line break written as its entry's text (the label
+    // and "\n"), as bytes_of reads it, and where each of its bytes (and its end) was typed.
+    struct Labelled {
+        std::string text;
+        std::vector<std::size_t> typed_at;
+    };
+    Labelled with_labelled_breaks(std::string_view typed) const;
+
+    // How many characters of `text` no entry's text holds (each passed over, the rest
+    // encoded as far as it can be), the first `most` of them added to `found`.
+    std::size_t unencodable(std::string_view text, std::size_t most, std::vector<Unencodable>& found) const;
 
     // At most how many bytes one byte of a text stands for.
     std::uint64_t bytes_per_text_byte() const { return bytes_per_text_byte_; }
@@ -66,6 +90,10 @@ private:
     friend class TableDecoder;
     friend class ReadBack;
 
+    // bytes_of, on a text whose labelled line breaks are written as their entries' texts.
+    Encoded encode(std::string_view text) const;
+    std::size_t unencodable_labelled(std::string_view text, const std::vector<std::size_t>* typed_at, std::size_t most,
+                                     std::vector<Unencodable>& found) const;
     // bytes_of's first try, the longest text at each place; `starts` gets where each
     // entry's or escape's text starts.
     Encoded longest_texts(std::string_view text, std::vector<std::size_t>& starts) const;
@@ -92,6 +120,10 @@ private:
     std::string bytes_;                       // every entry's bytes
     std::vector<std::uint32_t> byte_starts_;  // by entry, into bytes_; last, bytes_'s size
     ByteTrie by_bytes_, by_text_;             // values: entry indexes
+    // Line breaks with a label: entries whose text is a label and "\n", in line order, and
+    // their labels alone.
+    std::vector<std::uint32_t> labelled_breaks_;
+    ByteTrie labels_;
     // Runs of bytes that stand for themselves, copied whole (identity_run). Two bytes are
     // in a run when the longest entry they start with is one or both of them as their own
     // text, no longer entry starts with them, and neither is a "<" or "$" (so that no escape

@@ -165,6 +165,7 @@ CharacterTable::Encoded CharacterTable::longest_texts(std::string_view text, std
         if (match.length == 0) {
             encoded.stop = at;
             encoded.why = "holds " + character_named(text.substr(at)) + ", which the character table cannot encode";
+            encoded.no_entry = true;
             return encoded;
         }
         starts.push_back(at);
@@ -289,7 +290,106 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
     return std::nullopt;
 }
 
-CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
+CharacterTable::Labelled CharacterTable::with_labelled_breaks(std::string_view typed) const {
+    Labelled labelled;
+    const auto put = [&](std::string_view text, std::size_t typed_at) {
+        labelled.text += text;
+        labelled.typed_at.insert(labelled.typed_at.end(), text.size(), typed_at);
+    };
+    const auto is_entry_text = [this](std::string_view text) { return by_text_.longest(text).length == text.size(); };
+    const auto line_end = [&typed](std::size_t at) -> std::size_t {
+        if (at < typed.size() && typed[at] == '\n') return 1;
+        return at + 1 < typed.size() && typed[at] == '\r' && typed[at + 1] == '\n' ? 2 : 0;
+    };
+    const bool line_end_is_entry = is_entry_text("\n");
+    for (std::size_t at = 0; at < typed.size();) {
+        if (typed.compare(at, byte_escape.size(), byte_escape) == 0) {  // no label holds "<$"
+            put(byte_escape, at);
+            at += byte_escape.size();
+            continue;
+        }
+        const ByteTrie::Match label = labels_.longest(typed.substr(at));  // the longest that starts here
+        if (label.length != 0) {
+            const std::string_view text = entry_text(label.value), name = text.substr(0, text.size() - 1);
+            const std::size_t end = line_end(at + name.size());
+            if (end != 0 || !is_entry_text(name)) {
+                put(text, at);
+                at += name.size() + end;
+                continue;
+            }
+        }
+        if (const std::size_t end = line_end(at); end != 0 && !line_end_is_entry && !labelled_breaks_.empty()) {
+            put(entry_text(labelled_breaks_.front()), at);
+            at += end;
+            continue;
+        }
+        put(typed.substr(at, 1), at);
+        ++at;
+    }
+    labelled.typed_at.push_back(typed.size());
+    return labelled;
+}
+
+CharacterTable::Encoded CharacterTable::bytes_of(std::string_view typed) const {
+    if (labelled_breaks_.empty()) return encode(typed);
+    const Labelled labelled = with_labelled_breaks(typed);
+    Encoded encoded = encode(labelled.text);
+    if (encoded.stop) encoded.stop = labelled.typed_at[*encoded.stop];
+    return encoded;
+}
+
+std::size_t CharacterTable::unencodable(std::string_view typed, std::size_t most,
+                                        std::vector<Unencodable>& found) const {
+    if (labelled_breaks_.empty()) return unencodable_labelled(typed, nullptr, most, found);
+    const Labelled labelled = with_labelled_breaks(typed);
+    return unencodable_labelled(labelled.text, &labelled.typed_at, most, found);
+}
+
+// The fewest characters that, passed over, leave a text that encodes: over the places of
+// the text in order, the least count of characters passed over to reach each one (an entry,
+// an escape or the CR of a CR LF costs none, passing over a character one), and how.
+std::size_t CharacterTable::unencodable_labelled(std::string_view text, const std::vector<std::size_t>* typed_at,
+                                                 std::size_t most, std::vector<Unencodable>& found) const {
+    constexpr std::size_t unreached = SIZE_MAX;
+    struct Step {
+        std::size_t passed_over = unreached, from = 0;
+        bool over = false;  // the step from `from` passed over a character
+    };
+    std::vector<Step> steps(text.size() + 1);
+    steps[0].passed_over = 0;
+    const auto reach = [&](std::size_t from, std::size_t to, bool over) {
+        const std::size_t count = steps[from].passed_over + over;
+        if (count < steps[to].passed_over) steps[to] = {count, from, over};
+    };
+    std::size_t escape = text.find(byte_escape);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (escape != std::string_view::npos && escape < at) escape = text.find(byte_escape, at);
+        if (steps[at].passed_over == unreached) continue;
+        reach(at, at + std::max<std::size_t>(frame::utf8_character(text.substr(at)).length, 1), true);
+        if (at == escape) {
+            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
+            // One that is not (refused as such) is not the table's to encode.
+            reach(at, at + (byte && *byte != 0 ? escape_size : byte_escape.size()), false);
+        } else if (line_end_at(text, at)) {
+            reach(at, at + 1, false);
+        } else {
+            const std::size_t limit = escape == std::string_view::npos ? text.size() : escape;
+            by_text_.each_prefix(text.substr(at, limit - at),
+                                 [&](ByteTrie::Match match) { reach(at, at + match.length, false); });
+        }
+    }
+    std::vector<std::size_t> over;
+    for (std::size_t at = text.size(); at != 0; at = steps[at].from) {
+        if (steps[at].over) over.push_back(steps[at].from);
+    }
+    for (auto at = over.rbegin(); at != over.rend() && found.size() < most; ++at) {
+        found.push_back({typed_at ? (*typed_at)[*at] : *at,
+                         "holds " + character_named(text.substr(*at)) + ", which the character table cannot encode"});
+    }
+    return over.size();
+}
+
+CharacterTable::Encoded CharacterTable::encode(std::string_view text) const {
     std::vector<std::size_t> starts;
     Encoded longest = longest_texts(text, starts);
     // What the text must read back as; none where an escape is not one, where the longest

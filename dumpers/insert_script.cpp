@@ -67,7 +67,8 @@ InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, 
 int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
                frame::Diagnostics& diagnostics) {
     std::optional<LoadedTable> table;
-    if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
+    if ((request.table_path || request.table_encoding) && !(table = load_table(request, diagnostics)))
+        return diagnostics.status();
     // A dump given in place of its script (the file a user drops on the inserter) stands for
     // the script beside it with the same base name: the run is the one for that script, but
     // reads the dump by the name given.
@@ -125,7 +126,17 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     const InsertedDump inserted = insert_dump(*input, layout, text, changes.crlf, table ? &table->table : nullptr);
     if (inserted.reencoding) return diagnostics.fail(frame::quoted(dump_path), reencoded(*inserted.reencoding));
     const Placement& placement = inserted.placement;
+    for (const DumpFault& fault : placement.unencodable) diagnostics.fail(where(dump_path, fault), fault.why);
+    if (placement.unencodable_count > 1) {
+        const std::size_t more = placement.unencodable_count - placement.unencodable.size();
+        diagnostics.fail(
+            frame::quoted(dump_path),
+            std::to_string(placement.unencodable_count) + " characters the character table cannot encode" +
+                (more > 0 ? " (the first " + std::to_string(placement.unencodable.size()) + " above)" : "") +
+                "; nothing written");
+    }
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
+    if (placement.unencodable_count > 0) return diagnostics.status();
 
     // Every file the run reads stays: the output never takes the dump's place, nor the table's.
     std::vector<frame::FileIdentity> read = {dump_identity};

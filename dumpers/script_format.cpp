@@ -101,7 +101,8 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
 
 int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
     std::optional<LoadedTable> table;
-    if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
+    if ((request.table_path || request.table_encoding) && !(table = load_table(request, diagnostics)))
+        return diagnostics.status();
     const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input =
         frame::open_run_input(input_path, {"the script", format.extension}, diagnostics);

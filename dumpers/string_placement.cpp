@@ -103,6 +103,15 @@ private:
     std::uint64_t saved_ = 0;
 };
 
+// A refused placement: what was placed is let go, the faults found kept.
+void only_faults(Placement& placement) {
+    std::vector<DumpFault> unencodable = std::move(placement.unencodable);
+    const std::size_t count = placement.unencodable_count;
+    placement = Placement{};
+    placement.unencodable = std::move(unencodable);
+    placement.unencodable_count = count;
+}
+
 }  // namespace
 
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
@@ -112,10 +121,11 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
     MovedStrings moved(input.size());
     const auto refuse = [&](const ScriptString& string, std::string_view text, std::string why) {
         const std::uint64_t line = line_at(dump, static_cast<std::uint64_t>(text.data() - dump.data()));
-        placement = Placement{};
+        only_faults(placement);
         placement.fault = DumpFault{line, string.section, string.number, std::move(why)};
         return placement;
     };
+    std::vector<CharacterTable::Unencodable> unencodable;
     const std::vector<bool> unchanged = unchanged_strings(reader, layout, edited, folded, table);
     for (std::size_t i = 0; i < layout.strings.size(); ++i) {
         const ScriptString& string = layout.strings[i];
@@ -125,8 +135,21 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
             return refuse(string, text, "holds \"<end>\", a blank line and \"<start>\", as if a string had been added");
         }
         CharacterTable::Encoded encoded;
-        if (table && (encoded = table->bytes_of(text)).stop)
-            return refuse(string, text.substr(*encoded.stop), encoded.why);
+        if (table && (encoded = table->bytes_of(text)).stop) {
+            if (!encoded.no_entry) return refuse(string, text.substr(*encoded.stop), encoded.why);
+            // The rest of the strings are still looked through, for all the characters to
+            // add to the table at once.
+            unencodable.clear();
+            const std::size_t room = Placement::most_unencodable - placement.unencodable.size();
+            placement.unencodable_count += table->unencodable(text, room, unencodable);
+            for (CharacterTable::Unencodable& character : unencodable) {
+                const std::uint64_t line =
+                    line_at(dump, static_cast<std::uint64_t>(text.data() + character.at - dump.data()));
+                placement.unencodable.push_back({line, string.section, string.number, std::move(character.why)});
+            }
+            continue;
+        }
+        if (placement.unencodable_count > 0) continue;
         const std::string_view new_bytes = table ? std::string_view(encoded.bytes) : text;
         const rebuild::ByteRange space = string.space();
         const bool fits = new_bytes.size() + 1 <= space.end - space.begin;
@@ -155,6 +178,10 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
         moved.point_at(new_bytes, copy);
         placement.changed.push_back({&string, true, copy.position});
+    }
+    if (placement.unencodable_count > 0) {
+        only_faults(placement);
+        return placement;
     }
     std::vector<rebuild::Piece>& pieces = placement.output.pieces;
     std::sort(pieces.begin(), pieces.end(),

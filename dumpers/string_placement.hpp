@@ -31,6 +31,11 @@ struct Placement {
     std::size_t shared = 0;
     std::uint64_t saved = 0;
     std::optional<DumpFault> fault;  // when set, nothing may be written
+    // Every character the table cannot encode, in dump order: the first of them (up to
+    // most_unencodable), and how many there are. Any at all, and nothing may be written.
+    static constexpr std::size_t most_unencodable = 100;
+    std::vector<DumpFault> unencodable;
+    std::size_t unencodable_count = 0;
 };
 
 // Compares each edited string with the script's, line ends as one kind (CR LF and LF alike,
@@ -45,7 +50,8 @@ struct Placement {
 // string did not is refused as one that looks like an added string. `dump` is the text
 // the strings lie in, for line numbers; `folded` when its CR LF were read as LF (undo_editor).
 // With a `table`, strings are compared as their text through it, and a changed one is put
-// in as the table encodes it, refused where it holds what the table cannot encode.
+// in as the table encodes it, refused where it holds what the table cannot encode: every
+// such character of every string is found before the run is refused.
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
                         const std::vector<std::string_view>& edited, bool folded,
                         const CharacterTable* table = nullptr);

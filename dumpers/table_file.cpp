@@ -2,9 +2,11 @@
 #include "table_file.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "file_name.hpp"
+#include "table_text.hpp"
 #include "text_dump.hpp"
 #include "whole_file.hpp"
 
@@ -18,14 +20,25 @@ constexpr std::string_view markup[] = {"<start>", "<end>", "<$"};
 static_assert(TextDump::string_start == "<start>" && TextDump::string_end.substr(0, 5) == "<end>",
               "the markup a table's text may not hold");
 
+// A piece of a line, quoted for a message: at most 80 bytes of it (cut where a UTF-8
+// character starts), then how long it is, so that a binary file given as a table makes
+// a message of one short line.
+std::string quoted_part(std::string_view part) {
+    constexpr std::size_t most = 80;
+    if (part.size() <= most) return frame::quoted(part);
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
+    return frame::quoted(part.substr(0, cut)) + "... (" + std::to_string(part.size()) + " bytes)";
+}
+
 // The bytes written in hex, or why they cannot be read.
 std::optional<std::string> hex_bytes(std::string_view hex, std::string& why) {
     if (hex.empty()) {
         why = "no bytes before the text";
     } else if (!std::all_of(hex.begin(), hex.end(), [](char c) { return hex_digit(c) >= 0; })) {
-        why = frame::quoted(hex) + " is not bytes written in hex digits";
+        why = quoted_part(hex) + " is not bytes written in hex digits";
     } else if (hex.size() % 2 != 0) {
-        why = frame::quoted(hex) + " has an odd number of hex digits: a byte takes two";
+        why = quoted_part(hex) + " has an odd number of hex digits: a byte takes two";
     } else {
         std::string bytes;
         for (std::size_t at = 0; at < hex.size(); at += 2) {
@@ -50,42 +63,39 @@ std::optional<std::string> bad_text(std::string_view text) {
     return std::nullopt;
 }
 
-// One line, not blank and no comment: its entry, or why it cannot be read.
-std::optional<TableEntry> read_entry(std::string_view line, std::uint64_t number, std::string& why) {
+// One line, not blank and no comment: its entry; none, with `why` empty, for a line that
+// makes none (bytes alone or with "=" and no text, a placeholder; the single byte 00, which
+// ends every string and so is never in one); else none and why it cannot be read.
+// `owned` keeps a text the line does not hold as it is (a labelled line break's).
+std::optional<TableEntry> read_entry(std::string_view line, std::uint64_t number, std::deque<std::string>& owned,
+                                     std::string& why) {
     constexpr std::string_view line_break = "\\n";  // as the table spells it
     constexpr auto npos = std::string_view::npos;
-    std::string_view hex, text;
-    if (line[0] == '*') {
-        hex = line.substr(1);
-        text = line_break;
-    } else if (line[0] == '/' || line[0] == '\\') {  // an end token, its label the text if any
-        const std::size_t equals = line.find('=');
-        hex = line.substr(1, equals == npos ? npos : equals - 1);
-        text = equals == npos ? "" : line.substr(equals + 1);
-    } else {
-        const std::size_t equals = line.find('=');
-        if (equals == npos) {
-            why = "no \"=\" between the bytes and their text";
-            return std::nullopt;
-        }
-        hex = line.substr(0, equals);
-        text = line.substr(equals + 1);
-        if (text.empty()) {
-            why = "its text is empty";
-            return std::nullopt;
-        }
-    }
+    const std::size_t equals = line.find('=');
+    std::string_view hex = line.substr(0, equals), text = equals == npos ? "" : line.substr(equals + 1);
+    const bool is_break = line[0] == '*', is_end = line[0] == '/' || line[0] == '\\';
+    if (is_break || is_end) hex.remove_prefix(1);
     std::optional<std::string> bytes = hex_bytes(hex, why);
-    if (!bytes) return std::nullopt;
-    if (text == line_break) return TableEntry{std::move(*bytes), "\n", number};
+    if (!bytes) {
+        if (equals == npos && !is_break && !is_end) why = "no \"=\" between the bytes and their text";
+        return std::nullopt;
+    }
+    if (*bytes == std::string(1, '\0') || (!is_break && !is_end && text.empty())) return std::nullopt;
+    if (is_break) {
+        if (text.empty() || text == line_break) return TableEntry{std::move(*bytes), "\n", number};
+    } else if (text == line_break) {
+        return TableEntry{std::move(*bytes), "\n", number};
+    }
     if (const std::optional<std::string> bad = bad_text(text)) {
         why = *bad;
         return std::nullopt;
     }
+    // A line break with a label is shown as the label and then the break.
+    if (is_break) text = owned.emplace_back(std::string(text) + "\n");
     return TableEntry{std::move(*bytes), text, number};
 }
 
-// The first entry (by line) whose bytes, or text, an earlier one has; `of` gives the key.
+// The first entry (by line) whose key, which `of` gives, an earlier one has.
 template <typename Key>
 std::optional<TableFault> first_repeated(const std::vector<TableEntry>& entries, Key of, const char* what) {
     std::vector<std::size_t> order;
@@ -105,46 +115,58 @@ std::optional<TableFault> first_repeated(const std::vector<TableEntry>& entries,
 
 }  // namespace
 
-ReadTable read_table(std::string_view file) {
-    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-    if (file.substr(0, byte_order_mark.size()) == byte_order_mark) file.remove_prefix(byte_order_mark.size());
+ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>& encoding) {
+    const TableText read = table_text(file, encoding);
+    if (!read.why.empty()) return {std::nullopt, TableFault{read.line.value_or(0), read.why}};
+    const std::string_view text = read.converted ? std::string_view(*read.converted) : file.substr(read.mark);
     std::vector<TableEntry> entries;
+    std::deque<std::string> owned;
     std::uint64_t number = 0;
-    for (std::size_t at = 0; at < file.size();) {
-        const std::size_t end = std::min(file.find('\n', at), file.size());
-        std::string_view line = file.substr(at, end - at);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
         at = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
         std::string why;
-        std::optional<TableEntry> entry = read_entry(line, number, why);
-        if (!entry) return {std::nullopt, TableFault{number, why}};
-        entries.push_back(std::move(*entry));
+        std::optional<TableEntry> entry = read_entry(line, number, owned, why);
+        if (!why.empty()) return {std::nullopt, TableFault{number, why}};
+        if (entry) entries.push_back(std::move(*entry));
     }
+    // A text may stand for several bytes (a character the font holds twice): each reads
+    // as it, and the first line of a text is the one it is written as. Bytes that stand
+    // for two texts would make the dump ambiguous.
     std::optional<TableFault> bytes = first_repeated(
         entries, [](const TableEntry& e) -> std::string_view { return e.bytes; },
         "its bytes have an entry already, at line ");
-    std::optional<TableFault> text = first_repeated(
-        entries, [](const TableEntry& e) -> std::string_view { return e.text; },
-        "its text stands for other bytes already, at line ");
-    if (bytes || text) {
-        const TableFault& first = !text || (bytes && bytes->line < text->line) ? *bytes : *text;
-        return {std::nullopt, first};
-    }
+    if (bytes) return {std::nullopt, bytes};
     return {CharacterTable(std::move(entries)), std::nullopt};
 }
 
-std::optional<LoadedTable> load_table(const std::string& path, frame::Diagnostics& diagnostics) {
+std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    const std::optional<std::string>& encoding_name = request.table_encoding;
+    std::optional<frame::CodePage> encoding;
+    if (encoding_name && !(encoding = frame::code_page_named(*encoding_name))) {
+        diagnostics.fail("--table-encoding " + frame::quoted(*encoding_name),
+                         "not an encoding known here; the known ones are " + frame::code_page_names());
+        return std::nullopt;
+    }
+    if (!request.table_path) {
+        diagnostics.fail("--table-encoding", "names the encoding of the table file; give the table with --table FILE");
+        return std::nullopt;
+    }
+    const std::string& path = *request.table_path;
     frame::FileIdentity identity;
     const frame::Result<std::string> file = read_whole(path, identity);
     if (!file) {
         diagnostics.fail(frame::quoted(path), frame::read_fault_text(file.error()));
         return std::nullopt;
     }
-    ReadTable read = read_table(*file);
+    ReadTable read = read_table(*file, encoding);
     if (read.fault) {
-        diagnostics.fail(frame::quoted(path) + ": line " + std::to_string(read.fault->line), read.fault->why);
+        const std::string line = read.fault->line == 0 ? "" : ": line " + std::to_string(read.fault->line);
+        diagnostics.fail(frame::quoted(path) + line, read.fault->why);
         return std::nullopt;
     }
     return LoadedTable{std::move(*read.table), identity};

@@ -3,8 +3,12 @@
 //   # a comment; blank lines are ignored too
 //   41=A          bytes (an even number of hex digits, as stored) and the text they stand for
 //   8140=　
+//   C1=A          another byte value of a text: read as it; a changed text is written as its first line
 //   *FE           a line break (also written FE=\n)
+//   *7E=<nl>      a line break shown as its label followed by the break
 //   /00=<END>     an end token, shown as its label (also \00=...); without one, "/FF"
+//   01, 01=       bytes alone: a placeholder, no entry
+//   00=<end>      the single byte 00 ends every string, so an entry of it is no entry
 #pragma once
 
 #include <cstdint>
@@ -13,8 +17,10 @@
 #include <string_view>
 
 #include "character_table.hpp"
+#include "code_page.hpp"
 #include "diagnostics.hpp"
 #include "input.hpp"
+#include "request.hpp"
 
 namespace dumpers {
 
@@ -28,11 +34,12 @@ struct ReadTable {
     std::optional<TableFault> fault;  // when set, there is no table
 };
 
-// Reads a table file's text: UTF-8, a byte-order mark allowed in front, lines ended by LF
-// or CR LF. Refuses the first line that cannot be read (bytes not an even number of hex
-// digits, no "=", an empty text, a text that is not UTF-8 or holds a 0 byte, a CR or the
-// dump's markup); then the first line whose bytes, or whose text, an earlier line has.
-ReadTable read_table(std::string_view file);
+// Reads a table file: its text as table_text takes it (UTF-8, UTF-16 with a byte-order mark,
+// or in `encoding`), lines ended by LF or CR LF. Refuses the first line that cannot be read
+// (bytes not an even number of hex digits, no "=" after text that is not bytes, a text that
+// holds a 0 byte, a CR or the dump's markup); then the first line whose bytes an earlier
+// line has.
+ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>& encoding = std::nullopt);
 
 // A table file read for a run, and which file it is: an output of the run never replaces it.
 struct LoadedTable {
@@ -40,8 +47,8 @@ struct LoadedTable {
     frame::FileIdentity identity;
 };
 
-// The table at `path`, read and checked; none, reported as the run's failure, when it
-// cannot be.
-std::optional<LoadedTable> load_table(const std::string& path, frame::Diagnostics& diagnostics);
+// The table of --table, read in the encoding --table-encoding names if any, and checked;
+// none, reported as the run's failure, when it cannot be (or there is no --table).
+std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -62,7 +62,8 @@ constexpr const char* option_texts[][2] = {
     {nullptr, nullptr},  // option_output is in the usage line
     {"--list", "write one line per entry (tab-separated columns) and nothing else"},
     {"--check", "report what the run would do, and write nothing"},
-    {"--table FILE", "show and read the strings' bytes through the character table FILE"},
+    {"--table FILE", "show and read the strings' bytes through the character table FILE;\n"
+                     "                --table-encoding NAME reads FILE saved in code page NAME (shift_jis)"},
     {"--foreign-folder", "take a folder that matches nothing in the image (a total conversion)"},
 };
 

@@ -43,4 +43,10 @@ std::optional<CodePage> code_page_named(std::string_view name) {
     return std::nullopt;
 }
 
+std::string code_page_names() {
+    std::string names;
+    for (const NamedPage& named : named_pages) names += (names.empty() ? "" : ", ") + std::string(named.name);
+    return names;
+}
+
 }  // namespace frame

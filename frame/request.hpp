@@ -9,11 +9,12 @@ namespace frame {
 // What the command line asks of one run.
 struct Request {
     std::string input_path;
-    std::optional<std::string> output_path;  // tools that write one file: the path after the input's
-    bool list = false;                       // --list: read the input, write nothing but standard output
-    bool check = false;                      // --check: report what a run would do, write nothing
-    std::optional<std::string> table_path;   // --table FILE: the character table of a dump
-    bool foreign_folder = false;             // --foreign-folder: pack a folder none of whose files matches
+    std::optional<std::string> output_path;     // tools that write one file: the path after the input's
+    bool list = false;                          // --list: read the input, write nothing but standard output
+    bool check = false;                         // --check: report what a run would do, write nothing
+    std::optional<std::string> table_path;      // --table FILE: the character table of a dump
+    std::optional<std::string> table_encoding;  // --table-encoding NAME: the table file's code page
+    bool foreign_folder = false;                // --foreign-folder: pack a folder none of whose files matches
 };
 
 }  // namespace frame

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <random>
 
@@ -21,8 +22,19 @@ std::string hex_pair(char byte) {
     return {digits[byte >> 4 & 15], digits[byte & 15]};
 }
 
-dumpers::CharacterTable table_of(std::string_view file) {
-    dumpers::ReadTable read = dumpers::read_table(file);
+// `text` as UTF-16 with its byte-order mark, as an editor's "Unicode" saves it (each byte
+// of `text` one character, so UTF-8 text beyond ASCII is given as its code points' UTF-16).
+std::string utf16(std::u16string_view text, bool little_endian) {
+    std::string file = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        file += little_endian ? std::string{low, high} : std::string{high, low};
+    }
+    return file;
+}
+
+dumpers::CharacterTable table_of(std::string_view file, std::optional<frame::CodePage> encoding = std::nullopt) {
+    dumpers::ReadTable read = dumpers::read_table(file, encoding);
     EXPECT_FALSE(read.fault) << read.fault->line << ": " << read.fault->why;
     return read.table ? std::move(*read.table) : dumpers::CharacterTable({});
 }
@@ -31,7 +43,7 @@ struct Refused {
     const char* name;
     std::string table;
     std::uint64_t line;
-    const char* why;  // a part of the message
+    std::string why;  // a part of the message
 };
 void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
 
@@ -49,20 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, TableRefusal,
     testing::Values(Refused{"OddHex", "41=A\n414=B\n", 2, "odd number of hex digits"},
                     Refused{"NotHex", "# c\n4G=A\n", 2, "\"4G\" is not bytes written in hex"},
-                    Refused{"NoEquals", "41\n", 1, "no \"=\""}, Refused{"NoBytes", "=A\n", 1, "no bytes"},
-                    Refused{"EmptyText", "41=\n", 1, "its text is empty"},
+                    Refused{"NoEquals", "A is 41\n", 1, "no \"=\""}, Refused{"NoBytes", "=A\n", 1, "no bytes"},
                     Refused{"SpaceBeforeHex", " 41=A\n", 1, "not bytes written in hex"},
-                    Refused{"SameTextTwice", "41=A\n42=B\n8260=A\n", 3, "at line 1"},
-                    Refused{"TwoLineBreaks", "*FE\n0A=\\n\n", 2, "its text stands for other bytes already"},
-                    Refused{"LabelAlsoAText", "41=A\n/00=A\n", 2, "at line 1"},
                     Refused{"SameBytesTwice", "41=A\n41=a\n", 2, "its bytes have an entry already, at line 1"},
-                    Refused{"EndTokenAndEntry", "/00\n00=Z\n", 2, "its bytes have an entry already"},
-                    Refused{"EarlierOfTwoRepeats", "41=A\n42=A\n43=C\n43=D\n", 2, "at line 1"},
+                    Refused{"EndTokenAndEntry", "/FF\nFF=Z\n", 2, "its bytes have an entry already"},
+                    Refused{"EarlierOfTwoRepeats", "41=A\n42=B\n42=C\n41=D\n", 3, "at line 2"},
                     Refused{"StartMarker", "41=<start>\n", 1, "\"<start>\""},
-                    Refused{"EndMarkerInLabel", "/00=x<end>\n", 1, "\"<end>\""},
+                    Refused{"EndMarkerInLabel", "/FF=x<end>\n", 1, "\"<end>\""},
                     Refused{"ByteEscape", "41=<$\n", 1, "\"<$\""},
                     Refused{"CarriageReturn", "41=A\rB\n", 1, "carriage return"},
-                    Refused{"NotUtf8", "41=\xE3\x81\n", 1, "not UTF-8"}),
+                    Refused{"NotUtf8", "41=A\n41=\xE3\x81\n", 2, "not UTF-8; if the table was saved as "},
+                    // A binary file: its line quoted up to 80 bytes, then its length.
+                    Refused{"LongLine", "41=A\n" + std::string(5000, 'x') + "=A\n", 2,
+                            "\"" + std::string(80, 'x') + "\"... (5000 bytes) is not bytes written in hex"},
+                    Refused{"HalfUtf16", utf16(u"41=A\n4", true).substr(0, 13), 2, "half a character of UTF-16"},
+                    Refused{"LoneSurrogate", utf16(u"41=A\n42=", false) + std::string("\xD8\x00", 2), 2,
+                            "a surrogate alone"}),
     [](const testing::TestParamInfo<Refused>& c) { return std::string(c.param.name); });
 
 // Comments, blank lines, CR LF, a byte-order mark; spaces in a text are its own.
@@ -71,6 +85,83 @@ TEST(TableReaderTest, ReadsEveryFormOfEntry) {
         "\xEF\xBB\xBF# Shift-JIS style\r\n\r\n  \n41=A\r\n8140=\xE3\x80\x80\r\n1502= that \n0A=\\n\n/00\n\\FF=[END]\n"
         "/FD=");
     EXPECT_EQ(table.text_of("A\x81\x40\x15\x02\xFE\x0A\xFF\xFD"), "A\xE3\x80\x80 that <$FE>\n[END]<$FD>");
+}
+
+// The forms translators' tables hold: one text for several byte values (written as its
+// first line), placeholders of bytes alone, an entry of the byte 00, a labelled line break.
+TEST(TableReaderTest, ReadsTranslatorsForms) {
+    const std::string file = "# two fonts\n41=A\nC1=A\n42=B\n01\n02=\n00=<end>\n*7E=<nl>\n43=C\nC3=C\n";
+    const dumpers::CharacterTable table = table_of(file);
+    EXPECT_EQ(table.text_of("A\xC1\x01\xC3"
+                            "C\x7E"
+                            "B"),
+              "AA<$01>CC<nl>\nB");
+    for (const char* typed : {"AB<nl>\nC", "AB<nl>C", "AB\nC", "AB<nl>\r\nC", "AB\r\nC"}) {
+        SCOPED_TRACE(typed);
+        const dumpers::CharacterTable::Encoded encoded = table.bytes_of(typed);
+        EXPECT_FALSE(encoded.stop) << encoded.why;
+        EXPECT_EQ(encoded.bytes,
+                  "AB\x7E"
+                  "C");
+    }
+}
+
+// A table saved as UTF-16 (either byte order) or in a code page named reads as its UTF-8.
+TEST(TableReaderTest, ReadsEveryEncoding) {
+    const std::string bytes = "\x82\xA0\x81\x40!";
+    const std::string text = "\xE3\x81\x82\xE3\x80\x80!";
+    const std::u16string utf16_table = u"# kana\r\n82A0=\u3042\r\n8140=\u3000\r\n21=!\r\n*FE=<br>\r\n";
+    for (const bool little_endian : {true, false}) {
+        SCOPED_TRACE(little_endian);
+        EXPECT_EQ(table_of(utf16(utf16_table, little_endian)).text_of(bytes + "\xFE"), text + "<br>\n");
+    }
+    // The same table in Shift-JIS, as a Japanese system's editor saves it.
+    const std::string sjis_table = "82A0=\x82\xA0\n8140=\x81\x40\n21=!\n";
+    EXPECT_EQ(table_of(sjis_table, frame::windows_932).text_of(bytes), text);
+    const dumpers::ReadTable unnamed = dumpers::read_table(sjis_table);
+    ASSERT_TRUE(unnamed.fault);
+    EXPECT_EQ(unnamed.fault->line, 1u);
+    EXPECT_EQ(unnamed.fault->why, "not UTF-8; if the table was saved as Shift-JIS, add --table-encoding shift_jis");
+    const dumpers::ReadTable latin = dumpers::read_table("E9=\xE9\nFF=\xFF\xFF\n");
+    ASSERT_TRUE(latin.fault);
+    EXPECT_EQ(latin.fault->why, "not UTF-8; if the table was saved as Windows-1252, add --table-encoding windows-1252");
+    EXPECT_EQ(table_of("E9=\xE9\n", frame::windows_1252).text_of("\xE9"), "\xC3\xA9");
+}
+
+// Where the longest text at a place leads nowhere, another split that encodes the text is
+// found: with 01=ab, 02=bc and 03=a, "abc" is 03 02.
+TEST(TableEncoderTest, EncodableTextIsNeverRefused) {
+    const dumpers::CharacterTable table = table_of("01=ab\n02=bc\n03=a\n05=bcd\n");
+    const struct {
+        const char* typed;
+        std::string bytes;
+    } cases[] = {{"abc", "\x03\x02"}, {"abcd", "\x03\x05"}, {"ababc", "\x01\x03\x02"}, {"abcabc", "\x03\x02\x03\x02"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const dumpers::CharacterTable::Encoded encoded = table.bytes_of(c.typed);
+        EXPECT_FALSE(encoded.stop) << encoded.why;
+        EXPECT_EQ(encoded.bytes, c.bytes);
+    }
+}
+
+// Every character no entry holds, each passed over so that the next is found too.
+TEST(TableEncoderTest, FindsEveryUnencodableCharacter) {
+    const dumpers::CharacterTable table = table_of("41=A\n4142=AB\n");
+    std::vector<dumpers::CharacterTable::Unencodable> found;
+    EXPECT_EQ(table.unencodable("A\xE2\x82\xAC"
+                                "AB"
+                                "xAy<$41>z",
+                                3, found),
+              4u);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].at, 1u);
+    EXPECT_EQ(found[0].why, "holds U+20AC \"\xE2\x82\xAC\", which the character table cannot encode");
+    EXPECT_EQ(found[1].at, 6u);
+    EXPECT_EQ(found[2].at, 8u);
+    // An escape that is not one is refused as itself, not as characters with no entry.
+    found.clear();
+    EXPECT_EQ(table.unencodable("A<$>", 3, found), 1u);
+    EXPECT_EQ(found[0].why, "holds U+003E \">\", which the character table cannot encode");
 }
 
 struct Coded {

@@ -83,13 +83,12 @@ TEST_P(TableCli, UnencodableCharacterWritesNothing) {
 }
 
 TEST_P(TableCli, UnreadableTableWritesNothing) {
-    ASSERT_TRUE(fixtures::write_file(dir_ / "bad.tbl", "41=A\n42=A\n"));
+    ASSERT_TRUE(fixtures::write_file(dir_ / "bad.tbl", "41=A\n41=B\n"));
     ASSERT_TRUE(std::filesystem::remove(std::filesystem::u8path(dir_ / "event.txt")));
     const support::Run dumped = run(GetParam().dumper, {"--table", "bad.tbl", input()});
     EXPECT_EQ(dumped.status, 2);
     EXPECT_EQ(dumped.out, "");
-    EXPECT_NE(dumped.err.find(": \"bad.tbl\": line 2: its text stands for other bytes already, at line 1\n"),
-              std::string::npos)
+    EXPECT_NE(dumped.err.find(": \"bad.tbl\": line 2: its bytes have an entry already, at line 1\n"), std::string::npos)
         << dumped.err;
     EXPECT_EQ(support::list_tree(dir_.path()).size(), 3u);
 }

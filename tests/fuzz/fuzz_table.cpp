@@ -1,4 +1,5 @@
-// Fuzzes the character table's reader and its codec: the fuzzer's bytes are a table file,
+// Fuzzes the character table's reader and its codec: the fuzzer's bytes are a table file
+// (in a code page where its first line is "#" and the page's name; UTF-16 with its mark),
 // a 0 byte, and an edited dump of a fixed script. A table that is read must dump each of
 // the script's strings as the same text whole or in two pieces, and dump the script so
 // that the dump inserted unchanged gives the script byte for byte. An edited dump that is
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "bin_script.hpp"
+#include "code_page.hpp"
 #include "dump_reader.hpp"
 #include "dumper_text.hpp"
 #include "fixtures.hpp"
@@ -62,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t split = bytes.find('\0');
     const std::string_view table_file = bytes.substr(0, split);
-    const dumpers::ReadTable read_table = dumpers::read_table(table_file);
+    // A first line "#NAME" that names a code page reads the table in it.
+    const std::optional<frame::CodePage> encoding =
+        table_file.substr(0, 1) == "#" ? frame::code_page_named(table_file.substr(1, table_file.find('\n') - 1))
+                                       : std::nullopt;
+    const dumpers::ReadTable read_table = dumpers::read_table(table_file, encoding);
     if (read_table.fault) {
         const auto lines = static_cast<std::uint64_t>(std::count(table_file.begin(), table_file.end(), '\n'));
         FUZZ_CHECK(!read_table.table && read_table.fault->line >= 1 && read_table.fault->line <= lines + 1);
@@ -110,8 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(read.strings.size() == layout.strings.size());
     const dumpers::Placement placement =
         dumpers::place_strings(input, layout, text, read.strings, changes.crlf, &table);
-    if (placement.fault) {
-        FUZZ_CHECK(placement.fault->line >= 1 && placement.fault->section >= 1 && placement.fault->string >= 1);
+    if (placement.fault || placement.unencodable_count > 0) {
+        std::vector<dumpers::DumpFault> faults = placement.unencodable;
+        if (placement.fault) faults.push_back(*placement.fault);
+        for (const dumpers::DumpFault& fault : faults)
+            FUZZ_CHECK(fault.line >= 1 && fault.section >= 1 && fault.string >= 1);
+        FUZZ_CHECK(placement.unencodable_count >= placement.unencodable.size() &&
+                   placement.unencodable.size() <= dumpers::Placement::most_unencodable);
         return 0;
     }
     std::vector<fixtures::Block> expected = blocks;
@@ -122,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (dumpers::same_but_line_ends(table.text_of(string), edited, changes.crlf)) continue;
             const dumpers::CharacterTable::Encoded encoded = table.bytes_of(edited);
             FUZZ_CHECK(!encoded.stop);
-            FUZZ_CHECK(table.text_of(encoded.bytes) == read_back_as(table, edited));
+            FUZZ_CHECK(table.text_of(encoded.bytes) == read_back_as(table, table.with_labelled_breaks(edited).text));
             string = encoded.bytes;
         }
     }

@@ -41,8 +41,10 @@ std::vector<std::string> insert_seeds() {
 
 // A table, a 0 byte and a dump: the fixed script's dump through the table unchanged, and
 // edited (a text the table encodes, one in escapes, a 0 byte as an escape, one the table
-// cannot encode, saved with CR LF, one whose bytes would read back as another text); a table
-// refused for a text given twice.
+// cannot encode, saved with CR LF, one whose bytes would read back as another text); the
+// forms translators' tables hold (a text twice, placeholders, 00, a labelled line break, a
+// split the longest text misses), a table in Shift-JIS and one in UTF-16; a table refused
+// for bytes given twice.
 std::vector<std::string> table_seeds() {
     const std::string table = fixtures::table_fuzz_table();
     const std::string script = fixtures::make_bin(fixtures::table_fuzz_script());
@@ -56,12 +58,24 @@ std::vector<std::string> table_seeds() {
         std::string text = dumped.text;
         return text.replace(text.find(from), from.size(), to);
     };
-    return {table + '\0' + dumped.text,
-            table + '\0' + edited("Hello", "\xE3\x81\x82<$82>ab\nba"),
-            table + '\0' + edited("abba", "<$00>"),
-            table + '\0' + fixtures::saved_with_crlf(edited("world", "\xE2\x82\xAC")),
-            table + "F0=[wait]\nF041=[name]\n" + '\0' + edited("Hello", "B[wait]A[wait]<$F0>B"),
-            "41=A\n42=A\n" + std::string(1, '\0')};
+    return {
+        table + '\0' + dumped.text,
+        table + '\0' + edited("Hello", "\xE3\x81\x82<$82>ab\nba"),
+        table + '\0' + edited("abba", "<$00>"),
+        table + '\0' + fixtures::saved_with_crlf(edited("world", "\xE2\x82\xAC")),
+        table + "F0=[wait]\nF041=[name]\n" + '\0' + edited("Hello", "B[wait]A[wait]<$F0>B"),
+        table + "C1=A\n01\n02=\n00=<end>\n*FD=<nl>\n03=ab\n04=bc\n05=a\n" + '\0' +
+            edited("Hello", "A<nl>abc\n<nl>\nA\xE2\x82\xAC\xE2\x82\xACz"),
+        "#shift_jis\n82A0=\x82\xA0\n8140=\x81\x40\n41=A\n" + std::string(1, '\0') + edited("Hello", "\xE3\x81\x82" "A"),
+        std::string("\xFF\xFE"
+                    "4\0"
+                    "1\0"
+                    "=\0"
+                    "A\0"
+                    "\n\0",
+                    12) +
+            '\0' + dumped.text,
+        "41=A\n41=B\n" + std::string(1, '\0')};
 }
 
 // Numbered files with a namesake, one over the table's sectors and one that the image's
