@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "diagnostics.hpp"
 #include "file_name.hpp"
@@ -44,8 +45,10 @@ int hex_digit(char c) {
     return -1;
 }
 
-CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::move(entries)) {
+CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string source)
+    : entries_(std::move(entries)), source_(std::move(source)) {
     std::vector<std::pair<std::string_view, std::uint32_t>> bytes, texts;
+    std::unordered_set<std::string_view> encoded;
     for (std::uint32_t i = 0; i < entries_.size(); ++i) {
         const TableEntry& entry = entries_[i];
         refs_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(entry.text.size())});
@@ -53,7 +56,7 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) : entries_(std::
         if (entry.text.empty()) continue;
         bytes.emplace_back(entry.bytes, i);
         // Bytes that hold a 0 would end the string early: never written by encoding.
-        if (entry.bytes.find('\0') != std::string::npos) continue;
+        if (entry.bytes.find('\0') != std::string::npos || !encoded.insert(entry.text).second) continue;
         texts.emplace_back(entry.text, i);
         const std::uint64_t per_byte = (entry.bytes.size() + entry.text.size() - 1) / entry.text.size();
         bytes_per_text_byte_ = std::max(bytes_per_text_byte_, per_byte);
@@ -157,7 +160,7 @@ CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
         const ByteTrie::Match match = by_text_.longest(text.substr(at, limit - at));
         if (match.length == 0) {
             encoded.stop = at;
-            encoded.why = "holds " + character_named(text.substr(at)) + ", which the character table cannot encode";
+            encoded.why = "holds " + character_named(text.substr(at)) + ", which " + source_ + " cannot encode";
             return encoded;
         }
         encoded.bytes += entries_[match.value].bytes;

@@ -28,9 +28,13 @@ struct TableEntry {
 
 class CharacterTable {
 public:
-    // `entries` as the table file's reader checked them: no bytes and no text twice, no text
-    // that holds the dump's markup.
-    explicit CharacterTable(std::vector<TableEntry> entries);
+    // `entries` as the table file's reader checked them: no bytes twice, no text that holds
+    // the dump's markup. A text given twice (as a code page's two byte forms of a character)
+    // is encoded by the first entry that gives it.
+    // `source` names what the entries are for messages: the table file, a code page.
+    explicit CharacterTable(std::vector<TableEntry> entries, std::string source = "the character table");
+
+    const std::vector<TableEntry>& entries() const { return entries_; }
 
     // The text of a script's string: the dump's text between its markers.
     std::string text_of(std::string_view bytes) const;
@@ -57,6 +61,7 @@ private:
     static constexpr std::size_t text_padding = 16;  // after texts_, so short texts copy in one piece
 
     std::vector<TableEntry> entries_;
+    std::string source_;
     std::string texts_;            // every text, then text_padding bytes
     std::vector<TextRef> refs_;    // by entry
     ByteTrie by_bytes_, by_text_;  // values: entry indexes

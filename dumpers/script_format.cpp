@@ -6,11 +6,11 @@
 
 #include "byte_sink.hpp"
 #include "change_report.hpp"
+#include "code_page_text.hpp"
 #include "console.hpp"
 #include "earlier_file.hpp"
 #include "output.hpp"
 #include "run_input.hpp"
-#include "table_file.hpp"
 
 namespace dumpers {
 
@@ -101,9 +101,12 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
 
 int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
     std::optional<CharacterTable> table;
-    if (request.table_path && !(table = load_table(*request.table_path, diagnostics))) return diagnostics.status();
+    if (reads_through_table(request) && !(table = load_strings_table(request, diagnostics))) {
+        return diagnostics.status();
+    }
     const std::string& input_path = request.input_path;
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, {"the script", format.extension}, diagnostics);
+    const std::unique_ptr<frame::Input> input =
+        frame::open_run_input(input_path, {"the script", format.extension}, diagnostics);
     if (!input) return diagnostics.status();
     const frame::Result<bool> accepted = format.accepts(*input);
     if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));

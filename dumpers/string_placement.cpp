@@ -8,6 +8,7 @@
 #include "byte_reader.hpp"
 #include "line_ends.hpp"
 #include "little_endian.hpp"
+#include "read_back.hpp"
 #include "string_reading.hpp"
 #include "string_table.hpp"
 #include "text_dump.hpp"
@@ -127,6 +128,13 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
         CharacterTable::Encoded encoded;
         if (table && (encoded = table->bytes_of(text)).stop)
             return refuse(string, text.substr(*encoded.stop), encoded.why);
+        if (table) {
+            if (const std::optional<std::string> read = misread(*table, text, encoded.bytes, folded)) {
+                return refuse(string, text,
+                              "would read back as " + frame::quoted(*read) +
+                                  " once encoded, since the dump reads its bytes by the longest entry at each place");
+            }
+        }
         const std::string_view new_bytes = table ? std::string_view(encoded.bytes) : text;
         const rebuild::ByteRange space = string.space();
         const bool fits = new_bytes.size() + 1 <= space.end - space.begin;

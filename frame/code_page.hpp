@@ -29,6 +29,10 @@ inline constexpr CodePage latin_1{28591, "Latin-1 (ISO 8859-1)"};
 // page 932, since that is what Japanese text made on Windows holds; "euc-jp"; "latin1" and
 // "iso-8859-1"; "windows-1250" to "windows-1252" and "cp1250" to "cp1252". None for another.
 std::optional<CodePage> code_page_named(std::string_view name);
+// Those names, for a message: "shift_jis, sjis, cp932, ...".
+std::string code_page_names();
+// The first of those names that gives `page`; none for a page no name gives.
+std::optional<std::string_view> code_page_given_name(const CodePage& page);
 
 class CodePageReader {
 public:

@@ -1,0 +1,38 @@
+// Strings stored in a code page, shown and read as UTF-8: the code page's characters as a
+// character table, read from the system's own conversion, beside a table file's entries.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "character_table.hpp"
+#include "code_page.hpp"
+#include "diagnostics.hpp"
+#include "request.hpp"
+
+namespace dumpers {
+
+// Every character of the page that `reader` reads, in byte order, as one entry each: its
+// bytes (one, two, or three where a lead byte begins no pair) and its text. A character
+// that two byte forms give (code page 932's NEC and IBM rows) is encoded by the lowest form,
+// the first entry with that text. Left out: 00, which ends every string, and a byte read as
+// a CR (the dump's line ends are LF), shown as "<$XX>" as bytes of no entry are. Entries
+// are numbered line 0: they come from no file.
+std::vector<TableEntry> code_page_entries(frame::CodePageReader& reader);
+
+// A table file's entries with a code page's added where the file leaves the bytes free: a
+// code page character whose bytes begin with an entry's bytes (the same bytes, or a pair
+// whose lead byte is an entry) is left out, so that wherever an entry matches, it reads as
+// the file says; and where a text is both an entry's and the page's, the entry's bytes
+// encode it.
+std::vector<TableEntry> with_code_page(std::vector<TableEntry> entries, const std::vector<TableEntry>& page);
+
+// Whether a run reads strings through a table (--table, --encoding, or both).
+inline bool reads_through_table(const frame::Request& request) { return request.table_path || request.encoding; }
+
+// The table a run's strings are read through: the table file, the code page, or both
+// joined; none, reported as the run's failure, when one cannot be had (an unknown code page
+// name is refused naming the known ones).
+std::optional<CharacterTable> load_strings_table(const frame::Request& request, frame::Diagnostics& diagnostics);
+
+}  // namespace dumpers
