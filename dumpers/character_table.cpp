@@ -151,7 +151,9 @@ CharacterTable::Encoded CharacterTable::bytes_of(std::string_view text) const {
             escape = text.find(byte_escape, at);
             continue;
         }
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        // A CR is a byte of its own where an entry gives it (a code page's 0D).
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' &&
+            by_text_.longest(text.substr(at, 1)).length == 0) {
             ++at;
             continue;
         }

@@ -40,8 +40,9 @@ public:
     std::string text_of(std::string_view bytes) const;
 
     // The bytes of a dump's text, by the longest text that matches at each place; "<$XX>"
-    // is the byte XX, but for "<$00>", which would end the string; CR LF is read as LF (no
-    // text holds a CR). `stop` is where the text could not be encoded, with `why`.
+    // is the byte XX, but for "<$00>", which would end the string; CR LF is read as LF
+    // unless an entry gives the CR (a table file's text holds none; a code page's 0D does). `stop` is where the text
+    // could not be encoded, with `why`.
     struct Encoded {
         std::string bytes;
         std::optional<std::size_t> stop;

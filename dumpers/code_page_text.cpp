@@ -16,10 +16,6 @@ bool reads_whole(frame::CodePageReader& reader, const std::string& bytes, std::s
     return !reader.read(bytes, text);
 }
 
-bool kept(const std::string& text) {
-    return text.find('\0') == std::string::npos && text.find('\r') == std::string::npos;
-}
-
 }  // namespace
 
 std::vector<TableEntry> code_page_entries(frame::CodePageReader& reader) {
@@ -27,7 +23,7 @@ std::vector<TableEntry> code_page_entries(frame::CodePageReader& reader) {
     std::string text;
     const auto add = [&](const std::string& bytes) {
         if (!reads_whole(reader, bytes, text)) return false;
-        if (kept(text)) entries.push_back({bytes, text, 0});
+        if (text.find('\0') == std::string::npos) entries.push_back({bytes, text, 0});
         return true;
     };
     for (unsigned lead = 1; lead < 256; ++lead) {

@@ -15,9 +15,9 @@ namespace dumpers {
 // Every character of the page that `reader` reads, in byte order, as one entry each: its
 // bytes (one, two, or three where a lead byte begins no pair) and its text. A character
 // that two byte forms give (code page 932's NEC and IBM rows) is encoded by the lowest form,
-// the first entry with that text. Left out: 00, which ends every string, and a byte read as
-// a CR (the dump's line ends are LF), shown as "<$XX>" as bytes of no entry are. Entries
-// are numbered line 0: they come from no file.
+// the first entry with that text. 00, which ends every string, is left out. A byte read as
+// a CR is kept as one, as a dump of the bytes shows it, so that an editor's text of such a
+// dump reads as the page's. Entries are numbered line 0: they come from no file.
 std::vector<TableEntry> code_page_entries(frame::CodePageReader& reader);
 
 // A table file's entries with a code page's added where the file leaves the bytes free: a

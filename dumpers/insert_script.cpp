@@ -40,13 +40,13 @@ bool names_a_dump(const std::string& path) {
     return true;
 }
 
-// Why a dump an editor re-encoded is refused, and the ways on: where the dump holds the
-// script's bytes (no table), the code page's text is what --encoding dumps and reads.
-std::string reencoded(const Reencoding& reencoding, bool through_table) {
+// Why a dump an editor re-encoded is refused, and the ways on: where the strings are the
+// page's bytes, the editor's text is what --encoding dumps and reads.
+std::string reencoded(const Reencoding& reencoding) {
     const bool one = reencoding.strings == 1;
     const std::optional<std::string_view> given = frame::code_page_given_name(reencoding.page);
     const std::string encoding =
-        given && !through_table ? ", or dump and insert with --encoding " + std::string(*given) : "";
+        given && reencoding.page_bytes ? ", or dump and insert with --encoding " + std::string(*given) : "";
     return rebuild::counted(reencoding.strings, "string") + (one ? " was" : " were") + " read as " +
            reencoding.page.name + " and saved as UTF-8 though nobody edited " + (one ? "it" : "them") +
            " (an editor opened the dump in the wrong encoding); save the dump in its own bytes, as it was "
@@ -130,8 +130,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     }
     if (changes.crlf) diagnostics.note(frame::quoted(dump_path), "has CRLF line ends throughout, read as LF");
     const InsertedDump inserted = insert_dump(*input, layout, text, changes.crlf, table ? &*table : nullptr);
-    if (inserted.reencoding)
-        return diagnostics.fail(frame::quoted(dump_path), reencoded(*inserted.reencoding, table.has_value()));
+    if (inserted.reencoding) return diagnostics.fail(frame::quoted(dump_path), reencoded(*inserted.reencoding));
     const Placement& placement = inserted.placement;
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
 

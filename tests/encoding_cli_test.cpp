@@ -27,12 +27,12 @@ const Tools ctd{"ctd", CTDDUMP, CTDINSERT, "ctdinsert", ".ctd", fixtures::make_c
 
 // Kana, kanji (one with 5C as its second byte), half-width katakana, "≒" in its NEC row 13
 // form (87 90; its lowest form is 81 E0), bytes code page 932 does not map (the pair 85 40,
-// A0 and FD alone), a CR, and "<$" as ASCII.
+// A0 and FD alone), CR LF, and "<$" as ASCII.
 const std::vector<Block> shift_jis_script = {{"\x82\xA0\x82\xA2", "\x93\xFA\x96\x7B\x95\x5C", "\xB1\xB2 ok"},
                                              {"\x87\x90\x87\x40", "\x85\x40\xA0\xFD\r\n", "a<$b"}};
 const std::vector<Block> shift_jis_shown = {
     {"\xE3\x81\x82\xE3\x81\x84", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xA1\xA8", "\xEF\xBD\xB1\xEF\xBD\xB2 ok"},
-    {"\xE2\x89\x92\xE2\x91\xA0", "<$85>@<$A0><$FD><$0D>\n", "a<<$24>b"}};
+    {"\xE2\x89\x92\xE2\x91\xA0", "<$85>@<$A0><$FD>\r\n", "a<<$24>b"}};
 
 class EncodingCli : public testing::TestWithParam<Tools> {
 protected:
