@@ -5,46 +5,65 @@
 #include <string>
 #include <unordered_set>
 
+#include "file_name.hpp"
 #include "table_file.hpp"
 
 namespace dumpers {
 namespace {
 
-// Whether `reader` reads all of `bytes`; its text is then in `text`.
-bool reads_whole(frame::CodePageReader& reader, const std::string& bytes, std::string& text) {
-    text.clear();
-    return !reader.read(bytes, text);
+// Adds the characters that `prefix` and one more byte make, of each byte from 01 up. They
+// are read in runs, one call of the reader up to each sequence it cannot read, since a call
+// costs far more than a character: a run's text is one code point a sequence. A run that
+// is not (a page whose sequence reads as two characters) is read a sequence at a time.
+// Returns whether one was read.
+bool add_characters(frame::CodePageReader& reader, const std::string& prefix, std::vector<TableEntry>& entries) {
+    const std::size_t unit = prefix.size() + 1;
+    std::string all;
+    for (unsigned last = 1; last < 256; ++last) all += prefix + static_cast<char>(last);
+    const std::size_t count = entries.size();
+    std::string text;
+    const auto add = [&](std::string_view bytes, std::string_view read) {
+        if (read.find('\0') == std::string_view::npos) entries.push_back({std::string(bytes), std::string(read), 0});
+    };
+    for (std::size_t at = 0; at < all.size();) {
+        text.clear();
+        const std::optional<std::size_t> stop = reader.read(std::string_view(all).substr(at), text);
+        const std::size_t end = stop ? at + *stop / unit * unit : all.size();
+        std::vector<std::string_view> characters;
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t length = std::max<std::size_t>(frame::utf8_character(text.substr(from)).length, 1);
+            characters.emplace_back(text.data() + from, length);
+            from += length;
+        }
+        if (characters.size() == (end - at) / unit) {
+            for (std::size_t i = 0; i < characters.size(); ++i) add(all.substr(at + i * unit, unit), characters[i]);
+        } else {
+            for (std::size_t from = at; from < end; from += unit) {
+                std::string one;
+                if (!reader.read(all.substr(from, unit), one)) add(all.substr(from, unit), one);
+            }
+        }
+        at = end + unit;  // past the sequence it could not read
+    }
+    return entries.size() > count;
 }
 
 }  // namespace
 
-std::vector<TableEntry> code_page_entries(frame::CodePageReader& reader) {
+std::vector<TableEntry> code_page_entries(frame::CodePageReader& reader, const frame::CodePage& page) {
     std::vector<TableEntry> entries;
     std::string text;
-    const auto add = [&](const std::string& bytes) {
-        if (!reads_whole(reader, bytes, text)) return false;
-        if (text.find('\0') == std::string::npos) entries.push_back({bytes, text, 0});
-        return true;
-    };
     for (unsigned lead = 1; lead < 256; ++lead) {
-        std::string bytes(1, static_cast<char>(lead));
-        if (add(bytes)) continue;
-        bool pairs = false;
-        bytes.resize(2);
-        for (unsigned second = 1; second < 256; ++second) {
-            bytes[1] = static_cast<char>(second);
-            pairs = add(bytes) || pairs;
-        }
-        if (pairs) continue;
-        // A lead byte of no pair may begin three (EUC-JP's 8F): its second and third bytes
-        // are above 7F there, as in every page that has such characters.
-        bytes.resize(3);
-        for (unsigned second = 0x80; second < 256; ++second) {
-            for (unsigned third = 0x80; third < 256; ++third) {
-                bytes[1] = static_cast<char>(second);
-                bytes[2] = static_cast<char>(third);
-                add(bytes);
+        const std::string byte(1, static_cast<char>(lead));
+        text.clear();
+        if (!reader.read(byte, text)) {
+            entries.push_back({byte, text, 0});
+        } else if (lead == page.three_byte_lead) {
+            for (unsigned second = 1; second < 256; ++second) {
+                add_characters(reader, byte + static_cast<char>(second), entries);
             }
+        } else {
+            add_characters(reader, byte, entries);
         }
     }
     return entries;
@@ -80,7 +99,7 @@ std::optional<CharacterTable> load_strings_table(const frame::Request& request, 
             std::string(page->name) + " cannot be read on this system: " + frame::error_text(reader.error()));
         return std::nullopt;
     }
-    const std::vector<TableEntry> characters = code_page_entries(**reader);
+    const std::vector<TableEntry> characters = code_page_entries(**reader, *page);
     const std::string page_name = std::string("the code page ") + page->name;
     if (!table) return CharacterTable(characters, page_name);
     return CharacterTable(with_code_page(table->entries(), characters), "the character table or " + page_name);

@@ -12,13 +12,14 @@
 
 namespace dumpers {
 
-// Every character of the page that `reader` reads, in byte order, as one entry each: its
-// bytes (one, two, or three where a lead byte begins no pair) and its text. A character
-// that two byte forms give (code page 932's NEC and IBM rows) is encoded by the lowest form,
-// the first entry with that text. 00, which ends every string, is left out. A byte read as
-// a CR is kept as one, as a dump of the bytes shows it, so that an editor's text of such a
-// dump reads as the page's. Entries are numbered line 0: they come from no file.
-std::vector<TableEntry> code_page_entries(frame::CodePageReader& reader);
+// Every character of `page` that `reader` (of that page) reads, in byte order, as one
+// entry each: its bytes (one; two, after a byte that is no character alone; three after the
+// page's three-byte lead) and its text. A character that two byte forms give (code page
+// 932's NEC and IBM rows) is encoded by the lowest form, the first entry with that text.
+// 00, which ends every string, is left out. A byte read as a CR is kept as one, as a dump
+// of the bytes shows it, so that an editor's text of such a dump reads as the page's.
+// Entries are numbered line 0: they come from no file.
+std::vector<TableEntry> code_page_entries(frame::CodePageReader& reader, const frame::CodePage& page);
 
 // A table file's entries with a code page's added where the file leaves the bytes free: a
 // code page character whose bytes begin with an entry's bytes (the same bytes, or a pair

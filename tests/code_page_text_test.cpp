@@ -25,7 +25,7 @@ TEST_P(CodePageTextTest, ReadsEveryFormAndWritesTheLowest) {
     const Written& c = GetParam();
     frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(c.page);
     ASSERT_TRUE(reader) << c.page.name;
-    const dumpers::CharacterTable table(dumpers::code_page_entries(**reader));
+    const dumpers::CharacterTable table(dumpers::code_page_entries(**reader, c.page));
     const dumpers::CharacterTable::Encoded encoded = table.bytes_of(c.text);
     EXPECT_EQ(encoded.stop, std::nullopt) << encoded.why;
     EXPECT_EQ(encoded.bytes, c.lowest);
@@ -50,14 +50,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodePageTextTest,
                              Written{"undefined_as_c1", frame::windows_1252, "\u0081", "\x81", {}},
                              Written{"latin_y", frame::latin_1, "\u00FF", "\xFF", {}},
                              Written{"euc_kana", frame::euc_jp, "\u3042", "\xA4\xA2", {}},
-                             Written{"euc_half_width", frame::euc_jp, "\uFF71", "\x8E\xB1", {}}),
+                             Written{"euc_half_width", frame::euc_jp, "\uFF71", "\x8E\xB1", {}},
+                             Written{"euc_jis_x_0212", frame::euc_jp, "\u4E02", "\x8F\xB0\xA1", {}}),
                          [](const testing::TestParamInfo<Written>& c) { return std::string(c.param.name); });
 
 // What a page does not map is refused, and its 0 byte is never written.
 TEST(CodePageTextTest, RefusesWhatThePageLacks) {
     frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(frame::windows_932);
     ASSERT_TRUE(reader);
-    const dumpers::CharacterTable table(dumpers::code_page_entries(**reader));
+    const dumpers::CharacterTable table(dumpers::code_page_entries(**reader, frame::windows_932));
     EXPECT_EQ(table.bytes_of("\u00E9").stop, 0u);
     EXPECT_EQ(table.text_of(std::string("\x85\x40\xA0\x81", 4)), "<$85>@<$A0><$81>");
 }

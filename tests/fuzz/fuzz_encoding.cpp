@@ -28,7 +28,7 @@ const dumpers::CharacterTable& page_table(std::size_t page) {
     if (!tables[page]) {
         frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(pages[page]);
         FUZZ_CHECK(reader);
-        tables[page] = std::make_unique<dumpers::CharacterTable>(dumpers::code_page_entries(**reader));
+        tables[page] = std::make_unique<dumpers::CharacterTable>(dumpers::code_page_entries(**reader, pages[page]));
     }
     return *tables[page];
 }
