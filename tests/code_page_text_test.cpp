@@ -50,9 +50,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodePageTextTest,
                              Written{"undefined_as_c1", frame::windows_1252, "\u0081", "\x81", {}},
                              Written{"latin_y", frame::latin_1, "\u00FF", "\xFF", {}},
                              Written{"euc_kana", frame::euc_jp, "\u3042", "\xA4\xA2", {}},
-                             Written{"euc_half_width", frame::euc_jp, "\uFF71", "\x8E\xB1", {}},
-                             Written{"euc_jis_x_0212", frame::euc_jp, "\u4E02", "\x8F\xB0\xA1", {}}),
+                             Written{"euc_half_width", frame::euc_jp, "\uFF71", "\x8E\xB1", {}}),
                          [](const testing::TestParamInfo<Written>& c) { return std::string(c.param.name); });
+
+// EUC-JP's JIS X 0212 characters are three bytes after 8F, where the system's EUC-JP has
+// them (the C library's does; Wine's code page 20932 does not).
+TEST(CodePageTextTest, ReadsThreeBytesAfterTheirLead) {
+    frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(frame::euc_jp);
+    ASSERT_TRUE(reader);
+    std::string read;
+    if ((*reader)->read("\x8F\xB0\xA1", read)) GTEST_SKIP() << "this system's EUC-JP has no JIS X 0212";
+    ASSERT_EQ(read, "\u4E02");
+    const dumpers::CharacterTable table(dumpers::code_page_entries(**reader, frame::euc_jp));
+    EXPECT_EQ(table.bytes_of("\u4E02").bytes, "\x8F\xB0\xA1");
+    EXPECT_EQ(table.text_of("\x8F\xB0\xA1\xA4\xA2"), "\u4E02\u3042");
+}
 
 // What a page does not map is refused, and its 0 byte is never written.
 TEST(CodePageTextTest, RefusesWhatThePageLacks) {
