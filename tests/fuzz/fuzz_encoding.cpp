@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string script = fixtures::make_bin({{string, "ok"}});
     frame::MemoryInput input(script);
     frame::Diagnostics diagnostics("fuzz", recording::null_stream());
-    const std::optional<dumpers::ScriptLayout> layout =
+    const frame::Result<dumpers::ScriptLayout> layout =
         dumpers::read_layout(input, "fuzz", dumpers::bin_format, diagnostics);
     FUZZ_CHECK(layout);
 

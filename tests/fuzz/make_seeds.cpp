@@ -113,7 +113,9 @@ int main(int argc, char** argv) {
         // A code page's number (0: 932, 3: Windows-1252), a string, a 0 and its edited text.
         write_seeds(root + "/encoding",
                     {std::string("\x00\x82\xA0\x93\xFA\xB1\x85\x40\r\n\0", 11) + "\xE2\x89\x92<$81>@\xEF\xBD\xB1\n",
-                     std::string("\x03caf\xE9\x81\0na\xC3\xAFve\xE2\x82\xAC", 16)});
+                     std::string("\x03"
+                                 "caf\xE9\x81\0na\xC3\xAFve\xE2\x82\xAC",
+                                 16)});
     if (!ok) std::perror("make_seeds");
     return ok ? 0 : 1;
 }
