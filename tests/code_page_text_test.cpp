@@ -54,12 +54,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodePageTextTest,
                          [](const testing::TestParamInfo<Written>& c) { return std::string(c.param.name); });
 
 // EUC-JP's JIS X 0212 characters are three bytes after 8F, where the system's EUC-JP has
-// them (the C library's does; Wine's code page 20932 does not).
+// them: the C library's does; Wine's code page 20932 reads 8F alone, as the control U+008F.
 TEST(CodePageTextTest, ReadsThreeBytesAfterTheirLead) {
     frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(frame::euc_jp);
     ASSERT_TRUE(reader);
     std::string read;
-    if ((*reader)->read("\x8F\xB0\xA1", read)) GTEST_SKIP() << "this system's EUC-JP has no JIS X 0212";
+    if (!(*reader)->read("\x8F", read)) GTEST_SKIP() << "this system's EUC-JP reads 8F alone: no JIS X 0212";
+    read.clear();
+    EXPECT_EQ((*reader)->read("\x8F\xB0\xA1", read), std::nullopt);
     ASSERT_EQ(read, "\u4E02");
     const dumpers::CharacterTable table(dumpers::code_page_entries(**reader, frame::euc_jp));
     EXPECT_EQ(table.bytes_of("\u4E02").bytes, "\x8F\xB0\xA1");
