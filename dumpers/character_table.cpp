@@ -1,6 +1,7 @@
 // Decoding a script's bytes into a table's text.
 #include "character_table.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dumpers {
@@ -31,7 +32,7 @@ std::optional<unsigned char> escaped_byte(std::string_view text) {
 
 std::string escape_of(unsigned char byte) { return {'<', '$', hex_digits[byte >> 4], hex_digits[byte & 15], '>'}; }
 
-CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
+CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string source) : source_(std::move(source)) {
     // The entries' bytes and texts, each stored once, in one piece for each: what the table
     // keeps of the entries, which are let go before the tries and shortcuts are made.
     std::size_t text_size = text_padding, byte_size = 0;
@@ -58,11 +59,21 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
     by_bytes_ = ByteTrie(std::move(keys));
     keys.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::string_view text = entry_text(i), entry = entry_bytes(i);
         // Bytes that hold a 0 would end the string early: never written by encoding.
-        if (text.empty() || entry.find('\0') != std::string_view::npos) continue;
-        keys.emplace_back(text, i);
-        const std::uint64_t per_byte = (entry.size() + text.size() - 1) / text.size();
+        if (!entry_text(i).empty() && entry_bytes(i).find('\0') == std::string_view::npos) {
+            keys.emplace_back(entry_text(i), i);
+        }
+    }
+    // A text given twice is encoded by its first entry. Sorted in place, where a set of the
+    // texts seen would outweigh a large table's tries while they are built.
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return bytewise_less(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
+    keys.erase(std::unique(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               keys.end());
+    for (const auto& [text, i] : keys) {
+        carriage_return_entry_ = carriage_return_entry_ || text == "\r";
+        const std::uint64_t per_byte = (entry_bytes(i).size() + text.size() - 1) / text.size();
         bytes_per_text_byte_ = std::max(bytes_per_text_byte_, per_byte);
     }
     by_text_ = ByteTrie(std::move(keys));
@@ -97,6 +108,13 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
         }
         identity_with_any_[first] = with_any;
     }
+}
+
+std::vector<TableEntry> CharacterTable::entries() const {
+    std::vector<TableEntry> entries;
+    entries.reserve(refs_.size());
+    for (std::uint32_t i = 0; i < refs_.size(); ++i) entries.push_back({std::string(entry_bytes(i)), entry_text(i), 0});
+    return entries;
 }
 
 // Every two bytes from `at` up to the run's end are a pair in identity_pairs_, so each

@@ -14,6 +14,7 @@ struct Request {
     bool check = false;                      // --check: report what a run would do, write nothing
     std::optional<std::string> table_path;   // --table FILE: the character table of a dump
     bool foreign_folder = false;             // --foreign-folder: pack a folder none of whose files matches
+    std::optional<std::string> encoding;     // --encoding NAME: the code page a script's strings are in
 };
 
 }  // namespace frame

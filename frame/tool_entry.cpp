@@ -39,6 +39,7 @@ constexpr OptionEntry option_entries[] = {
     {option_check, "--check", &Request::check, nullptr, nullptr},
     {option_foreign_folder, "--foreign-folder", &Request::foreign_folder, nullptr, nullptr},
     {option_table, "--table", nullptr, &Request::table_path, "the path of a table file"},
+    {option_encoding, "--encoding", nullptr, &Request::encoding, "the name of a code page"},
 };
 
 bool is_help(const std::string& argument) {
