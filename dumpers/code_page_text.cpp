@@ -51,15 +51,16 @@ bool add_characters(frame::CodePageReader& reader, const std::string& prefix, Co
 }  // namespace
 
 void CodePageCharacters::add(std::string_view bytes, std::string_view text) {
-    entries_.push_back({std::string(bytes), std::string_view(), 0});
-    text_ends_.push_back(texts_.size() + text.size());
+    bytes_.emplace_back(bytes);
     texts_ += text;
+    text_ends_.push_back(texts_.size());
 }
 
 std::vector<TableEntry> CodePageCharacters::entries() const {
-    std::vector<TableEntry> entries = entries_;
-    for (std::size_t i = 0, at = 0; i < entries.size(); at = text_ends_[i++]) {
-        entries[i].text = std::string_view(texts_).substr(at, text_ends_[i] - at);
+    std::vector<TableEntry> entries;
+    entries.reserve(bytes_.size());
+    for (std::size_t i = 0, at = 0; i < bytes_.size(); at = text_ends_[i++]) {
+        entries.push_back({bytes_[i], std::string_view(texts_).substr(at, text_ends_[i] - at), 0});
     }
     return entries;
 }

@@ -17,14 +17,15 @@ namespace dumpers {
 class CodePageCharacters {
 public:
     void add(std::string_view bytes, std::string_view text);
-    std::size_t size() const { return entries_.size(); }
-    // The entries, in the order added; their texts held by this object.
+    std::size_t size() const { return bytes_.size(); }
+    // The entries, in the order added, numbered line 0 (they come from no file); their
+    // texts are held by this object.
     std::vector<TableEntry> entries() const;
 
 private:
-    std::vector<TableEntry> entries_;  // texts not yet set: texts_ grows under them
-    std::vector<std::size_t> text_ends_;
-    std::string texts_;
+    std::vector<std::string> bytes_;      // by character
+    std::string texts_;                   // every character's text, in order
+    std::vector<std::size_t> text_ends_;  // by character, into texts_
 };
 
 // Every character of `page` that `reader` (of that page) reads, in byte order, as one
@@ -33,7 +34,6 @@ private:
 // 932's NEC and IBM rows) is encoded by the lowest form, the first entry with that text.
 // 00, which ends every string, is left out. A byte read as a CR is kept as one, as a dump
 // of the bytes shows it, so that an editor's text of such a dump reads as the page's.
-// Entries are numbered line 0: they come from no file.
 CodePageCharacters code_page_entries(frame::CodePageReader& reader, const frame::CodePage& page);
 
 // A table file's entries with a code page's added where the file leaves the bytes free: a
