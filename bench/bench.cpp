@@ -11,12 +11,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "code_page.hpp"
 #include "fixtures.hpp"
 
 namespace {
@@ -161,6 +163,54 @@ std::string bench_table() {
     return table;
 }
 
+// Japanese-like text: strings of Shift-JIS kanji (code page 932's pairs from 88 9F on,
+// 7,000 of them) after a short ASCII number, as a Japanese game's script holds them: most
+// bytes above 7F, each the first or second of a pair. The texts are what the system's own
+// code page 932 reads, so that the table of those 7,000 pairs and the printable ASCII bytes
+// dumps the script as --encoding shift_jis does.
+struct JapaneseText {
+    std::vector<fixtures::Block> bytes, shown;
+    std::string table;  // the equivalent character table
+};
+
+JapaneseText japanese_text(int strings, int per_block, int pairs_per_string) {
+    const auto hex = [](unsigned byte) {
+        const char digits[] = "0123456789ABCDEF";
+        return std::string{digits[byte >> 4], digits[byte & 15]};
+    };
+    frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(frame::windows_932);
+    require(static_cast<bool>(reader), "this system cannot read code page 932");
+    JapaneseText made;
+    made.table = "# 95 one-byte and 7,000 two-byte entries of code page 932\n";
+    for (unsigned c = 0x20; c < 0x7F; ++c) made.table += hex(c) + "=" + static_cast<char>(c) + "\n";
+    std::vector<std::pair<std::string, std::string>> pairs;  // bytes, text
+    for (unsigned lead = 0x88; lead <= 0xEA && pairs.size() < 7000; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC && pairs.size() < 7000; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            std::string text;
+            if ((lead == 0x88 && trail < 0x9F) || (*reader)->read(bytes, text)) continue;
+            made.table += hex(lead) + hex(trail) + "=" + text + "\n";
+            pairs.emplace_back(bytes, text);
+        }
+    }
+    require(pairs.size() == 7000, "code page 932 has fewer kanji than expected");
+    made.bytes.resize(static_cast<std::size_t>((strings + per_block - 1) / per_block));
+    made.shown.resize(made.bytes.size());
+    std::uint32_t next = 1;
+    for (int i = 0; i < strings; ++i) {
+        std::string bytes = std::to_string(i) + " ", text = bytes;
+        for (int k = 0; k < pairs_per_string; ++k) {
+            next = next * 1103515245u + 12345u;  // the same text on every run
+            const auto& pair = pairs[(next >> 8) % pairs.size()];
+            bytes += pair.first;
+            text += pair.second;
+        }
+        made.bytes[static_cast<std::size_t>(i / per_block)].push_back(bytes);
+        made.shown[static_cast<std::size_t>(i / per_block)].push_back(text);
+    }
+    return made;
+}
+
 void make_image(const std::string& folder, const Sizes& sizes) {
     std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
     std::uint64_t sector = 600;
@@ -245,6 +295,12 @@ void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_
                 fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)) &&
                 fixtures::write_file(folder + "/table.tbl", bench_table()),
             "cannot write the .bin workload");
+    const JapaneseText japanese =
+        japanese_text(sizes.bin_blocks * sizes.strings_per_block, sizes.strings_per_block, 20);
+    require(fixtures::write_file(folder + "/japanese.bin", fixtures::make_bin(japanese.bytes, BlockLayout::in_order)) &&
+                fixtures::write_file(folder + "/expected-japanese.txt", fixtures::dump_of(japanese.shown)) &&
+                fixtures::write_file(folder + "/japanese.tbl", japanese.table),
+            "cannot write the Japanese-like .bin workload");
     const auto ctd_blocks = make_blocks(10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block, 180);
     require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks, BlockLayout::in_order)) &&
                 fixtures::write_file(folder + "/shuffled.ctd",
@@ -357,6 +413,10 @@ int main(int argc, char** argv) {
     check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
     const std::vector<std::string> table = {"--table", folder + "/table.tbl"};
     check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work, table);
+    const std::vector<std::string> japanese_table = {"--table", folder + "/japanese.tbl"};
+    const std::vector<std::string> shift_jis = {"--encoding", "shift_jis"};
+    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, japanese_table);
+    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, shift_jis);
     check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
     check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
     check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
@@ -446,6 +506,28 @@ int main(int argc, char** argv) {
                     std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
                 {{"bindump --table", with_table, work, "", folder + "/script.txt"},
                  {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
+                quick_runs);
+    }
+
+    // Japanese-like text: through code page 932 against the equivalent table, and that table
+    // against the dump without one.
+    {
+        const std::string script = folder + "/japanese.bin";
+        const auto dumped = [&](std::vector<std::string> options) {
+            options.insert(options.begin(), BINDUMP);
+            options.push_back(script);
+            return options;
+        };
+        const std::string size = std::to_string(fs::file_size(script) >> 20) + " MiB";
+        compare("bin script of Japanese-like text (Shift-JIS kanji) in code page 932: " + size +
+                    " (the mark: at most 1.2x bindump --table with the equivalent table)",
+                {{"bindump --encoding shift_jis", dumped(shift_jis), work, "", folder + "/japanese.txt"},
+                 {"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"}},
+                quick_runs);
+        compare("bin script of Japanese-like text through the equivalent table: " + size +
+                    " (the mark: at most 2x bindump without one)",
+                {{"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"},
+                 {"bindump (no table)", dumped({}), work, "", folder + "/japanese.txt"}},
                 quick_runs);
     }
 

@@ -32,7 +32,7 @@ std::optional<unsigned char> escaped_byte(std::string_view text) {
 
 std::string escape_of(unsigned char byte) { return {'<', '$', hex_digits[byte >> 4], hex_digits[byte & 15], '>'}; }
 
-CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
+CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string source) : source_(std::move(source)) {
     // The entries' bytes and texts, each stored once, in one piece for each: what the table
     // keeps of the entries, which are let go before the tries and shortcuts are made.
     std::size_t text_size = text_padding, byte_size = 0;
@@ -79,6 +79,7 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
         if (!writable(i) || later_line[i]) continue;
         const std::string_view text = entry_text(i), entry = entry_bytes(i);
         keys.emplace_back(text, i);
+        carriage_return_entry_ = carriage_return_entry_ || text == "\r";
         if (text.size() > 1 && text.back() == '\n') labelled_breaks_.push_back(i);
         const std::uint64_t per_byte = (entry.size() + text.size() - 1) / text.size();
         bytes_per_text_byte_ = std::max(bytes_per_text_byte_, per_byte);
@@ -120,6 +121,13 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries) {
         }
         identity_with_any_[first] = with_any;
     }
+}
+
+std::vector<TableEntry> CharacterTable::entries() const {
+    std::vector<TableEntry> entries;
+    entries.reserve(refs_.size());
+    for (std::uint32_t i = 0; i < refs_.size(); ++i) entries.push_back({std::string(entry_bytes(i)), entry_text(i), 0});
+    return entries;
 }
 
 // Every two bytes from `at` up to the run's end are a pair in identity_pairs_, so each

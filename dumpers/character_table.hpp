@@ -38,16 +38,22 @@ struct TableEntry {
 
 class CharacterTable {
 public:
-    // `entries` as the table file's reader checked them: no bytes and no text twice, no text
-    // that holds the dump's markup.
-    explicit CharacterTable(std::vector<TableEntry> entries);
+    // `entries` as the table file's reader checked them: no bytes twice, no text that holds
+    // the dump's markup. A text given twice (as a code page's two byte forms of a character)
+    // is encoded by the first entry that gives it. `source` names what the entries are, for
+    // messages: the table file, a code page.
+    explicit CharacterTable(std::vector<TableEntry> entries, std::string source = "the character table");
+
+    // The entries, in the order given, their texts held by this table; numbered line 0.
+    std::vector<TableEntry> entries() const;
 
     // The text of a script's string: the dump's text between its markers.
     std::string text_of(std::string_view bytes) const;
 
     // The bytes of a dump's text, by the longest text that matches at each place; "<$XX>"
-    // is the byte XX, but for "<$00>", which would end the string; CR LF is read as LF (no
-    // text holds a CR). The bytes must read back (text_of) as the text, a "<$XX>" as the
+    // is the byte XX, but for "<$00>", which would end the string; CR LF is read as LF
+    // unless an entry's text is a CR (a table file's text holds none; a code page's 0D is
+    // one). The bytes must read back (text_of) as the text, a "<$XX>" as the
     // byte XX alone reads: where the longest texts' bytes read otherwise (they join into a
     // longer entry), or the longest text leads to one that cannot be encoded, the text's
     // entries are chosen otherwise, the longest first at each place. `stop` is where the
@@ -83,6 +89,9 @@ public:
     // encoded as far as it can be), the first `most` of them added to `found`.
     std::size_t unencodable(std::string_view text, std::size_t most, std::vector<Unencodable>& found) const;
 
+    // What the entries are, as messages name it: "the character table", a code page.
+    const std::string& source() const { return source_; }
+
     // At most how many bytes one byte of a text stands for.
     std::uint64_t bytes_per_text_byte() const { return bytes_per_text_byte_; }
 
@@ -102,6 +111,10 @@ private:
     std::optional<std::string> other_entries(std::string_view text, const std::string& expected) const;
     // The text of `byte` alone, as the decoder writes it (`after_open`: after a "<").
     std::string byte_alone(unsigned char byte, bool after_open) const;
+    // Whether `text` has a line end at `at`: a CR LF, read as LF, where no entry is a CR.
+    bool line_end_at(std::string_view text, std::size_t at) const {
+        return !carriage_return_entry_ && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+    }
 
     struct TextRef {
         std::uint32_t at, size;  // into texts_
@@ -115,6 +128,8 @@ private:
         return {bytes_.data() + byte_starts_[entry], byte_starts_[entry + 1] - byte_starts_[entry]};
     }
 
+    std::string source_;
+    bool carriage_return_entry_ = false;      // an entry's text is "\r"
     std::string texts_;                       // every text, then text_padding bytes
     std::vector<TextRef> refs_;               // by entry
     std::string bytes_;                       // every entry's bytes

@@ -28,10 +28,6 @@ std::string character_named(std::string_view text) {
     return std::string(number) + " " + frame::quoted(text.substr(0, character.length));
 }
 
-bool line_end_at(std::string_view text, std::size_t at) {
-    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
-}
-
 // The first characters of `text`, quoted for a message; "..." after them when there are more.
 std::string excerpt(std::string_view text) {
     constexpr std::size_t most = 40;
@@ -164,7 +160,7 @@ CharacterTable::Encoded CharacterTable::longest_texts(std::string_view text, std
         const ByteTrie::Match match = by_text_.longest(text.substr(at, limit - at));
         if (match.length == 0) {
             encoded.stop = at;
-            encoded.why = "holds " + character_named(text.substr(at)) + ", which the character table cannot encode";
+            encoded.why = "holds " + character_named(text.substr(at)) + ", which " + source_ + " cannot encode";
             encoded.no_entry = true;
             return encoded;
         }
@@ -384,7 +380,7 @@ std::size_t CharacterTable::unencodable_labelled(std::string_view text, const st
     }
     for (auto at = over.rbegin(); at != over.rend() && found.size() < most; ++at) {
         found.push_back({typed_at ? (*typed_at)[*at] : *at,
-                         "holds " + character_named(text.substr(*at)) + ", which the character table cannot encode"});
+                         "holds " + character_named(text.substr(*at)) + ", which " + source_ + " cannot encode"});
     }
     return over.size();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "byte_reader.hpp"
+#include "file_name.hpp"
 #include "line_ends.hpp"
 
 namespace dumpers {
@@ -36,6 +37,7 @@ std::optional<Reencoding> find_reencoding(const frame::Input& input, const Scrip
     }
     frame::ByteReader reader(input);
     std::size_t strings = 0;
+    bool page_bytes = false;
     std::string read;
     visit_in_position_order(layout, [&](std::size_t i) {
         if (!holds_non_ascii(edited[i])) return true;
@@ -43,6 +45,7 @@ std::optional<Reencoding> find_reencoding(const frame::Input& input, const Scrip
         if (table) original = table->text_of(original);
         if (same_but_line_ends(original, edited[i], folded)) return true;
         ++strings;
+        page_bytes = page_bytes || !frame::is_utf8(original);
         const auto not_this_page = [&](Candidate& candidate) {
             read.clear();
             return candidate.reader->read(original, read) || !same_but_line_ends(read, edited[i], folded);
@@ -51,7 +54,7 @@ std::optional<Reencoding> find_reencoding(const frame::Input& input, const Scrip
         return !candidates.empty();
     });
     if (strings == 0 || candidates.empty()) return std::nullopt;
-    return Reencoding{candidates.front().page, strings};
+    return Reencoding{candidates.front().page, strings, page_bytes};
 }
 
 }  // namespace dumpers

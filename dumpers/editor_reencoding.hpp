@@ -18,6 +18,9 @@ namespace dumpers {
 struct Reencoding {
     frame::CodePage page;
     std::size_t strings;  // the changed strings that are not ASCII, every one re-encoded
+    // Whether one of their originals is bytes that are not UTF-8: the page's text, which
+    // --encoding reads, rather than UTF-8 text re-encoded.
+    bool page_bytes;
 };
 
 // The code page in which every changed string of `edited` (the dump's strings, in dump

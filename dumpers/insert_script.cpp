@@ -7,6 +7,7 @@
 #include "base_name.hpp"
 #include "bin_script.hpp"
 #include "change_report.hpp"
+#include "code_page_text.hpp"
 #include "console.hpp"
 #include "ctd_script.hpp"
 #include "dump_reader.hpp"
@@ -15,7 +16,6 @@
 #include "rebuilt_name.hpp"
 #include "rebuilt_output.hpp"
 #include "run_input.hpp"
-#include "table_file.hpp"
 #include "whole_file.hpp"
 
 namespace dumpers {
@@ -40,13 +40,18 @@ bool names_a_dump(const std::string& path) {
     return true;
 }
 
-// Why a dump an editor re-encoded is refused, and the way on.
+// Why a dump an editor re-encoded is refused, and the ways on: where the strings are the
+// page's bytes, the editor's text is what --encoding dumps and reads.
 std::string reencoded(const Reencoding& reencoding) {
     const bool one = reencoding.strings == 1;
+    const std::optional<std::string_view> given = frame::code_page_given_name(reencoding.page);
+    const std::string encoding =
+        given && reencoding.page_bytes ? ", or dump and insert with --encoding " + std::string(*given) : "";
     return rebuild::counted(reencoding.strings, "string") + (one ? " was" : " were") + " read as " +
            reencoding.page.name + " and saved as UTF-8 though nobody edited " + (one ? "it" : "them") +
            " (an editor opened the dump in the wrong encoding); save the dump in its own bytes, as it was "
-           "dumped, and run again; nothing written";
+           "dumped, and run again" +
+           encoding + "; nothing written";
 }
 
 }  // namespace
@@ -66,9 +71,10 @@ InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, 
 
 int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
                frame::Diagnostics& diagnostics) {
-    std::optional<LoadedTable> table;
-    if ((request.table_path || request.table_encoding) && !(table = load_table(request, diagnostics)))
+    std::optional<StringsTable> table;
+    if (reads_through_table(request) && !(table = load_strings_table(request, diagnostics))) {
         return diagnostics.status();
+    }
     // A dump given in place of its script (the file a user drops on the inserter) stands for
     // the script beside it with the same base name: the run is the one for that script, but
     // reads the dump by the name given.
@@ -131,7 +137,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
         const std::size_t more = placement.unencodable_count - placement.unencodable.size();
         diagnostics.fail(
             frame::quoted(dump_path),
-            std::to_string(placement.unencodable_count) + " characters the character table cannot encode" +
+            std::to_string(placement.unencodable_count) + " characters " + table->table.source() + " cannot encode" +
                 (more > 0 ? " (the first " + std::to_string(placement.unencodable.size()) + " above)" : "") +
                 "; nothing written");
     }
@@ -140,7 +146,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
 
     // Every file the run reads stays: the output never takes the dump's place, nor the table's.
     std::vector<frame::FileIdentity> read = {dump_identity};
-    if (table) read.push_back(table->identity);
+    if (table && table->file) read.push_back(*table->file);
     const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
         output, *input, std::move(read), request.check, rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();

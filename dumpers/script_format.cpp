@@ -6,11 +6,11 @@
 
 #include "byte_sink.hpp"
 #include "change_report.hpp"
+#include "code_page_text.hpp"
 #include "console.hpp"
 #include "earlier_file.hpp"
 #include "output.hpp"
 #include "run_input.hpp"
-#include "table_file.hpp"
 
 namespace dumpers {
 
@@ -100,9 +100,10 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
 }
 
 int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
-    std::optional<LoadedTable> table;
-    if ((request.table_path || request.table_encoding) && !(table = load_table(request, diagnostics)))
+    std::optional<StringsTable> table;
+    if (reads_through_table(request) && !(table = load_strings_table(request, diagnostics))) {
         return diagnostics.status();
+    }
     const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input =
         frame::open_run_input(input_path, {"the script", format.extension}, diagnostics);
@@ -122,13 +123,13 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     if (frame::refused_special_file(dump_path, diagnostics)) return diagnostics.status();
     // The table is read as the script is: the dump never takes its place.
     std::vector<frame::FileIdentity> read;
-    if (table) read.push_back(table->identity);
+    if (table && table->file) read.push_back(*table->file);
     {
         const frame::Result<std::unique_ptr<frame::Input>> earlier = frame::open_replaced_file(dump_path, *input);
         if (!earlier) {
             return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(earlier.error()));
         }
-        if (*earlier && table && (*earlier)->identity().same_as(table->identity)) {
+        if (*earlier && table && table->file && (*earlier)->identity().same_as(*table->file)) {
             return diagnostics.fail(frame::quoted(dump_path),
                                     "cannot create: " + frame::error_text(frame::error_output_is_input));
         }

@@ -28,9 +28,10 @@ constexpr Banner banners[] = {
      "per table, holding that table's files. One line per file.\n",
      option_list},
     {"bindump", "Quorvane Bin Dumper by Ketterl v0.9 -", "korbex file.bin",
-     "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n", option_table},
+     "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n",
+     option_table | option_encoding},
     {"ctddump", "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd",
-     "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n", option_table},
+     "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n", option_table | option_encoding},
     {"vimlorn", "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso",
      "Copies the 144 hidden files listed in the disc image into the folder ISO of the\n"
      "working directory. One line per file.\n",
@@ -44,12 +45,12 @@ constexpr Banner banners[] = {
      "Puts the strings of the edited text dump <name>.txt back into the .bin script, and\n"
      "writes <name>.new.bin beside it (or out.bin). One line per changed string, then a\n"
      "summary.\n",
-     option_output | option_check | option_table},
+     option_output | option_check | option_table | option_encoding},
     {"ctdinsert", "Quorvane Ctd Inserter by Ketterl v0.9 -", "ctdinsert file.ctd [out.ctd]",
      "Puts the strings of the edited text dump <name>.txt back into the .ctd file, and\n"
      "writes <name>.new.ctd beside it (or out.ctd). One line per changed string, then a\n"
      "summary.\n",
-     option_output | option_check | option_table},
+     option_output | option_check | option_table | option_encoding},
     {"vimpack", "Quorvane Hidden Files Packer by Ketterl v0.9 -", "vimpack file.iso [out.iso]",
      "Puts the files changed in the folder ISO that vimlorn made (in the working directory,\n"
      "or else beside the image) back into the disc image, and writes <name>.new.iso beside\n"
@@ -62,9 +63,11 @@ constexpr const char* option_texts[][2] = {
     {nullptr, nullptr},  // option_output is in the usage line
     {"--list", "write one line per entry (tab-separated columns) and nothing else"},
     {"--check", "report what the run would do, and write nothing"},
-    {"--table FILE", "show and read the strings' bytes through the character table FILE;\n"
-                     "                --table-encoding NAME reads FILE saved in code page NAME (shift_jis)"},
+    {"--table FILE",
+     "show and read the strings' bytes through the character table FILE;\n"
+     "                --table-encoding NAME reads FILE saved in code page NAME (shift_jis)"},
     {"--foreign-folder", "take a folder that matches nothing in the image (a total conversion)"},
+    {"--encoding NAME", "read the strings as text in the code page NAME (shift_jis, latin1, ...)"},
 };
 
 constexpr const char* help_tail =

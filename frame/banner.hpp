@@ -15,6 +15,7 @@ enum Option : unsigned {
     option_check = 4,            // --check
     option_table = 8,            // --table FILE
     option_foreign_folder = 16,  // --foreign-folder
+    option_encoding = 32,        // --encoding NAME
 };
 unsigned tool_options(Tool tool);
 

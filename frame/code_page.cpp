@@ -43,6 +43,13 @@ std::optional<CodePage> code_page_named(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::string_view> code_page_given_name(const CodePage& page) {
+    for (const NamedPage& named : named_pages) {
+        if (named.page.number == page.number) return named.name;
+    }
+    return std::nullopt;
+}
+
 std::string code_page_names() {
     std::string names;
     for (const NamedPage& named : named_pages) names += (names.empty() ? "" : ", ") + std::string(named.name);

@@ -15,6 +15,7 @@ struct Request {
     std::optional<std::string> table_path;      // --table FILE: the character table of a dump
     std::optional<std::string> table_encoding;  // --table-encoding NAME: the table file's code page
     bool foreign_folder = false;                // --foreign-folder: pack a folder none of whose files matches
+    std::optional<std::string> encoding;        // --encoding NAME: the code page a script's strings are in
 };
 
 }  // namespace frame

@@ -40,6 +40,7 @@ constexpr OptionEntry option_entries[] = {
     {option_foreign_folder, "--foreign-folder", &Request::foreign_folder, nullptr, nullptr},
     {option_table, "--table", nullptr, &Request::table_path, "the path of a table file"},
     {option_table, "--table-encoding", nullptr, &Request::table_encoding, "the name of the table file's encoding"},
+    {option_encoding, "--encoding", nullptr, &Request::encoding, "the name of a code page"},
 };
 
 bool is_help(const std::string& argument) {

@@ -72,10 +72,12 @@ std::string said_by(const std::string& tool, const std::string& lines) {
     return said;
 }
 
-std::string reencoded(const char* count, const char* page) {
+// The refusal of strings of the page's bytes, which names the page's --encoding too.
+std::string reencoded(const char* count, const char* page, const char* encoding) {
     return std::string("\"event.txt\": ") + count + " read as " + page +
            " and saved as UTF-8 though nobody edited them (an editor opened the dump in the wrong encoding); save "
-           "the dump in its own bytes, as it was dumped, and run again; nothing written\n";
+           "the dump in its own bytes, as it was dumped, and run again, or dump and insert with --encoding " +
+           encoding + "; nothing written\n";
 }
 
 // Refused with nothing written, at --check the same; or, with real edits, put in.
@@ -87,15 +89,21 @@ TEST_P(ReencodedDump, IsRefusedWhileRealEditsGoIn) {
     const std::string saved = c.saved(c.read_in ? opened_in(*c.read_in, dump) : dump);
     ASSERT_TRUE(fixtures::write_file(dir_ / "event.txt", saved));
 
-    const support::Run run = support::check_then_run(tools().inserter, {input()}, dir_.path());
+    support::Run run = support::check_then_run(tools().inserter, {input()}, dir_.path());
 
     EXPECT_EQ(run.err, said_by(tools().inserter_name, c.notes + c.err));
-    const std::map<std::string, std::string> tree = support::read_tree(dir_.path());
+    std::map<std::string, std::string> tree = support::read_tree(dir_.path());
     if (!c.err.empty()) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(tree, (std::map<std::string, std::string>{{input(), script}, {"event.txt", saved}}));
-        return;
+        // The way on it names: the editor's text is the code page's, as --encoding reads it.
+        const std::size_t named = c.err.find("--encoding ");
+        if (named == std::string::npos) return;
+        const std::string page = c.err.substr(named + 11, c.err.find(';', named) - named - 11);
+        run = support::check_then_run(tools().inserter, {"--encoding", page, input()}, dir_.path());
+        EXPECT_EQ(run.err, said_by(tools().inserter_name, c.notes));
+        tree = support::read_tree(dir_.path());
     }
     // Put in: the new script dumps as edited.
     EXPECT_EQ(run.status, 0);
@@ -119,15 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(bin, ctd),
         testing::Values(
             SavedDump{"latin_read_as_1252", latin, latin, &frame::windows_1252, as_is, "",
-                      reencoded("2 strings were", "Windows-1252")},
+                      reencoded("2 strings were", "Windows-1252", "windows-1252")},
             SavedDump{"latin_read_as_1252_bom_crlf", latin, latin, &frame::windows_1252, with_bom_and_crlf,
-                      bom_note + crlf_note, reencoded("2 strings were", "Windows-1252")},
+                      bom_note + crlf_note, reencoded("2 strings were", "Windows-1252", "windows-1252")},
             SavedDump{"shift_jis_read_as_932", shift_jis, shift_jis, &frame::windows_932, as_is, "",
-                      reencoded("2 strings were", "Shift-JIS (code page 932)")},
+                      reencoded("2 strings were", "Shift-JIS (code page 932)", "shift_jis")},
             SavedDump{"shift_jis_read_as_932_bom", shift_jis, shift_jis, &frame::windows_932, with_bom, bom_note,
-                      reencoded("2 strings were", "Shift-JIS (code page 932)")},
+                      reencoded("2 strings were", "Shift-JIS (code page 932)", "shift_jis")},
             SavedDump{"shift_jis_read_as_932_bom_crlf", shift_jis, shift_jis, &frame::windows_932, with_bom_and_crlf,
-                      bom_note + crlf_note, reencoded("2 strings were", "Shift-JIS (code page 932)")},
+                      bom_note + crlf_note, reencoded("2 strings were", "Shift-JIS (code page 932)", "shift_jis")},
             // A real edit of an ASCII string changes nothing: the others are still re-encoded.
             SavedDump{"one_ascii_edit_read_as_1252",
                       latin,
@@ -135,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       &frame::windows_1252,
                       as_is,
                       "",
-                      reencoded("2 strings were", "Windows-1252")},
+                      reencoded("2 strings were", "Windows-1252", "windows-1252")},
             // "é" saved as "Ã©".
             SavedDump{"utf8_read_as_1252", utf8, utf8, &frame::windows_1252, as_is, "",
                       "\"event.txt\": 1 string was read as Windows-1252 and saved as UTF-8 though nobody edited it "

@@ -126,7 +126,13 @@ int main(int argc, char** argv) {
         write_seeds(root + "/dump", {fixtures::dump_of(fixtures::dump_fuzz_script()),
                                      fixtures::dump_of({{"ONE", "two\nlines, longer", "x"}, {}, {"", "four"}, {"y"}}),
                                      "\xEF\xBB\xBF[FILE 1]\r\n\r\n<start>one<end>\r\n\r\n"}) &&
-        write_seeds(root + "/insert", insert_seeds()) && write_seeds(root + "/table", table_seeds());
+        write_seeds(root + "/insert", insert_seeds()) && write_seeds(root + "/table", table_seeds()) &&
+        // A code page's number (0: 932, 3: Windows-1252), a string, a 0 and its edited text.
+        write_seeds(root + "/encoding",
+                    {std::string("\x00\x82\xA0\x93\xFA\xB1\x85\x40\r\n\0", 11) + "\xE2\x89\x92<$81>@\xEF\xBD\xB1\n",
+                     std::string("\x03"
+                                 "caf\xE9\x81\0na\xC3\xAFve\xE2\x82\xAC",
+                                 16)});
     if (!ok) std::perror("make_seeds");
     return ok ? 0 : 1;
 }
