@@ -10,6 +10,7 @@
 
 #include "bin_script.hpp"
 #include "fixtures.hpp"
+#include "process.hpp"
 #include "recording.hpp"
 #include "script_format.hpp"
 #include "table_file.hpp"
@@ -108,6 +109,7 @@ TEST(TableReaderTest, ReadsTranslatorsForms) {
 
 // A table saved as UTF-16 (either byte order) or in a code page named reads as its UTF-8.
 TEST(TableReaderTest, ReadsEveryEncoding) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     const std::string bytes = "\x82\xA0\x81\x40!";
     const std::string text = "\xE3\x81\x82\xE3\x80\x80!";
     const std::u16string utf16_table = u"# kana\r\n82A0=\u3042\r\n8140=\u3000\r\n21=!\r\n*FE=<br>\r\n";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "code_page.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -21,6 +22,7 @@ void PrintTo(const CodePageCase& c, std::ostream* out) { *out << c.name; }
 class CodePageTest : public testing::TestWithParam<CodePageCase> {};
 
 TEST_P(CodePageTest, ReadsAsWindowsDoes) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     const CodePageCase& c = GetParam();
     frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(c.page);
     ASSERT_TRUE(reader) << c.page.name;

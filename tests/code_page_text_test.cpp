@@ -7,6 +7,7 @@
 
 #include "code_page.hpp"
 #include "code_page_text.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -22,6 +23,7 @@ void PrintTo(const Written& c, std::ostream* out) { *out << c.name; }
 class CodePageTextTest : public testing::TestWithParam<Written> {};
 
 TEST_P(CodePageTextTest, ReadsEveryFormAndWritesTheLowest) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     const Written& c = GetParam();
     frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(c.page);
     ASSERT_TRUE(reader) << c.page.name;
@@ -56,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodePageTextTest,
 // EUC-JP's JIS X 0212 characters are three bytes after 8F, where the system's EUC-JP has
 // them: the C library's does; Wine's code page 20932 reads 8F alone, as the control U+008F.
 TEST(CodePageTextTest, ReadsThreeBytesAfterTheirLead) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(frame::euc_jp);
     ASSERT_TRUE(reader);
     std::string read;
@@ -70,6 +73,7 @@ TEST(CodePageTextTest, ReadsThreeBytesAfterTheirLead) {
 
 // What a page does not map is refused, and its 0 byte is never written.
 TEST(CodePageTextTest, RefusesWhatThePageLacks) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(frame::windows_932);
     ASSERT_TRUE(reader);
     const dumpers::CharacterTable table(dumpers::code_page_entries(**reader, frame::windows_932).entries());

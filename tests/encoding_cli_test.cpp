@@ -69,6 +69,7 @@ protected:
 };
 
 TEST_P(EncodingCli, ShiftJisUnchangedDumpGivesTheScript) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     dump(shift_jis_script, "shift_jis", shift_jis_shown);
     const support::Run inserted = run(GetParam().inserter, {input(), "--encoding", "sjis"});
     EXPECT_EQ(inserted.status, 0) << inserted.err;
@@ -77,6 +78,7 @@ TEST_P(EncodingCli, ShiftJisUnchangedDumpGivesTheScript) {
 }
 
 TEST_P(EncodingCli, ShiftJisEditGoesInInThePageAndDumpsBack) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     dump(shift_jis_script, "cp932", shift_jis_shown);
     std::vector<Block> edited = shift_jis_shown;
     edited[0][2] = "\xEF\xBD\xB6 \xE2\x89\x92";                                // "ｶ ≒"
@@ -97,6 +99,7 @@ TEST_P(EncodingCli, ShiftJisEditGoesInInThePageAndDumpsBack) {
 }
 
 TEST_P(EncodingCli, ShiftJisRefusesWhatThePageCannotWrite) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     dump(shift_jis_script, "shift_jis", shift_jis_shown);
     std::vector<Block> edited = shift_jis_shown;
     edited[0][1] = "caf\xC3\xA9";
@@ -112,6 +115,7 @@ TEST_P(EncodingCli, ShiftJisRefusesWhatThePageCannotWrite) {
 }
 
 TEST_P(EncodingCli, LatinPagesReadAndWriteTheirBytes) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     struct Page {
         const char* name;
         std::vector<Block> shown;
@@ -147,6 +151,7 @@ TEST_P(EncodingCli, LatinPagesReadAndWriteTheirBytes) {
 // The table's entries are read first; the code page reads the bytes they leave free, and a
 // pair whose lead byte is an entry is the entry and a byte after it.
 TEST_P(EncodingCli, TableEntriesComeBeforeThePage) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     ASSERT_TRUE(fixtures::write_file(dir_ / "names.tbl", "FD=[wait]\n93=[lead]\n82A0=[a]\n"));
     original_ = GetParam().make({{"\x82\xA0\x82\xA2\xFD\x93\x41\x96\x7B"}}, fixtures::BlockLayout::reversed);
     ASSERT_TRUE(fixtures::write_file(dir_ / input(), original_));

@@ -82,6 +82,7 @@ std::string reencoded(const char* count, const char* page, const char* encoding)
 
 // Refused with nothing written, at --check the same; or, with real edits, put in.
 TEST_P(ReencodedDump, IsRefusedWhileRealEditsGoIn) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     const SavedDump& c = std::get<1>(GetParam());
     const std::string script = tools().make(c.script, fixtures::BlockLayout::reversed);
     ASSERT_TRUE(fixtures::write_file(dir_ / input(), script));
@@ -165,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ReencodedTableDump : public testing::TestWithParam<Tools> {};
 
 TEST_P(ReencodedTableDump, IsRefusedWhileRealEditsGoIn) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     const Tools& tools = GetParam();
     support::TempDir dir;
     const std::string input = std::string("event") + tools.extension;

@@ -4,6 +4,7 @@
 // table is made here, as translators' tools save them: two-byte Japanese tables in
 // Shift-JIS and UTF-16, one-byte Latin tables, multi-byte entries, comments, placeholders.
 #include <filesystem>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "check_run.hpp"
@@ -151,6 +152,10 @@ protected:
 };
 
 TEST_P(TableFormCli, RoundTripsAndTakesAnEdit) {
+    const auto& options = form().options;
+    if (std::find(options.begin(), options.end(), "--table-encoding") != options.end()) {
+        SKIP_UNLESS_SUPPORTED(code_pages);
+    }
     const std::string input = std::string("event") + tools().extension;
     const std::string output = std::string("event.new") + tools().extension;
     const std::string script = tools().make(form().script, fixtures::BlockLayout::reversed);
@@ -192,6 +197,7 @@ protected:
 
 // A table that cannot be read as given, and an encoding not known: status 2, nothing written.
 TEST_P(TableFormRefusal, TableNotReadAsGiven) {
+    SKIP_UNLESS_SUPPORTED(code_pages);
     const std::string known =
         "shift_jis, sjis, cp932, euc-jp, latin1, iso-8859-1, windows-1250, cp1250, "
         "windows-1251, cp1251, windows-1252, cp1252";

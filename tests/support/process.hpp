@@ -86,6 +86,7 @@ struct Unsupported {
     const char* huge_files;        // files of several GiB (sparse) in a test's folder
     const char* unshared_open;     // UnsharedOpen
     const char* shell_lines;       // run_shell_line starting the tools by name
+    const char* code_pages;        // frame::open_code_page, in the tests and the tools
 };
 extern const Unsupported unsupported;
 

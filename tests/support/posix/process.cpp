@@ -69,7 +69,8 @@ const Unsupported unsupported{nullptr,
                               nullptr,
                               huge_files_missing(),
                               "POSIX systems lock no file against other programs' opening it",
-                              shell_lines_missing()};
+                              shell_lines_missing(),
+                              TOOLS_NO_CODE_PAGES};
 
 UnsharedOpen::UnsharedOpen(const std::string&) {}
 UnsharedOpen::~UnsharedOpen() = default;

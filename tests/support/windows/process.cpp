@@ -47,6 +47,7 @@ const Unsupported unsupported{
     nullptr,
     nullptr,
     nullptr,  // cmd runs the tools
+    nullptr,  // the system converts every code page
 };
 
 namespace {
