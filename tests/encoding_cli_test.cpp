@@ -7,23 +7,15 @@
 
 #include "fixtures.hpp"
 #include "process.hpp"
+#include "script_tools.hpp"
 
 namespace {
 
 using fixtures::Block;
 
-struct Tools {
-    const char* name;
-    const char* dumper;
-    const char* inserter;
-    const char* inserter_name;
-    const char* extension;
-    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
-};
-void PrintTo(const Tools& c, std::ostream* out) { *out << c.name; }
-
-const Tools bin{"bin", BINDUMP, BININSERT, "bininsert", ".bin", fixtures::make_bin};
-const Tools ctd{"ctd", CTDDUMP, CTDINSERT, "ctdinsert", ".ctd", fixtures::make_ctd};
+using Tools = support::ScriptTools;
+const Tools& bin = support::bin_tools;
+const Tools& ctd = support::ctd_tools;
 
 // Kana, kanji (one with 5C as its second byte), half-width katakana, "≒" in its NEC row 13
 // form (87 90; its lowest form is 81 E0), bytes code page 932 does not map (the pair 85 40,

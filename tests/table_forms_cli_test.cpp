@@ -10,22 +10,15 @@
 #include "check_run.hpp"
 #include "fixtures.hpp"
 #include "process.hpp"
+#include "script_tools.hpp"
 
 namespace {
 
 using fixtures::Block;
 
-struct Tools {
-    const char* name;
-    const char* dumper;
-    const char* inserter;
-    const char* inserter_name;
-    const char* extension;
-    std::string (*make)(const std::vector<Block>&, fixtures::BlockLayout);
-};
-
-const Tools bin{"bin", BINDUMP, BININSERT, "bininsert", ".bin", fixtures::make_bin};
-const Tools ctd{"ctd", CTDDUMP, CTDINSERT, "ctdinsert", ".ctd", fixtures::make_ctd};
+using Tools = support::ScriptTools;
+const Tools& bin = support::bin_tools;
+const Tools& ctd = support::ctd_tools;
 
 // UTF-8 text (of the Basic Multilingual Plane) as UTF-16 with its byte-order mark.
 std::string utf16_of(std::string_view utf8, bool little_endian) {
