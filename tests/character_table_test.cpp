@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -478,11 +479,11 @@ TEST(TableEncoderTest, RandomTextsReadBackOrHaveNoWay) {
     EXPECT_GT(refused, 100u);
 }
 
-// A long text searched for other entries costs a fraction of a second, whatever the table
-// offers at each place: here hundreds of texts ("a", "aa", ...) each place, every one of
-// whose bytes joins "b" into another entry, so that no choice reads back; the same with
-// bytes that may all be the start of one long entry; and a text whose every "a" must be
-// split from what follows, which is written.
+// A long text searched for other entries costs no more than a few plain encodings of a text
+// as long, whatever the table offers at each place (measured against such encodings in the
+// same run, so that a slow machine or an emulator slows both): here hundreds of texts ("a", "aa", ...) each place,
+// every one of whose bytes joins "b" into another entry, so that no choice reads back; the same with bytes that may all
+// be the start of one long entry; and a text whose every "a" must be split from what follows, which is written.
 TEST(TableEncoderTest, LongTextsCostLittleWhateverTheTableOffers) {
     std::string trapped = "01=a\n02=b\n0102=X\n";
     for (int i = 0; i < 400; ++i) {
@@ -508,13 +509,21 @@ TEST(TableEncoderTest, LongTextsCostLittleWhateverTheTableOffers) {
         {"every a pending", long_code, std::string(45000, 'a') + "b", ""},
         {"each a split from bc", "01=a\n0102=X\n02=bc\n03=b\n04=c\n", split_text, split_bytes},
     };
+    using Clock = std::chrono::steady_clock;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const dumpers::CharacterTable table = table_of(c.table);
-        const auto start = std::chrono::steady_clock::now();
+        // The yardstick: the same length of text that the longest texts write at once.
+        const dumpers::CharacterTable plain = table_of("61=a\n62=b\n63=c\n");
+        const std::string plain_text(c.text.size(), 'a');
+        const auto plain_start = Clock::now();
+        for (int round = 0; round < 10; ++round) EXPECT_FALSE(plain.bytes_of(plain_text).stop);
+        const std::chrono::duration<double> plain_took = Clock::now() - plain_start;
+        const auto start = Clock::now();
         const dumpers::CharacterTable::Encoded encoded = table.bytes_of(c.text);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), 1.0);
+        const std::chrono::duration<double> took = Clock::now() - start;
+        EXPECT_LT(took.count(), 100 * plain_took.count())
+            << took.count() / (plain_took.count() / 10) << " plain encodings' time";
         EXPECT_EQ(static_cast<bool>(encoded.stop), c.bytes.empty()) << encoded.why;
         if (!encoded.stop) {
             EXPECT_EQ(encoded.bytes, c.bytes);
