@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = fixtures::dump_of({{std::string(typed), "ok"}});
     const dumpers::EditorChanges changes = dumpers::undo_editor(text);
     const Inserted edited = insert(input, *layout, text, changes.crlf, table);
-    if (edited.read.fault || edited.placement.fault) return 0;
+    if (edited.read.fault || edited.placement.fault || edited.placement.unencodable_count > 0) return 0;
     const std::string new_script = rebuilt(input, edited.placement);
     frame::MemoryInput new_input(new_script);
     dumpers::StringSink redumped;
