@@ -9,6 +9,7 @@
 #include "earlier_file.hpp"
 #include "extraction.hpp"
 #include "list_archive.hpp"
+#include "listing.hpp"
 #include "run_input.hpp"
 
 namespace archive {
@@ -101,13 +102,13 @@ void extract_archive(const frame::Input& input, const std::string& input_name, f
     extraction.report_kept(root.path(), "the archive");
 }
 
-int run_korbex(const frame::Request& request, frame::Diagnostics& diagnostics) {
+int run_korbex(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
     if (!input) return diagnostics.status();
     // The listing reads the input alone: it names no output.
-    if (request.list) {
-        list_archive(*input, input_path, diagnostics);
+    if (request.has(frame::list_option)) {
+        list_archive(*input, input_path, out, diagnostics);
         return diagnostics.status();
     }
     const std::optional<std::string> base = frame::run_top_folder(input_path, diagnostics);
@@ -116,7 +117,7 @@ int run_korbex(const frame::Request& request, frame::Diagnostics& diagnostics) {
     if (!root) {
         return diagnostics.fail(frame::quoted(*base), "cannot create directory: " + frame::error_text(root.error()));
     }
-    extract_archive(*input, input_path, **root, stdout, diagnostics, frame::extraction_workers());
+    extract_archive(*input, input_path, **root, out, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }
 

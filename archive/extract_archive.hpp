@@ -19,6 +19,6 @@ void extract_archive(const frame::Input& input, const std::string& input_name, f
                      std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers = 1);
 
 // The whole of korbex on one input path: returns the exit status.
-int run_korbex(const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_korbex(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
 
 }  // namespace archive

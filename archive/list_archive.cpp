@@ -59,8 +59,9 @@ private:
 
 }  // namespace
 
-void list_archive(const frame::Input& input, const std::string& input_name, frame::Diagnostics& diagnostics) {
-    frame::Listing listing(input, diagnostics, "table\tentry\t");
+void list_archive(const frame::Input& input, const std::string& input_name, std::FILE* out,
+                  frame::Diagnostics& diagnostics) {
+    frame::Listing listing(input, out, diagnostics, "table\tentry\t");
     Lister namer(input_name, listing, most_entries(input.size()), Lister::Pass::names);
     frame::ByteReader names_reader(input);
     walk_archive(names_reader, namer);

@@ -18,6 +18,7 @@ namespace archive {
 // extraction reports it. Tables that name more entries than the archive has room for
 // (most_entries) are turned away with status 2 and no line. The walk is made twice, the
 // names first (frame::Listing), and stops once standard output cannot be written.
-void list_archive(const frame::Input& input, const std::string& input_name, frame::Diagnostics& diagnostics);
+void list_archive(const frame::Input& input, const std::string& input_name, std::FILE* out,
+                  frame::Diagnostics& diagnostics);
 
 }  // namespace archive

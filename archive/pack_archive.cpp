@@ -9,6 +9,7 @@
 
 #include "archive_walk.hpp"
 #include "change_report.hpp"
+#include "check_option.hpp"
 #include "console.hpp"
 #include "file_name.hpp"
 #include "folder_files.hpp"
@@ -46,7 +47,7 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
 
 }  // namespace
 
-int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) {
+int run_korpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
@@ -87,8 +88,9 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                                  : "not a table folder; not added"});
         }
     }
-    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
-        output, *input, std::move(kept), request.check, rebuild::earlier_output(output_path), diagnostics);
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.has(rebuild::check_option),
+                                     rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
     rebuild::FolderRebuild rebuilt(*input, *file, pack, files, extent, diagnostics);
@@ -105,12 +107,11 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     for (const PlacedFile& placed : plan.placed) {
         const PackEntry& entry = entries.entries[placed.entry];
         moved += placed.moved;
-        frame::print(stdout, rebuild::placed_line(entry.folder() + "\\" + frame::listed_name(entry.name), placed.moved,
-                                                  entry.base_sector + placed.start, placed.sectors));
+        frame::print(out, rebuild::placed_line(entry.folder() + "\\" + frame::listed_name(entry.name), placed.moved,
+                                               entry.base_sector + placed.start, placed.sectors));
     }
-    frame::print(stdout,
-                 rebuild::change_summary(plan.placed.size(), moved, "file",
-                                         "the archive grew by " + rebuild::counted(plan.grown_sectors, "sector")));
+    frame::print(out, rebuild::change_summary(plan.placed.size(), moved, "file",
+                                              "the archive grew by " + rebuild::counted(plan.grown_sectors, "sector")));
     return diagnostics.status();
 }
 

@@ -1,6 +1,7 @@
 // korpack: the archive rebuilt with the files changed in the folder korbex made of it.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,6 @@ namespace archive {
 
 // The whole of korpack on one input path and an optional output path (by default
 // "<base>.new.dat" beside the input): returns the exit status.
-int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_korpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
 
 }  // namespace archive

@@ -1,7 +1,7 @@
 #!/bin/sh
 # korpack of an archive of 4,000 files under Wine: wine_korpack.sh WINDOWS_BUILD [RUNS]
 # (WINDOWS_BUILD: a build of the windows preset, whose Wine prefix it uses). Makes the
-# archive (4 tables of 1,000 files of one sector, from the tests' builders) in a fresh
+# archive (4 tables of 1,000 files of one sector, from the fixture builders) in a fresh
 # folder, extracts it with korbex, then times RUNS runs of korpack over the unchanged folder.
 set -e
 build=$(cd "$1" && pwd)
@@ -28,7 +28,7 @@ int main(int, char** argv) {
     std::ofstream(argv[1], std::ios::binary) << fixtures::make_dat(tables);
 }
 END
-c++ -std=c++17 -O1 -I"$source/tests/builders" "$work/make.cpp" "$source/tests/builders/fixtures.cpp" -o "$work/make"
+c++ -std=c++17 -O1 -I"$source/fixtures" "$work/make.cpp" "$source/fixtures/fixtures.cpp" -o "$work/make"
 "$work/make" "$work/big.dat"
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
 cd "$work"

@@ -24,8 +24,8 @@ void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
 const ScriptFormat bin_format = {"This file is compressed or useless, move on\n", bin_accepts, walk_bin_block, 16,
                                  ".bin"};
 
-int run_bindump(const frame::Request& request, frame::Diagnostics& diagnostics) {
-    return run_dump(bin_format, request, diagnostics);
+int run_bindump(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
+    return run_dump(bin_format, request, out, diagnostics);
 }
 
 }  // namespace dumpers

@@ -20,6 +20,6 @@ void walk_bin_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
 
 extern const ScriptFormat bin_format;
 
-int run_bindump(const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_bindump(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

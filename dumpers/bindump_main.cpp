@@ -1,5 +1,18 @@
 // bindump: writes the strings of a .bin file into a text dump beside it.
 #include "bin_script.hpp"
+#include "script_options.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) { return frame::run_tool(frame::Tool::bindump, argc, argv, dumpers::run_bindump); }
+namespace {
+
+// The usage line names korbex: that is how the banner has always read, and scripts
+// that compare banners rely on it.
+const frame::Tool bindump{
+    "bindump",           "Quorvane Bin Dumper by Ketterl v0.9 -",
+    "korbex file.bin",   "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n",
+    frame::Paths::input, {dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return frame::run_tool(bindump, argc, argv, dumpers::run_bindump); }

@@ -1,5 +1,22 @@
 // bininsert: puts the strings of an edited text dump back into a .bin file.
+#include "check_option.hpp"
 #include "insert_script.hpp"
+#include "script_options.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) { return frame::run_tool(frame::Tool::bininsert, argc, argv, dumpers::run_bininsert); }
+namespace {
+
+const frame::Tool bininsert{
+    "bininsert",
+    "Quorvane Bin Inserter by Ketterl v0.9 -",
+    "bininsert file.bin [out.bin]",
+    "Puts the strings of the edited text dump <name>.txt back into the .bin script, and\n"
+    "writes <name>.new.bin beside it (or out.bin). One line per changed string, then a\n"
+    "summary.\n",
+    frame::Paths::input_and_output,
+    {rebuild::check_option, dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return frame::run_tool(bininsert, argc, argv, dumpers::run_bininsert); }

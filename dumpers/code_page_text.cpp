@@ -99,20 +99,22 @@ std::vector<TableEntry> with_code_page(std::vector<TableEntry> entries, const st
 
 std::optional<StringsTable> load_strings_table(const frame::Request& request, frame::Diagnostics& diagnostics) {
     std::optional<LoadedTable> file;
-    if ((request.table_path || request.table_encoding) && !(file = load_table(request, diagnostics))) {
+    if ((request.has(table_option) || request.has(table_encoding_option)) &&
+        !(file = load_table(request, diagnostics))) {
         return std::nullopt;
     }
-    if (!request.encoding) return StringsTable{std::move(file->table), file->identity};
-    const std::optional<frame::CodePage> page = frame::code_page_named(*request.encoding);
+    const std::string* const encoding = request.value(encoding_option);
+    if (!encoding) return StringsTable{std::move(file->table), file->identity};
+    const std::optional<frame::CodePage> page = frame::code_page_named(*encoding);
     if (!page) {
-        diagnostics.fail("--encoding " + frame::quoted(*request.encoding),
+        diagnostics.fail("--encoding " + frame::quoted(*encoding),
                          "not a code page known here; the names are " + frame::code_page_names());
         return std::nullopt;
     }
     frame::Result<std::unique_ptr<frame::CodePageReader>> reader = frame::open_code_page(*page);
     if (!reader) {
         diagnostics.fail(
-            "--encoding " + frame::quoted(*request.encoding),
+            "--encoding " + frame::quoted(*encoding),
             std::string(page->name) + " cannot be read on this system: " + frame::error_text(reader.error()));
         return std::nullopt;
     }

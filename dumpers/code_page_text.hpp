@@ -10,6 +10,7 @@
 #include "diagnostics.hpp"
 #include "input.hpp"
 #include "request.hpp"
+#include "script_options.hpp"
 
 namespace dumpers {
 
@@ -45,7 +46,7 @@ std::vector<TableEntry> with_code_page(std::vector<TableEntry> entries, const st
 
 // Whether a run reads strings through a table (--table, --encoding, or both).
 inline bool reads_through_table(const frame::Request& request) {
-    return request.table_path || request.table_encoding || request.encoding;
+    return request.has(table_option) || request.has(table_encoding_option) || request.has(encoding_option);
 }
 
 // The table a run's strings are read through, and the table file's identity when there is

@@ -25,8 +25,8 @@ void walk_ctd_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
 const ScriptFormat ctd_format = {"This file is compressed or useless, move on", ctd_accepts, walk_ctd_block, 16,
                                  ".ctd"};
 
-int run_ctddump(const frame::Request& request, frame::Diagnostics& diagnostics) {
-    return run_dump(ctd_format, request, diagnostics);
+int run_ctddump(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
+    return run_dump(ctd_format, request, out, diagnostics);
 }
 
 }  // namespace dumpers

@@ -22,6 +22,6 @@ void walk_ctd_block(frame::ByteReader& reader, std::uint32_t block, ScriptVisito
 
 extern const ScriptFormat ctd_format;
 
-int run_ctddump(const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_ctddump(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -7,6 +7,7 @@
 #include "base_name.hpp"
 #include "bin_script.hpp"
 #include "change_report.hpp"
+#include "check_option.hpp"
 #include "code_page_text.hpp"
 #include "console.hpp"
 #include "ctd_script.hpp"
@@ -147,8 +148,9 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     // Every file the run reads stays: the output never takes the dump's place, nor the table's.
     std::vector<frame::FileIdentity> read = {dump_identity};
     if (table && table->file) read.push_back(*table->file);
-    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
-        output, *input, std::move(read), request.check, rebuild::earlier_output(output_path), diagnostics);
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        rebuild::RebuiltFile::create(output, *input, std::move(read), request.has(rebuild::check_option),
+                                     rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     if (const int failed = file->commit(file->write(*input, placement.output), input_path, diagnostics)) {
         return failed;
@@ -173,12 +175,12 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     return diagnostics.status();
 }
 
-int run_bininsert(const frame::Request& request, frame::Diagnostics& diagnostics) {
-    return run_insert(bin_format, "bindump", request, stdout, diagnostics);
+int run_bininsert(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
+    return run_insert(bin_format, "bindump", request, out, diagnostics);
 }
 
-int run_ctdinsert(const frame::Request& request, frame::Diagnostics& diagnostics) {
-    return run_insert(ctd_format, "ctddump", request, stdout, diagnostics);
+int run_ctdinsert(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
+    return run_insert(ctd_format, "ctddump", request, out, diagnostics);
 }
 
 }  // namespace dumpers

@@ -38,7 +38,7 @@ InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, 
 int run_insert(const ScriptFormat& format, const char* dumper, const frame::Request& request, std::FILE* progress,
                frame::Diagnostics& diagnostics);
 
-int run_bininsert(const frame::Request& request, frame::Diagnostics& diagnostics);
-int run_ctdinsert(const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_bininsert(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
+int run_ctdinsert(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -99,7 +99,8 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
     walk_blocks(input, input_name, format, writer, diagnostics);
 }
 
-int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics) {
+int run_dump(const ScriptFormat& format, const frame::Request& request, std::FILE* out,
+             frame::Diagnostics& diagnostics) {
     std::optional<StringsTable> table;
     if (reads_through_table(request) && !(table = load_strings_table(request, diagnostics))) {
         return diagnostics.status();
@@ -111,7 +112,7 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     const frame::Result<bool> accepted = format.accepts(*input);
     if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));
     if (!*accepted) {
-        frame::print(stdout, format.rejection);
+        frame::print(out, format.rejection);
         diagnostics.turned_away(format.rejection);
         return frame::exit_ok;
     }

@@ -72,6 +72,7 @@ void dump_blocks(const frame::Input& input, const std::string& input_name, const
 
 // Opens the input; turns it away with the format's message (status 0, no dump), or
 // writes the dump to the base name + ".txt". Returns the exit status.
-int run_dump(const ScriptFormat& format, const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_dump(const ScriptFormat& format, const frame::Request& request, std::FILE* out,
+             frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

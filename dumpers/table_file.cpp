@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_name.hpp"
+#include "script_options.hpp"
 #include "table_text.hpp"
 #include "text_dump.hpp"
 #include "whole_file.hpp"
@@ -145,18 +146,19 @@ ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>
 }
 
 std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diagnostics& diagnostics) {
-    const std::optional<std::string>& encoding_name = request.table_encoding;
+    const std::string* const encoding_name = request.value(table_encoding_option);
     std::optional<frame::CodePage> encoding;
     if (encoding_name && !(encoding = frame::code_page_named(*encoding_name))) {
         diagnostics.fail("--table-encoding " + frame::quoted(*encoding_name),
                          "not an encoding known here; the known ones are " + frame::code_page_names());
         return std::nullopt;
     }
-    if (!request.table_path) {
+    const std::string* const table_path = request.value(table_option);
+    if (!table_path) {
         diagnostics.fail("--table-encoding", "names the encoding of the table file; give the table with --table FILE");
         return std::nullopt;
     }
-    const std::string& path = *request.table_path;
+    const std::string& path = *table_path;
     frame::FileIdentity identity;
     const frame::Result<std::string> file = read_whole(path, identity);
     if (!file) {

@@ -1,29 +1,32 @@
-// The tools, and the banner each prints when started without an argument.
+// What a tool says of itself: the banner it prints when started without an argument, its
+// --help and --version. Each tool gives its own facts beside its main.
 #pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "request.hpp"
 
 namespace frame {
 
-enum class Tool { korbex, bindump, ctddump, vimlorn, korpack, bininsert, ctdinsert, vimpack };
+// The paths a tool takes: its input, and for a tool that writes one file, an output path
+// after it.
+enum class Paths { input, input_and_output };
 
-// The command name, as used in diagnostics ("korbex: ...").
-const char* tool_name(Tool tool);
-
-// What a tool takes on its command line besides the input path.
-enum Option : unsigned {
-    option_output = 1,           // an output path after the input
-    option_list = 2,             // --list
-    option_check = 4,            // --check
-    option_table = 8,            // --table FILE
-    option_foreign_folder = 16,  // --foreign-folder
-    option_encoding = 32,        // --encoding NAME
+struct Tool {
+    const char* name;     // the command name, as used in diagnostics ("korbex: ...")
+    const char* title;    // the banner's first words, before the maker's web address
+    const char* usage;    // the usage line
+    const char* summary;  // what the tool does, for --help
+    Paths paths;
+    std::vector<Option> options;  // the options it takes, in the order --help lists them
 };
-unsigned tool_options(Tool tool);
 
 // Title, the maker's web address, a hyphen, two newlines, the usage line, two newlines.
-void print_banner(Tool tool);
+void print_banner(const Tool& tool, std::FILE* out);
 // The banner, then what the tool does, its options and its exit statuses.
-void print_help(Tool tool);
+void print_help(const Tool& tool, std::FILE* out);
 // "<name> <version>" and a newline.
-void print_version(Tool tool);
+void print_version(const Tool& tool, std::FILE* out);
 
 }  // namespace frame

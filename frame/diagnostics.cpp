@@ -1,4 +1,4 @@
-// Diagnostics on standard error.
+// Diagnostics on standard error, or kept for the caller.
 #include "diagnostics.hpp"
 
 #include <cstdint>
@@ -13,7 +13,12 @@ void Diagnostics::report(std::string_view message, int& kind) {
     flush_standard_output();
     if (reported() == 0) reported_.first = message;
     ++kind;
-    print(out_, std::string(tool_) + ": " + std::string(message) + "\n");
+    const std::string line = std::string(tool_) + ": " + std::string(message) + "\n";
+    if (kept_) {
+        *kept_ += line;
+    } else {
+        print(out_, line);
+    }
 }
 
 void Diagnostics::note(std::string_view what, std::string_view why) {

@@ -26,7 +26,10 @@ struct Reported {
 
 class Diagnostics {
 public:
-    explicit Diagnostics(const char* tool, std::FILE* out = stderr) : tool_(tool), out_(out) {}
+    // Messages go to `out` (the entry's standard error)...
+    Diagnostics(const char* tool, std::FILE* out) : tool_(tool), out_(out) {}
+    // ...or are kept in `kept`, line after line, for the caller to read.
+    Diagnostics(const char* tool, std::string& kept) : tool_(tool), kept_(&kept) {}
 
     // Something worth knowing that is no fault: the status stays as it is.
     void note(std::string_view what, std::string_view why);
@@ -52,7 +55,8 @@ private:
     void report(std::string_view message, int& kind);
 
     const char* tool_;
-    std::FILE* out_;
+    std::FILE* out_ = nullptr;
+    std::string* kept_ = nullptr;
     int status_ = exit_ok;
     Reported reported_;
 };

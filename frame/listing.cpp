@@ -41,8 +41,8 @@ std::string listed_name(std::string_view name) {
     return text;
 }
 
-Listing::Listing(const Input& input, Diagnostics& diagnostics, std::string place_header)
-    : input_(input), diagnostics_(diagnostics), place_header_(std::move(place_header)) {}
+Listing::Listing(const Input& input, std::FILE* out, Diagnostics& diagnostics, std::string place_header)
+    : input_(input), out_(out), diagnostics_(diagnostics), place_header_(std::move(place_header)) {}
 
 namespace {
 
@@ -73,7 +73,7 @@ const std::string* Listing::replaced_by(std::uint64_t number, const std::string&
     return replacer == replacers_.end() ? nullptr : &replacer->second;
 }
 
-void Listing::start_lines() { print(stdout, place_header_ + "name\tstart\tsectors\tbytes\taction\n"); }
+void Listing::start_lines() { print(out_, place_header_ + "name\tstart\tsectors\tbytes\taction\n"); }
 
 bool Listing::entry(const std::string& place, const std::string& folder, std::string_view name, std::uint64_t offset,
                     std::uint64_t sectors) {
@@ -87,8 +87,8 @@ bool Listing::entry(const std::string& place, const std::string& folder, std::st
         const std::uint64_t missing = missing_bytes(input_.size(), offset, sectors * sector_size);
         action = missing ? "extract: cut off, " + std::to_string(missing) + " bytes as zeros" : "extract";
     }
-    print(stdout, place + listed_name(name) + "\t" + std::to_string(offset / sector_size) + "\t" +
-                      std::to_string(sectors) + "\t" + std::to_string(sectors * sector_size) + "\t" + action + "\n");
+    print(out_, place + listed_name(name) + "\t" + std::to_string(offset / sector_size) + "\t" +
+                    std::to_string(sectors) + "\t" + std::to_string(sectors * sector_size) + "\t" + action + "\n");
     return standard_output_error() == 0;
 }
 

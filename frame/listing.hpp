@@ -24,8 +24,13 @@
 #include "diagnostics.hpp"
 #include "extract_file.hpp"
 #include "input.hpp"
+#include "request.hpp"
 
 namespace frame {
+
+// --list: an extractor writes its listing and nothing else.
+inline constexpr Option list_option =
+    switch_option("--list", "write one line per entry (tab-separated columns) and nothing else");
 
 // `name` as the listing shows it (above).
 std::string listed_name(std::string_view name);
@@ -35,8 +40,9 @@ std::string listed_name(std::string_view name);
 // line as its entry comes.
 class Listing {
 public:
-    // `place_header`: the header of the format's own columns, each followed by a tab.
-    Listing(const Input& input, Diagnostics& diagnostics, std::string place_header);
+    // `place_header`: the header of the format's own columns, each followed by a tab; the
+    // lines go to `out`.
+    Listing(const Input& input, std::FILE* out, Diagnostics& diagnostics, std::string place_header);
 
     // The first pass: an entry in walk order. `folder`: the output folder it is written to
     // (one name replaces another only within one); `called`: how the action of an earlier
@@ -58,6 +64,7 @@ private:
     const std::string* replaced_by(std::uint64_t number, const std::string& folder, std::string_view name) const;
 
     const Input& input_;
+    std::FILE* out_;
     Diagnostics& diagnostics_;
     std::string place_header_;
     std::uint64_t named_ = 0, listed_ = 0;  // entries met in each pass

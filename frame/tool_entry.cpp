@@ -24,45 +24,25 @@ struct CommandLine {
     std::string refused, refusal;
 };
 
-// The options a tool may have: each sets one field of the request, a switch or the value
-// that follows it (as the next argument, or after "=").
-struct OptionEntry {
-    Option option;
-    const char* name;
-    bool Request::*is_set;                       // a switch
-    std::optional<std::string> Request::*value;  // or an option with a value,
-    const char* value_is;                        // which is this
-};
-
-constexpr OptionEntry option_entries[] = {
-    {option_list, "--list", &Request::list, nullptr, nullptr},
-    {option_check, "--check", &Request::check, nullptr, nullptr},
-    {option_foreign_folder, "--foreign-folder", &Request::foreign_folder, nullptr, nullptr},
-    {option_table, "--table", nullptr, &Request::table_path, "the path of a table file"},
-    {option_table, "--table-encoding", nullptr, &Request::table_encoding, "the name of the table file's encoding"},
-    {option_encoding, "--encoding", nullptr, &Request::encoding, "the name of a code page"},
-};
-
 bool is_help(const std::string& argument) {
     return argument == "--help" || argument == "-h" || is_system_help_option(argument);
 }
 
 // The option of `tool` that `argument` names ("--table=x" names --table), or null.
-const OptionEntry* option_named(Tool tool, const std::string& argument) {
-    for (const OptionEntry& entry : option_entries) {
-        if (!(tool_options(tool) & entry.option)) continue;
-        const std::size_t length = std::char_traits<char>::length(entry.name);
-        if (argument.compare(0, length, entry.name) != 0) continue;
-        if (argument.size() == length || (entry.value && argument[length] == '=')) return &entry;
+const Option* option_named(const Tool& tool, const std::string& argument) {
+    for (const Option& option : tool.options) {
+        const std::size_t length = std::char_traits<char>::length(option.name);
+        if (argument.compare(0, length, option.name) != 0) continue;
+        if (argument.size() == length || (option.value_is && argument[length] == '=')) return &option;
     }
     return nullptr;
 }
 
 // Why `argument`, which starts with "-", is none of `tool`'s options.
-std::string unknown_option(Tool tool, const std::string& argument) {
+std::string unknown_option(const Tool& tool, const std::string& argument) {
     const std::string after = " goes after \"--\"";
-    if (argument == "-") return std::string(tool_name(tool)) + " reads no standard input; a file named \"-\"" + after;
-    return std::string("not an option of ") + tool_name(tool) +
+    if (argument == "-") return std::string(tool.name) + " reads no standard input; a file named \"-\"" + after;
+    return std::string("not an option of ") + tool.name +
            "; --help lists them, and a file whose name starts with \"-\"" + after;
 }
 
@@ -70,7 +50,7 @@ std::string unknown_option(Tool tool, const std::string& argument) {
 // is refused, so that a mistyped option never becomes a path to read or to write over. A
 // lone "-" is one too: no tool reads standard input. Help and version are answered even
 // beside an argument refused.
-CommandLine parse(Tool tool, const Arguments& arguments) {
+CommandLine parse(const Tool& tool, const Arguments& arguments) {
     CommandLine line;
     Arguments paths;
     bool options_end = false;
@@ -81,7 +61,7 @@ CommandLine parse(Tool tool, const Arguments& arguments) {
     };
     for (std::size_t at = 1; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
-        const OptionEntry* option = nullptr;
+        const Option* option = nullptr;
         if (options_end) {
             paths.push_back(argument);
         } else if (argument == "--") {
@@ -94,8 +74,8 @@ CommandLine parse(Tool tool, const Arguments& arguments) {
             paths.push_back(argument);
         } else if ((option = option_named(tool, argument)) == nullptr) {
             refuse(argument, unknown_option(tool, argument));
-        } else if (option->is_set) {
-            line.request.*option->is_set = true;
+        } else if (!option->value_is) {
+            line.request.take(*option, "");
         } else {
             const std::size_t length = std::char_traits<char>::length(option->name);
             const bool joined = argument.size() > length;
@@ -103,7 +83,7 @@ CommandLine parse(Tool tool, const Arguments& arguments) {
             if (value.empty()) {
                 refuse(option->name, std::string("needs ") + option->value_is + " after it");
             } else {
-                line.request.*option->value = std::move(value);
+                line.request.take(*option, std::move(value));
             }
         }
     }
@@ -118,7 +98,7 @@ CommandLine parse(Tool tool, const Arguments& arguments) {
     }
     std::size_t used = 1;
     line.request.input_path = paths[0];
-    if ((tool_options(tool) & option_output) && paths.size() > 1) {
+    if (tool.paths == Paths::input_and_output && paths.size() > 1) {
         line.request.output_path = paths[1];
         used = 2;
     }
@@ -128,30 +108,32 @@ CommandLine parse(Tool tool, const Arguments& arguments) {
 
 // Further paths are not run, as they never were; but a user who dropped several files on
 // the program learns why only the first was done.
-void report_ignored(Tool tool, const Arguments& ignored, Diagnostics& diagnostics) {
+void report_ignored(const Tool& tool, const Arguments& ignored, Diagnostics& diagnostics) {
     if (ignored.empty()) return;
     std::string names;
     for (const std::string& path : ignored) names += (names.empty() ? "" : ", ") + quoted(path);
-    const std::string one_input = (tool_options(tool) & option_output) ? "one input (and an output path)" : "one input";
-    diagnostics.note(names, std::string("ignored, ") + tool_name(tool) + " takes " + one_input + " at a time");
+    const std::string one_input =
+        tool.paths == Paths::input_and_output ? "one input (and an output path)" : "one input";
+    diagnostics.note(names, std::string("ignored, ") + tool.name + " takes " + one_input + " at a time");
 }
 
 }  // namespace
 
-int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
+int run_tool(const Tool& tool, int argc, char** argv, ToolWork work) {
     set_up_process();
-    Diagnostics diagnostics(tool_name(tool));
+    std::FILE* const out = stdout;
+    Diagnostics diagnostics(tool.name, stderr);
     const CommandLine line = parse(tool, program_arguments(argc, argv));
     int status = exit_ok;
     switch (line.action) {
         case Action::banner:
-            print_banner(tool);
+            print_banner(tool, out);
             break;
         case Action::help:
-            print_help(tool);
+            print_help(tool, out);
             break;
         case Action::version:
-            print_version(tool);
+            print_version(tool, out);
             break;
         case Action::refuse:
             status = diagnostics.fail(quoted(line.refused), line.refusal);
@@ -159,14 +141,16 @@ int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
         case Action::run:
             report_ignored(tool, line.ignored, diagnostics);
             try {
-                status = work(line.request, diagnostics);
+                status = work(line.request, out, diagnostics);
             } catch (const std::bad_alloc&) {
                 // Left to run out, the program would end with no word; unwound, a staged output is
                 // removed on the way.
                 status = diagnostics.fail(quoted(line.request.input_path), "out of memory; the run stopped there");
             }
             // However far it got, a check says so last: its report is the run's, without the run.
-            if (line.request.check) print(stdout, "nothing written (--check)\n");
+            for (const Option& option : tool.options) {
+                if (option.last_line && line.request.has(option)) print(out, option.last_line);
+            }
             break;
     }
     if (const int error = flush_standard_output()) {

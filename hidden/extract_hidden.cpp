@@ -7,6 +7,7 @@
 #include "extraction.hpp"
 #include "hidden_table.hpp"
 #include "list_hidden.hpp"
+#include "listing.hpp"
 #include "run_input.hpp"
 
 namespace hidden {
@@ -42,22 +43,22 @@ int extract_hidden_files(const frame::Input& input, const std::string& input_nam
     return 0;
 }
 
-int run_vimlorn(const frame::Request& request, frame::Diagnostics& diagnostics) {
+int run_vimlorn(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);
     if (!input) return diagnostics.status();
     // The table first: an image whose table cannot be read leaves no ISO folder behind.
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
-    if (request.list) {
-        list_hidden_table(*table, *input, diagnostics);
+    if (request.has(frame::list_option)) {
+        list_hidden_table(*table, *input, out, diagnostics);
         return diagnostics.status();
     }
     frame::Result<std::unique_ptr<frame::OutputFolder>> folder = frame::open_output_folder("ISO", *input);
     if (!folder) {
         return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(folder.error()));
     }
-    extract_hidden_table(*table, *input, input_path, **folder, stdout, diagnostics, frame::extraction_workers());
+    extract_hidden_table(*table, *input, input_path, **folder, out, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }
 

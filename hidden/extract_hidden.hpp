@@ -5,10 +5,10 @@
 #include <string>
 
 #include "diagnostics.hpp"
-#include "request.hpp"
 #include "hidden_table.hpp"
 #include "input.hpp"
 #include "output.hpp"
+#include "request.hpp"
 
 namespace hidden {
 
@@ -25,6 +25,6 @@ int extract_hidden_files(const frame::Input& input, const std::string& input_nam
                          std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers = 1);
 
 // The whole of vimlorn on one input path: returns the exit status.
-int run_vimlorn(const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_vimlorn(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
 
 }  // namespace hidden

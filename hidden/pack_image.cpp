@@ -10,6 +10,7 @@
 
 #include "base_name.hpp"
 #include "change_report.hpp"
+#include "check_option.hpp"
 #include "console.hpp"
 #include "file_name.hpp"
 #include "folder_files.hpp"
@@ -41,7 +42,7 @@ frame::Result<rebuild::ReadFolder> open_iso_folder(const std::string& input_path
 
 }  // namespace
 
-int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) {
+int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);
@@ -62,7 +63,7 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                                 "cannot read: " + frame::error_text(listing.error()));
     }
     const rebuild::ReadFolder iso = opened.take();
-    frame::print(stdout, "Files from " + frame::quoted(iso.path) + "\n");
+    frame::print(out, "Files from " + frame::quoted(iso.path) + "\n");
     if (entries.namesakes > 0) {
         diagnostics.note(frame::quoted(input_path),
                          rebuild::namesakes_note(entries.namesakes, "the same name",
@@ -82,15 +83,17 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     // nothing to match, and takes any folder.
     const bool any_data = std::any_of(entries.entries.begin(), entries.entries.end(),
                                       [](const HiddenEntry& entry) { return entry.sectors > 0; });
-    if (!request.foreign_folder && any_data && !rebuild::holds_an_unchanged_file(*input, extent, iso, files) &&
+    if (!request.has(foreign_folder_option) && any_data &&
+        !rebuild::holds_an_unchanged_file(*input, extent, iso, files) &&
         std::any_of(files.begin(), files.end(), [](const rebuild::FolderFile& found) { return found.changed; })) {
         return diagnostics.fail(frame::quoted(iso.path),
                                 "not one of its files holds its entry's data in " + frame::quoted(input_path) +
                                     ": the folder of another disc? nothing written; --foreign-folder takes it all "
                                     "the same (a total conversion)");
     }
-    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
-        output, *input, std::move(kept), request.check, rebuild::earlier_output(output_path), diagnostics);
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.has(rebuild::check_option),
+                                     rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     rebuild::FolderRebuild rebuilt(*input, *file, iso, files, extent, diagnostics);
 
@@ -115,12 +118,11 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     std::size_t moved = 0;
     for (const rebuild::PlacedFile& placed : plan.placed) {
         moved += placed.moved;
-        frame::print(stdout, rebuild::placed_line(frame::listed_name(entries.entries[placed.entry].name), placed.moved,
-                                                  placed.start, placed.sectors));
+        frame::print(out, rebuild::placed_line(frame::listed_name(entries.entries[placed.entry].name), placed.moved,
+                                               placed.start, placed.sectors));
     }
-    frame::print(stdout,
-                 rebuild::change_summary(plan.placed.size(), moved, "file",
-                                         "the image grew by " + rebuild::counted(plan.grown_sectors, "sector")));
+    frame::print(out, rebuild::change_summary(plan.placed.size(), moved, "file",
+                                              "the image grew by " + rebuild::counted(plan.grown_sectors, "sector")));
     return diagnostics.status();
 }
 

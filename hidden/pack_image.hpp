@@ -2,6 +2,7 @@
 // made of it.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,9 +11,13 @@
 
 namespace hidden {
 
+// --foreign-folder: the folder may match nothing in the image.
+inline constexpr frame::Option foreign_folder_option =
+    frame::switch_option("--foreign-folder", "take a folder that matches nothing in the image (a total conversion)");
+
 // The whole of vimpack on one input path and an optional output path (by default
 // "<base>.new.iso" beside the input): returns the exit status. It reads the folder ISO of
 // the working directory, or when there is none, the one beside the image.
-int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics);
+int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
 
 }  // namespace hidden

@@ -2,4 +2,20 @@
 #include "pack_image.hpp"
 #include "tool_entry.hpp"
 
-int main(int argc, char** argv) { return frame::run_tool(frame::Tool::vimpack, argc, argv, hidden::run_vimpack); }
+namespace {
+
+const frame::Tool vimpack{
+    "vimpack",
+    "Quorvane Hidden Files Packer by Ketterl v0.9 -",
+    "vimpack file.iso [out.iso]",
+    "Puts the files changed in the folder ISO that vimlorn made (in the working directory,\n"
+    "or else beside the image) back into the disc image, and writes <name>.new.iso beside\n"
+    "it (or out.iso). No other sector moves. A line naming the folder read, one line per\n"
+    "changed file, then a summary.\n",
+    frame::Paths::input_and_output,
+    {hidden::foreign_folder_option},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return frame::run_tool(vimpack, argc, argv, hidden::run_vimpack); }

@@ -546,8 +546,10 @@ TEST(TableDumpTest, ScatteredStringsDumpAsInOrder) {
         recording::CountingInput input(script);
         dumpers::StringSink sink;
         dumpers::TextDump text(sink, &table);
-        frame::Diagnostics diagnostics("bindump");
+        std::string messages;
+        frame::Diagnostics diagnostics("bindump", messages);
         dumpers::dump_blocks(input, "s", dumpers::bin_format, text, diagnostics);
+        EXPECT_EQ(messages, "");
         return sink.text;
     };
     const std::string in_order = dump(fixtures::StringOrder::table);

@@ -539,10 +539,11 @@ TEST(ToolEntryTest, MemoryRunningOutIsReported) {
     if (frame::program_arguments(2, argv) != std::vector<std::string>{name, input}) {
         GTEST_SKIP() << "the entry reads this process's own command line, not the arguments given";
     }
+    const frame::Tool korpack{"korpack", "", "", "", frame::Paths::input_and_output, {}};
     testing::internal::CaptureStderr();
     const int status = frame::run_tool(
-        frame::Tool::korpack, 2, argv,
-        +[](const frame::Request&, frame::Diagnostics&) -> int { throw std::bad_alloc(); });
+        korpack, 2, argv,
+        +[](const frame::Request&, std::FILE*, frame::Diagnostics&) -> int { throw std::bad_alloc(); });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err.rfind("korpack: ", 0), 0u) << err;

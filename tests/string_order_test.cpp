@@ -8,7 +8,6 @@
 #include <ostream>
 
 #include "bin_script.hpp"
-#include "captured_messages.hpp"
 #include "ctd_script.hpp"
 #include "errors.hpp"
 #include "file_name.hpp"
@@ -47,11 +46,11 @@ Dumped dump_script(const Format& format, const std::string& script, std::uint64_
     input.failing_to = failing_to;
     dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
-    const support::CapturedMessages messages;
-    frame::Diagnostics diagnostics("dumper", messages.stream());
+    std::string messages;
+    frame::Diagnostics diagnostics("dumper", messages);
     dumpers::dump_blocks(input, "s", *format.format, dump, diagnostics);
     EXPECT_EQ(input.reads_outside, 0u);
-    return {sink.text, messages.text(), input.reads, dump.not_utf8_strings()};
+    return {sink.text, messages, input.reads, dump.not_utf8_strings()};
 }
 
 std::string long_string(std::string_view seed, std::size_t length) {

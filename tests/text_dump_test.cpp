@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "bin_script.hpp"
-#include "captured_messages.hpp"
 #include "ctd_script.hpp"
 #include "errors.hpp"
 #include "fixtures.hpp"
@@ -163,11 +162,11 @@ TEST(ScriptWalkTest, FailedStringReadIsReportedAndTheRestDumped) {
     input.failing_to = 80001;
     dumpers::StringSink sink;
     dumpers::TextDump dump(sink);
-    const support::CapturedMessages messages;
-    frame::Diagnostics diagnostics("bindump", messages.stream());
+    std::string messages;
+    frame::Diagnostics diagnostics("bindump", messages);
     dumpers::dump_blocks(input, "s.bin", dumpers::bin_format, dump, diagnostics);
     EXPECT_EQ(diagnostics.status(), 1);
-    EXPECT_EQ(messages.text(), "bindump: \"s.bin\": block 1, string 2: cannot read: " + frame::error_text(EIO) + "\n");
+    EXPECT_EQ(messages, "bindump: \"s.bin\": block 1, string 2: cannot read: " + frame::error_text(EIO) + "\n");
     EXPECT_NE(sink.text.find("<end>\n\n<start>after<end>\n\n"), std::string::npos);
 }
 
