@@ -121,6 +121,8 @@ void report_ignored(const Tool& tool, const Arguments& ignored, Diagnostics& dia
 
 int run_tool(const Tool& tool, int argc, char** argv, ToolWork work) {
     set_up_process();
+    // The one place the standard streams are named: everything below prints to what it is
+    // handed.
     std::FILE* const out = stdout;
     Diagnostics diagnostics(tool.name, stderr);
     const CommandLine line = parse(tool, program_arguments(argc, argv));
