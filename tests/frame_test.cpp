@@ -529,6 +529,34 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
     EXPECT_EQ(support::read_file(dir / "kept"), "whole");
 }
 
+// A tool's own options reach its work through the request, wherever they stand before
+// "--", without the entry knowing them: a switch, and a value after "=" or as the next
+// argument (the later one kept).
+frame::Request taken_request;
+
+TEST(ToolEntryTest, TakesTheToolsOwnOptions) {
+    static constexpr frame::Option mark = frame::switch_option("--mark", "marks");
+    static constexpr frame::Option level = frame::value_option("--level", "N", "a level", "the level");
+    const frame::Tool tool{"tester", "", "", "", frame::Paths::input_and_output, {mark, level}};
+    char name[] = "tester", first[] = "--level=1", input[] = "in", switch_given[] = "--mark", second[] = "--level",
+         value[] = "2", end[] = "--", output[] = "--out";
+    char* argv[] = {name, first, input, switch_given, second, value, end, output, nullptr};
+    if (frame::program_arguments(8, argv).size() != 8) {
+        GTEST_SKIP() << "the entry reads this process's own command line, not the arguments given";
+    }
+    const int status = frame::run_tool(
+        tool, 8, argv, +[](const frame::Request& request, std::FILE*, frame::Diagnostics&) {
+            taken_request = request;
+            return 0;
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(taken_request.input_path, "in");
+    EXPECT_EQ(taken_request.output_path, std::optional<std::string>("--out"));
+    EXPECT_TRUE(taken_request.has(mark));
+    ASSERT_NE(taken_request.value(level), nullptr);
+    EXPECT_EQ(*taken_request.value(level), "2");
+}
+
 // Memory that runs out ends the run with the tool's message and status 2, where the
 // program would otherwise end with no word.
 TEST(ToolEntryTest, MemoryRunningOutIsReported) {
