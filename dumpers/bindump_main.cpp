@@ -5,12 +5,15 @@
 
 namespace {
 
-// The usage line names korbex: that is how the banner has always read, and scripts
-// that compare banners rely on it.
 const frame::Tool bindump{
-    "bindump",           "Quorvane Bin Dumper by Ketterl v0.9 -",
-    "korbex file.bin",   "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n",
-    frame::Paths::input, {dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option},
+    "bindump",
+    "Quorvane Bin Dumper by Ketterl v0.9 -",
+    // The usage line names korbex: that is how the banner has always read, and scripts
+    // that compare banners rely on it.
+    "korbex file.bin",
+    "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n",
+    frame::Paths::input,
+    {dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option},
 };
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 namespace {
 
-// The usage line names korbex: that is how the banner has always read, and scripts
-// that compare banners rely on it.
 const frame::Tool ctddump{
-    "ctddump",           "Quorvane Ctd Dumper by Ketterl v0.9 -",
-    "korbex file.ctd",   "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n",
-    frame::Paths::input, {dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option},
+    "ctddump",
+    "Quorvane Ctd Dumper by Ketterl v0.9 -",
+    // The usage line names korbex: that is how the banner has always read, and scripts
+    // that compare banners rely on it.
+    "korbex file.ctd",
+    "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n",
+    frame::Paths::input,
+    {dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option},
 };
 
 }  // namespace
