@@ -10,6 +10,7 @@
 #include "extraction.hpp"
 #include "list_archive.hpp"
 #include "run_input.hpp"
+#include "worker_threads.hpp"
 
 namespace archive {
 namespace {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include "console.hpp"
 #include "file_name.hpp"
 #include "worker_threads.hpp"
@@ -11,7 +10,6 @@
 namespace frame {
 namespace {
 
-constexpr unsigned max_workers = 4;
 constexpr std::size_t slots_per_worker = 8;
 
 // Names that a file system may take for one: compared without case, as Windows and macOS
@@ -28,15 +26,6 @@ std::string made_key(const OutputFolder& folder, const std::string& name) {
 }
 
 }  // namespace
-
-unsigned extraction_workers() {
-    if (const char* chosen = std::getenv("TOOLS_EXTRACT_WORKERS")) {
-        const long workers = std::strtol(chosen, nullptr, 10);
-        if (workers >= 1) return static_cast<unsigned>(std::min<long>(workers, max_workers));
-    }
-    const unsigned processors = std::thread::hardware_concurrency();  // 0 when not known
-    return std::clamp(processors, 1u, max_workers);
-}
 
 Extraction::Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers)
     : input_(input), progress_(progress), diagnostics_(diagnostics) {

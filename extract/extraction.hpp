@@ -34,11 +34,6 @@
 
 namespace frame {
 
-// How many workers an extractor uses: up to 4, and none (the serial path) on one
-// processor. TOOLS_EXTRACT_WORKERS=1 chooses the serial path, for measuring it; nothing
-// but the benchmark sets it.
-unsigned extraction_workers();
-
 class Extraction {
 public:
     Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers);

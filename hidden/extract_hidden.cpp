@@ -8,6 +8,7 @@
 #include "hidden_table.hpp"
 #include "list_hidden.hpp"
 #include "run_input.hpp"
+#include "worker_threads.hpp"
 
 namespace hidden {
 
