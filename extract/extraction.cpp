@@ -46,11 +46,12 @@ void Extraction::show(const ExtractedFile& file, const FileOutcome& outcome) {
     if (outcome.disk_full) stopped_ = true;
 }
 
-void Extraction::post(FileOutcome outcome) {
-    if (workers_.empty()) return show({}, outcome);
+void Extraction::post(FileOutcome outcome, ExtractedFile file) {
+    if (workers_.empty()) return show(file, outcome);
     std::unique_lock<std::mutex> lock(mutex_);
     Slot slot;
     slot.state = Slot::done;
+    slot.file = std::move(file);
     const bool stops = outcome.disk_full;
     slot.outcome = std::move(outcome);
     add(lock, std::move(slot));
@@ -92,6 +93,13 @@ Extraction::Made Extraction::make(const std::shared_ptr<OutputFolder>& folder, c
 }
 
 bool Extraction::extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file) {
+    if (file.replaced) {
+        if (stopped_) return false;
+        FileOutcome outcome;
+        outcome.created = true;
+        post(std::move(outcome), std::move(file));
+        return !stopped_;
+    }
     if (workers_.empty()) {
         if (stopped_) return false;
         const std::string key = made_key(*folder, file.name);
