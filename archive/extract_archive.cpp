@@ -79,10 +79,10 @@ public:
         const std::uint64_t number = named_++;
         std::string line = folder_name_ + "\\" + entry.name + "  [" + std::to_string(entry.number) + "\\" +
                            std::to_string(entry.count) + "]\n";
-        return going_on_ = extraction_.extract(
-                   folder_, {entry.name, entry.data_at, entry.sectors, std::move(place), std::move(line),
-                             names_.backups.taken(folder_name_, entry.name),
-                             names_.namesakes.replaced(number, folder_name_, entry.name)});
+        return going_on_ =
+                   extraction_.extract(folder_, {entry.name, entry.data_at, entry.sectors, std::move(place),
+                                                 std::move(line), names_.backups.taken(folder_name_, entry.name),
+                                                 names_.namesakes.replaced(number, folder_name_, entry.name)});
     }
 
     void unclosed(const TableRecord* table, int fault) override {

@@ -49,11 +49,12 @@ struct ArchiveEntries {
     bool too_many = false;
 
     static constexpr std::size_t none = rebuild::FolderFile::none;  // as the folder's files have it
-    // The entry that the file `name` of the table folder `folder` stands for, or none.
+    // The entry that the file `name` of the table folder `folder` stands for (names alike
+    // as file_name_key takes them), or none.
     std::size_t find(const std::string& folder, std::string_view name) const;
 
-    // Entry indices sorted on table id and name, for find: a few bytes an entry, where a
-    // map of paths would take a hundred.
+    // Entry indices sorted on table id and name key, for find: a few bytes an entry, where
+    // a map of paths would take a hundred.
     std::vector<std::uint32_t> by_name;
 };
 

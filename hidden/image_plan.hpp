@@ -30,10 +30,11 @@ struct ImageEntries {
     std::uint64_t data_end = 0;  // one past the end of every entry's data
     IsoVolume volume;
 
-    // The entry that the file `name` of ISO stands for, or rebuild::FolderFile::none.
+    // The entry that the file `name` of ISO stands for (names alike as file_name_key takes
+    // them), or rebuild::FolderFile::none.
     std::size_t find(std::string_view name) const;
 
-    std::map<std::string, std::size_t, std::less<>> by_name;
+    std::map<std::string, std::size_t> by_name;  // by name key
 };
 
 // The entries of `table`, read whole, in an image whose volume descriptors are `volume`.
