@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "archive_walk.hpp"
-#include "change_report.hpp"
-#include "console.hpp"
 #include "file_name.hpp"
 #include "folder_files.hpp"
 #include "listing.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
+#include "packer_run.hpp"
 #include "rebuilt_name.hpp"
 #include "run_input.hpp"
 
@@ -44,74 +43,80 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
         "no entry of the archive has this name; not added", files, kept);
 }
 
+// What korpack's format says to the packer run.
+class ArchiveFormat final : public rebuild::PackFormat {
+public:
+    ArchiveFormat(const ArchiveEntries& entries, const std::string& root) : entries_(entries), root_(root) {}
+
+    const char* input_called() const override { return "the archive"; }
+    rebuild::NamesakesKept namesakes_kept() const override {
+        return {entries_.namesakes, "the same folder and name", entries_.first_namesake};
+    }
+    // The table folders' files; anything else of the top folder is said and passed over.
+    void find_files(const std::vector<frame::FolderEntry>& listing, rebuild::ReadFolder& folder, FolderFiles& files,
+                    std::vector<frame::FileIdentity>& kept) const override {
+        for (const frame::FolderEntry& found : listing) {
+            kept.push_back(found.identity);
+            const bool table = entries_.folders.count(found.name) > 0;
+            if (!table && rebuild::is_backup_name(found.name)) continue;
+            if (table && (found.kind == frame::FolderEntry::folder || found.kind == frame::FolderEntry::link)) {
+                list_table_folder(entries_, found.name, folder, files, kept);
+            } else {
+                files.push_back({0, found.name,
+                                 found.kind == frame::FolderEntry::folder
+                                     ? "no table of the archive has this folder; not added"
+                                     : "not a table folder; not added"});
+            }
+        }
+    }
+    rebuild::Extent extent_of(std::size_t entry) const override { return archive::extent_of(entries_.entries[entry]); }
+    rebuild::PackPlan plan(std::uint64_t input_size, const std::vector<ChangedFile>& changed) override {
+        return plan_pack(entries_, input_size, changed);
+    }
+    std::string path_of(std::size_t entry) const override {
+        return frame::joined_path(root_, entries_.entries[entry].path());
+    }
+    std::string placed_name(std::size_t entry) const override {
+        const PackEntry& packed = entries_.entries[entry];
+        return packed.folder() + "\\" + frame::listed_name(packed.name);
+    }
+    std::uint64_t placed_sector(const PlacedFile& placed) const override {
+        return entries_.entries[placed.entry].base_sector + placed.start;
+    }
+
+private:
+    const ArchiveEntries& entries_;
+    const std::string& root_;
+};
+
 }  // namespace
 
 int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
-    const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> root = frame::run_top_folder(input_path, diagnostics);
     if (!root) return diagnostics.status();
-    const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
 
     frame::ByteReader reader(*input);
     const frame::Result<ArchiveEntries> read = read_entries(reader);
     if (!read) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
-    const ArchiveEntries& entries = *read;
-    if (entries.too_many) {
+    if (read->too_many) {
         return diagnostics.fail(frame::quoted(input_path), std::string(shared_file_tables) + "; nothing written");
     }
     frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(*root);
-    const frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());
+    frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());
     if (!listing) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(listing.error()));
-    rebuild::ReadFolder pack{*root, top.take()};
-    if (entries.namesakes > 0) {
-        diagnostics.note(
-            frame::quoted(input_path),
-            rebuild::namesakes_note(entries.namesakes, "the same folder and name", entries.first_namesake));
-    }
 
-    std::vector<frame::FileIdentity> kept;
-    FolderFiles files;
-    for (const frame::FolderEntry& folder : *listing) {
-        kept.push_back(folder.identity);
-        const bool table = entries.folders.count(folder.name) > 0;
-        if (!table && rebuild::is_backup_name(folder.name)) continue;
-        if (table && (folder.kind == frame::FolderEntry::folder || folder.kind == frame::FolderEntry::link)) {
-            list_table_folder(entries, folder.name, pack, files, kept);
-        } else {
-            files.push_back({0, folder.name,
-                             folder.kind == frame::FolderEntry::folder
-                                 ? "no table of the archive has this folder; not added"
-                                 : "not a table folder; not added"});
-        }
-    }
-    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
-        output, *input, std::move(kept), request.check, rebuild::earlier_output(output_path), diagnostics);
-    if (!file) return diagnostics.status();
-    const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
-    rebuild::FolderRebuild rebuilt(*input, *file, pack, files, extent, diagnostics);
-
-    const PackPlan plan = plan_pack(entries, input->size(), rebuilt.changed());
-    for (const UnplacedFile& unplaced : plan.unplaced) {
-        diagnostics.warn(frame::quoted(frame::joined_path(*root, entries.entries[unplaced.entry].path())),
-                         rebuild::not_placed_text(unplaced.why));
-    }
-    const auto path_of = [&](std::size_t entry) { return frame::joined_path(*root, entries.entries[entry].path()); };
-    if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
-
-    std::size_t moved = 0;
-    for (const PlacedFile& placed : plan.placed) {
-        const PackEntry& entry = entries.entries[placed.entry];
-        moved += placed.moved;
-        frame::print(stdout, rebuild::placed_line(entry.folder() + "\\" + frame::listed_name(entry.name), placed.moved,
-                                                  entry.base_sector + placed.start, placed.sectors));
-    }
-    frame::print(stdout,
-                 rebuild::change_summary(plan.placed.size(), moved, "file",
-                                         "the archive grew by " + rebuild::counted(plan.grown_sectors, "sector")));
-    return diagnostics.status();
+    ArchiveFormat format(*read, *root);
+    rebuild::PackerInput given{input_path,
+                               *input,
+                               request.output_path ? *request.output_path : *rebuild::rebuilt_name(input_path),
+                               rebuild::earlier_output(request.output_path),
+                               request.check,
+                               {*root, top.take()},
+                               listing.take()};
+    return rebuild::PackerRun(std::move(given), format, diagnostics).run();
 }
 
 }  // namespace archive

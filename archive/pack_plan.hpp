@@ -11,6 +11,7 @@
 #include "byte_reader.hpp"
 #include "folder_files.hpp"
 #include "occupied_ranges.hpp"
+#include "packer_run.hpp"
 #include "placement.hpp"
 #include "rebuilt_output.hpp"
 
@@ -79,12 +80,7 @@ using rebuild::ChangedFile;  // its entry: into ArchiveEntries::entries
 using rebuild::PlacedFile;   // its start: counted from its table's base sector
 using rebuild::UnplacedFile;
 
-struct PackPlan {
-    rebuild::RebuiltOutput output;
-    std::vector<PlacedFile> placed;  // in the order given
-    std::vector<UnplacedFile> unplaced;
-    std::uint64_t grown_sectors = 0;
-};
+using rebuild::PackPlan;
 
 // Places each changed file: in place when its sectors fit in the entry's old ones and no
 // other byte the walk reads lies there (size field rewritten, freed sectors zeros);

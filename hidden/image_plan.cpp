@@ -70,7 +70,7 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
             if (sectors != entry.sectors) {
                 placer.put_field(size_at, frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
             }
-            plan.placed.push_back(
+            plan.files.placed.push_back(
                 {file.entry, false, entry.data_at / frame::sector_size, static_cast<std::uint32_t>(sectors)});
             continue;
         }
@@ -80,13 +80,13 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
                           : start > 0xFFFFFFFFu   ? "the end of the image lies too far for a 32-bit start"
                                                   : nullptr;
         if (why) {
-            plan.unplaced.push_back({file.entry, why});
+            plan.files.unplaced.push_back({file.entry, why});
             continue;
         }
         placer.put_at_end(*file.data);
         placer.put_field(fields_at, frame::u32le_bytes(static_cast<std::uint32_t>(start)) +
                                         frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
-        plan.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
+        plan.files.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
     }
     const std::uint64_t output_sectors = rebuild::sectors_for(placer.output_size());
     if (entries.volume.present && placer.output_size() > input_size) {
@@ -108,8 +108,8 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
             ++plan.volume.raised;
         }
     }
-    plan.grown_sectors = placer.grown_sectors();
-    plan.output = placer.finish();
+    plan.files.grown_sectors = placer.grown_sectors();
+    plan.files.output = placer.finish();
     return plan;
 }
 

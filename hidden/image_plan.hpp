@@ -13,6 +13,7 @@
 #include "hidden_table.hpp"
 #include "iso_volume.hpp"
 #include "occupied_ranges.hpp"
+#include "packer_run.hpp"
 #include "placement.hpp"
 #include "rebuilt_output.hpp"
 
@@ -51,10 +52,7 @@ struct VolumeSizeChange {
 };
 
 struct ImagePlan {
-    rebuild::RebuiltOutput output;
-    std::vector<rebuild::PlacedFile> placed;  // in the order given; starts from sector 0
-    std::vector<rebuild::UnplacedFile> unplaced;
-    std::uint64_t grown_sectors = 0;
+    rebuild::PackPlan files;  // placed files' starts count from sector 0
     VolumeSizeChange volume;
 };
 
