@@ -43,6 +43,29 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
         "no entry of the archive has this name; not added", files, kept);
 }
 
+// The entries korpack packs; none once a refusal is reported.
+std::optional<ArchiveEntries> read_packed_entries(const frame::Input& input, const std::string& input_path,
+                                                  frame::Diagnostics& diagnostics) {
+    frame::ByteReader reader(input);
+    frame::Result<ArchiveEntries> read = read_entries(reader);
+    if (!read) {
+        diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
+        return std::nullopt;
+    }
+    if (read->too_many) {
+        diagnostics.fail(frame::quoted(input_path), std::string(shared_file_tables) + "; nothing written");
+        return std::nullopt;
+    }
+    return read.take();
+}
+
+// The folder korbex made of the archive, named `root`.
+frame::Result<rebuild::ReadFolder> open_top_folder(const std::string& root) {
+    frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(root);
+    if (!top) return frame::failure(top.error());
+    return rebuild::ReadFolder{root, top.take()};
+}
+
 // What korpack's format says to the packer run.
 class ArchiveFormat final : public rebuild::PackFormat {
 public:
@@ -97,26 +120,17 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     if (!input) return diagnostics.status();
     const std::optional<std::string> root = frame::run_top_folder(input_path, diagnostics);
     if (!root) return diagnostics.status();
+    const std::optional<ArchiveEntries> entries = read_packed_entries(*input, input_path, diagnostics);
+    if (!entries) return diagnostics.status();
+    std::optional<rebuild::ListedFolder> folder = rebuild::list_folder(open_top_folder(*root), *root, diagnostics);
+    if (!folder) return diagnostics.status();
 
-    frame::ByteReader reader(*input);
-    const frame::Result<ArchiveEntries> read = read_entries(reader);
-    if (!read) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
-    if (read->too_many) {
-        return diagnostics.fail(frame::quoted(input_path), std::string(shared_file_tables) + "; nothing written");
-    }
-    frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(*root);
-    frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());
-    if (!listing) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(listing.error()));
-
-    ArchiveFormat format(*read, *root);
-    rebuild::PackerInput given{input_path,
-                               *input,
-                               request.output_path ? *request.output_path : *rebuild::rebuilt_name(input_path),
-                               rebuild::earlier_output(request.output_path),
-                               request.check,
-                               {*root, top.take()},
-                               listing.take()};
-    return rebuild::PackerRun(std::move(given), format, diagnostics).run();
+    ArchiveFormat format(*entries, *root);
+    // The root is the input's base name: so is the output's.
+    return rebuild::PackerRun(
+               rebuild::packer_input(request, *input, *rebuild::rebuilt_name(input_path), std::move(*folder)), format,
+               diagnostics)
+        .run();
 }
 
 }  // namespace archive

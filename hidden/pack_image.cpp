@@ -120,29 +120,19 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     if (!input) return diagnostics.status();
     const std::optional<std::string> rebuilt_path = rebuild::rebuilt_name(input_path);
     if (!rebuilt_path) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
-
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
     frame::ByteReader reader(*input);
     const ImageEntries entries = image_entries(*table, read_iso_volume(reader));
-    frame::Result<rebuild::ReadFolder> opened = open_iso_folder(input_path, diagnostics);
-    frame::Result<std::vector<frame::FolderEntry>> listing =
-        opened ? opened->top->list() : frame::failure(opened.error());
-    if (!listing) {
-        return diagnostics.fail(frame::quoted(opened ? opened->path : folder_name),
-                                "cannot read: " + frame::error_text(listing.error()));
-    }
-    frame::print(stdout, "Files from " + frame::quoted(opened->path) + "\n");
+    std::optional<rebuild::ListedFolder> iso =
+        rebuild::list_folder(open_iso_folder(input_path, diagnostics), folder_name, diagnostics);
+    if (!iso) return diagnostics.status();
+    frame::print(stdout, "Files from " + frame::quoted(iso->folder.path) + "\n");
 
-    ImageFormat format(entries, input_path, opened->path, request.foreign_folder);
-    rebuild::PackerInput given{input_path,
-                               *input,
-                               request.output_path ? *request.output_path : *rebuilt_path,
-                               rebuild::earlier_output(request.output_path),
-                               request.check,
-                               opened.take(),
-                               listing.take()};
-    return rebuild::PackerRun(std::move(given), format, diagnostics).run();
+    ImageFormat format(entries, input_path, iso->folder.path, request.foreign_folder);
+    return rebuild::PackerRun(rebuild::packer_input(request, *input, *rebuilt_path, std::move(*iso)), format,
+                              diagnostics)
+        .run();
 }
 
 }  // namespace hidden

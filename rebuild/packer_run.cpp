@@ -10,11 +10,33 @@
 
 namespace rebuild {
 
+std::optional<ListedFolder> list_folder(frame::Result<ReadFolder> opened, const std::string& path,
+                                        frame::Diagnostics& diagnostics) {
+    frame::Result<std::vector<frame::FolderEntry>> listing =
+        opened ? opened->top->list() : frame::failure(opened.error());
+    if (!listing) {
+        diagnostics.fail(frame::quoted(opened ? opened->path : path),
+                         "cannot read: " + frame::error_text(listing.error()));
+        return std::nullopt;
+    }
+    return ListedFolder{opened.take(), listing.take()};
+}
+
+PackerInput packer_input(const frame::Request& request, const frame::Input& input, const std::string& default_output,
+                         ListedFolder folder) {
+    return {request.input_path,
+            input,
+            request.output_path ? *request.output_path : default_output,
+            earlier_output(request.output_path),
+            request.check,
+            std::move(folder)};
+}
+
 int PackerRun::run() {
     note_namesakes();
     std::vector<frame::FileIdentity> kept;
-    format_.find_files(given_.listing, given_.folder, files_, kept);
-    if (format_.refuses(given_.input, given_.folder, files_, diagnostics_)) return diagnostics_.status();
+    format_.find_files(given_.folder.listing, given_.folder.folder, files_, kept);
+    if (format_.refuses(given_.input, given_.folder.folder, files_, diagnostics_)) return diagnostics_.status();
     if (const int failed = write_output(std::move(kept))) return failed;
     format_.report_changes(given_.output, diagnostics_);
     report_placed();
@@ -33,7 +55,7 @@ int PackerRun::write_output(std::vector<frame::FileIdentity> kept) {
         RebuiltFile::create(given_.output, given_.input, std::move(kept), given_.check, given_.earlier, diagnostics_);
     if (!file) return diagnostics_.status();
     const auto extent = [&](std::size_t entry) { return format_.extent_of(entry); };
-    FolderRebuild rebuilt(given_.input, *file, given_.folder, files_, extent, diagnostics_);
+    FolderRebuild rebuilt(given_.input, *file, given_.folder.folder, files_, extent, diagnostics_);
     plan_ = format_.plan(given_.input.size(), rebuilt.changed());
     warn_unplaced();
     return rebuilt.commit(

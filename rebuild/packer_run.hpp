@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "input_folder.hpp"
 #include "placement.hpp"
 #include "rebuilt_output.hpp"
+#include "request.hpp"
 
 namespace rebuild {
 
@@ -67,6 +69,17 @@ public:
     virtual void report_changes(const std::string& /*output*/, frame::Diagnostics&) const {}
 };
 
+// The folder an extractor made, held open, and its top level.
+struct ListedFolder {
+    ReadFolder folder;
+    std::vector<frame::FolderEntry> listing;
+};
+
+// The folder `opened` (or why it could not be, `path` naming it then) with its top level
+// read; none once "cannot read" is reported.
+std::optional<ListedFolder> list_folder(frame::Result<ReadFolder> opened, const std::string& path,
+                                        frame::Diagnostics& diagnostics);
+
 // What the run is given once the format has read its input and opened its folder.
 struct PackerInput {
     const std::string& input_path;
@@ -74,9 +87,13 @@ struct PackerInput {
     std::string output;     // where the rebuilt file goes
     EarlierOutput earlier;  // what becomes of a file there
     bool check;             // --check: report what the run would do, write nothing
-    ReadFolder folder;
-    std::vector<frame::FolderEntry> listing;  // the folder's top level
+    ListedFolder folder;
 };
+
+// The run `request` asks for on `input` with `folder`: its output at the path given, or
+// else at `default_output`.
+PackerInput packer_input(const frame::Request& request, const frame::Input& input, const std::string& default_output,
+                         ListedFolder folder);
 
 // The run, in its steps; returns the exit status.
 class PackerRun {
