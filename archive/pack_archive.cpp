@@ -1,5 +1,6 @@
-// korpack: the folder's files matched to the archive's entries, the plan written under a
-// temporary name and put in place when complete.
+// korpack: the archive's entries and the folder korbex made of it, handed to the packer
+// run with what the archive's format says: which file of the folder is which entry, and
+// where a changed file may go.
 #include "pack_archive.hpp"
 
 #include <memory>

@@ -1,5 +1,6 @@
-// vimpack: the files of ISO matched to the table's entries, the plan written under a
-// temporary name and put in place when complete.
+// vimpack: the image's table and the folder ISO, handed to the packer run with what the
+// image's format says: which file of ISO is which entry, where a changed file may go, the
+// folder of another disc refused, and the ISO 9660 volume size raised.
 #include "pack_image.hpp"
 
 #include <algorithm>
