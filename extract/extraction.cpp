@@ -20,7 +20,9 @@ std::string output_key(const std::string& path) {
     return key;
 }
 
-// The names that name one file on this system, as the namesake rule compares them.
+// The names that name one file on this system, as the namesake rule compares them. The
+// rule writes one entry of each; an input changed between the walk that named its entries
+// and this one may still give two, and the later then replaces the file this run made.
 std::string made_key(const OutputFolder& folder, const std::string& name) {
     return folder.path() + '/' + file_name_key(name);
 }

@@ -22,7 +22,7 @@
 
 namespace rebuild {
 
-// Where a format's plan puts the changed files, and the output that makes.
+// Where a format's plan puts the changed files, and the output that comes of it.
 struct PackPlan {
     RebuiltOutput output;            // its pieces are every byte range of the input that the run changes
     std::vector<PlacedFile> placed;  // in the order given
