@@ -10,26 +10,33 @@
 #include "extraction.hpp"
 #include "list_archive.hpp"
 #include "listing.hpp"
+#include "namesakes.hpp"
 #include "run_input.hpp"
+#include "worker_threads.hpp"
 
 namespace archive {
 namespace {
 
-// The entries whose names end in "~", by table folder: walked before anything is written,
-// so that no file's backup takes the name of an entry of its folder, earlier or later.
-class BackupNames final : public ArchiveVisitor {
+// The entries' names, by table folder, walked before anything is written: so that no
+// file's backup takes the name of an entry of its folder, earlier or later, and an entry
+// that a later one of its name replaces is not written. The entries are numbered in walk
+// order, those with a fault and those of a faulty table left out.
+class EntryNames final : public ArchiveVisitor {
 public:
     bool table(const TableRecord& table) override {
         folder_name_ = table_folder_name(table.id);
         return !table.fault;
     }
     bool file(const TableRecord&, const FileEntry& entry) override {
-        if (!entry.fault) backups.add(folder_name_, entry.name);
+        if (entry.fault) return true;
+        backups.add(folder_name_, entry.name);
+        namesakes.add(folder_name_, entry.name);
         return true;
     }
     void unclosed(const TableRecord*, int) override {}
 
     frame::EntryBackups backups;
+    frame::Namesakes namesakes;
 
 private:
     std::string folder_name_;
@@ -38,8 +45,8 @@ private:
 class Extractor final : public ArchiveVisitor {
 public:
     Extractor(const std::string& input_name, frame::OutputFolder& root, frame::Extraction& extraction,
-              const frame::EntryBackups& backups)
-        : input_name_(input_name), root_(root), extraction_(extraction), backups_(backups) {}
+              const EntryNames& names)
+        : input_name_(input_name), root_(root), extraction_(extraction), names_(names) {}
 
     bool table(const TableRecord& table) override {
         folder_name_ = table_folder_name(table.id);
@@ -53,7 +60,8 @@ public:
         if (!folder) {
             going_on_ =
                 extraction_.folder_not_made(root_.path_of(folder_name_), folder.error(), "; its files are skipped");
-            return false;
+            // Its files are met all the same, to be counted as the names were.
+            return going_on_;
         }
         folder_ = folder.take();
         return true;
@@ -61,18 +69,26 @@ public:
 
     bool file(const TableRecord&, const FileEntry& entry) override {
         frame::EntryPlace place{input_name_, folder_name_, entry.number};
+        if (!folder_) {  // its folder could not be made
+            if (!entry.fault) ++named_;
+            return true;
+        }
         if (entry.fault) {
             warn(entry_fault(place, entry.fault));
             return true;
         }
+        const std::uint64_t number = named_++;
         std::string line = folder_name_ + "\\" + entry.name + "  [" + std::to_string(entry.number) + "\\" +
                            std::to_string(entry.count) + "]\n";
-        return going_on_ = extraction_.extract(folder_, {entry.name, entry.data_at, entry.sectors, std::move(place),
-                                                         std::move(line), backups_.taken(folder_name_, entry.name)});
+        return going_on_ =
+                   extraction_.extract(folder_, {entry.name, entry.data_at, entry.sectors, std::move(place),
+                                                 std::move(line), names_.backups.taken(folder_name_, entry.name),
+                                                 names_.namesakes.replaced(number, folder_name_, entry.name)});
     }
 
     void unclosed(const TableRecord* table, int fault) override {
-        if (going_on_) warn(unclosed_fault(input_name_, table, fault));
+        // A table whose folder could not be made is walked only to count its entries.
+        if (going_on_ && (!table || folder_)) warn(unclosed_fault(input_name_, table, fault));
     }
 
 private:
@@ -81,8 +97,9 @@ private:
     const std::string& input_name_;
     frame::OutputFolder& root_;
     frame::Extraction& extraction_;
-    const frame::EntryBackups& backups_;
+    const EntryNames& names_;
     std::string folder_name_;
+    std::uint64_t named_ = 0;  // entries numbered as EntryNames numbers them
     // Shared with the workers still writing its files after the walk has moved on.
     std::shared_ptr<frame::OutputFolder> folder_;
     bool going_on_ = true;
@@ -93,10 +110,10 @@ private:
 void extract_archive(const frame::Input& input, const std::string& input_name, frame::OutputFolder& root,
                      std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers) {
     frame::ByteReader reader(input);
-    BackupNames names;
+    EntryNames names;
     walk_archive(reader, names);
     frame::Extraction extraction(input, progress, diagnostics, workers);
-    Extractor extractor(input_name, root, extraction, names.backups);
+    Extractor extractor(input_name, root, extraction, names);
     walk_archive(reader, extractor);
     extraction.finish();
     extraction.report_kept(root.path(), "the archive");

@@ -10,7 +10,7 @@
 namespace archive {
 
 // Writes the header "table\tentry\tname\tstart\tsectors\tbytes\taction" and one line per
-// file entry in walk order (frame/listing.hpp): the table's id as its folder is named
+// file entry in walk order (extract/listing.hpp): the table's id as its folder is named
 // (signed), the entry's number in its table, then the listing's columns. An entry replaced
 // by a later namesake names it "table <id> (record <n>) entry <m>": tables of one id share
 // a folder, and the record (the table's place in the directory, from 1) tells them apart.

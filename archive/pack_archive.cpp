@@ -1,5 +1,6 @@
-// korpack: the folder's files matched to the archive's entries, the plan written under a
-// temporary name and put in place when complete.
+// korpack: the archive's entries and the folder korbex made of it, handed to the packer
+// run with what the archive's format says: which file of the folder is which entry, and
+// where a changed file may go.
 #include "pack_archive.hpp"
 
 #include <memory>
@@ -8,14 +9,12 @@
 #include <vector>
 
 #include "archive_walk.hpp"
-#include "change_report.hpp"
-#include "check_option.hpp"
-#include "console.hpp"
 #include "file_name.hpp"
 #include "folder_files.hpp"
 #include "listing.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
+#include "packer_run.hpp"
 #include "rebuilt_name.hpp"
 #include "run_input.hpp"
 
@@ -45,74 +44,94 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
         "no entry of the archive has this name; not added", files, kept);
 }
 
+// The entries korpack packs; none once a refusal is reported.
+std::optional<ArchiveEntries> read_packed_entries(const frame::Input& input, const std::string& input_path,
+                                                  frame::Diagnostics& diagnostics) {
+    frame::ByteReader reader(input);
+    frame::Result<ArchiveEntries> read = read_entries(reader);
+    if (!read) {
+        diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
+        return std::nullopt;
+    }
+    if (read->too_many) {
+        diagnostics.fail(frame::quoted(input_path), std::string(shared_file_tables) + "; nothing written");
+        return std::nullopt;
+    }
+    return read.take();
+}
+
+// The folder korbex made of the archive, named `root`.
+frame::Result<rebuild::ReadFolder> open_top_folder(const std::string& root) {
+    frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(root);
+    if (!top) return frame::failure(top.error());
+    return rebuild::ReadFolder{root, top.take()};
+}
+
+// What korpack's format says to the packer run.
+class ArchiveFormat final : public rebuild::PackFormat {
+public:
+    ArchiveFormat(const ArchiveEntries& entries, const std::string& root) : entries_(entries), root_(root) {}
+
+    const char* input_called() const override { return "the archive"; }
+    rebuild::NamesakesKept namesakes_kept() const override {
+        return {entries_.namesakes, "the same folder and name", entries_.first_namesake};
+    }
+    // The table folders' files; anything else of the top folder is said and passed over.
+    void find_files(const std::vector<frame::FolderEntry>& listing, rebuild::ReadFolder& folder, FolderFiles& files,
+                    std::vector<frame::FileIdentity>& kept) const override {
+        for (const frame::FolderEntry& found : listing) {
+            kept.push_back(found.identity);
+            const bool table = entries_.folders.count(found.name) > 0;
+            if (!table && rebuild::is_backup_name(found.name)) continue;
+            if (table && (found.kind == frame::FolderEntry::folder || found.kind == frame::FolderEntry::link)) {
+                list_table_folder(entries_, found.name, folder, files, kept);
+            } else {
+                files.push_back({0, found.name,
+                                 found.kind == frame::FolderEntry::folder
+                                     ? "no table of the archive has this folder; not added"
+                                     : "not a table folder; not added"});
+            }
+        }
+    }
+    rebuild::Extent extent_of(std::size_t entry) const override { return archive::extent_of(entries_.entries[entry]); }
+    rebuild::PackPlan plan(std::uint64_t input_size, const std::vector<ChangedFile>& changed) override {
+        return plan_pack(entries_, input_size, changed);
+    }
+    std::string path_of(std::size_t entry) const override {
+        return frame::joined_path(root_, entries_.entries[entry].path());
+    }
+    std::string placed_name(std::size_t entry) const override {
+        const PackEntry& packed = entries_.entries[entry];
+        return packed.folder() + "\\" + frame::listed_name(packed.name);
+    }
+    std::uint64_t placed_sector(const PlacedFile& placed) const override {
+        return entries_.entries[placed.entry].base_sector + placed.start;
+    }
+
+private:
+    const ArchiveEntries& entries_;
+    const std::string& root_;
+};
+
 }  // namespace
 
 int run_korpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
-    const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> root = frame::run_top_folder(input_path, diagnostics);
     if (!root) return diagnostics.status();
-    const std::string output = output_path ? *output_path : *rebuild::rebuilt_name(input_path);
+    const std::optional<ArchiveEntries> entries = read_packed_entries(*input, input_path, diagnostics);
+    if (!entries) return diagnostics.status();
+    std::optional<rebuild::ListedFolder> folder = rebuild::list_folder(open_top_folder(*root), *root, diagnostics);
+    if (!folder) return diagnostics.status();
 
-    frame::ByteReader reader(*input);
-    const frame::Result<ArchiveEntries> read = read_entries(reader);
-    if (!read) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
-    const ArchiveEntries& entries = *read;
-    if (entries.too_many) {
-        return diagnostics.fail(frame::quoted(input_path), std::string(shared_file_tables) + "; nothing written");
-    }
-    frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(*root);
-    const frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());
-    if (!listing) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(listing.error()));
-    rebuild::ReadFolder pack{*root, top.take()};
-    if (entries.namesakes > 0) {
-        diagnostics.note(
-            frame::quoted(input_path),
-            rebuild::namesakes_note(entries.namesakes, "the same folder and name", entries.first_namesake));
-    }
-
-    std::vector<frame::FileIdentity> kept;
-    FolderFiles files;
-    for (const frame::FolderEntry& folder : *listing) {
-        kept.push_back(folder.identity);
-        const bool table = entries.folders.count(folder.name) > 0;
-        if (!table && rebuild::is_backup_name(folder.name)) continue;
-        if (table && (folder.kind == frame::FolderEntry::folder || folder.kind == frame::FolderEntry::link)) {
-            list_table_folder(entries, folder.name, pack, files, kept);
-        } else {
-            files.push_back({0, folder.name,
-                             folder.kind == frame::FolderEntry::folder
-                                 ? "no table of the archive has this folder; not added"
-                                 : "not a table folder; not added"});
-        }
-    }
-    const std::unique_ptr<rebuild::RebuiltFile> file =
-        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.has(rebuild::check_option),
-                                     rebuild::earlier_output(output_path), diagnostics);
-    if (!file) return diagnostics.status();
-    const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
-    rebuild::FolderRebuild rebuilt(*input, *file, pack, files, extent, diagnostics);
-
-    const PackPlan plan = plan_pack(entries, input->size(), rebuilt.changed());
-    for (const UnplacedFile& unplaced : plan.unplaced) {
-        diagnostics.warn(frame::quoted(frame::joined_path(*root, entries.entries[unplaced.entry].path())),
-                         rebuild::not_placed_text(unplaced.why));
-    }
-    const auto path_of = [&](std::size_t entry) { return frame::joined_path(*root, entries.entries[entry].path()); };
-    if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
-
-    std::size_t moved = 0;
-    for (const PlacedFile& placed : plan.placed) {
-        const PackEntry& entry = entries.entries[placed.entry];
-        moved += placed.moved;
-        frame::print(out, rebuild::placed_line(entry.folder() + "\\" + frame::listed_name(entry.name), placed.moved,
-                                               entry.base_sector + placed.start, placed.sectors));
-    }
-    frame::print(out, rebuild::change_summary(plan.placed.size(), moved, "file",
-                                              "the archive grew by " + rebuild::counted(plan.grown_sectors, "sector")));
-    return diagnostics.status();
+    ArchiveFormat format(*entries, *root);
+    // The root is the input's base name: so is the output's.
+    return rebuild::PackerRun(
+               rebuild::packer_input(request, *input, *rebuild::rebuilt_name(input_path), std::move(*folder), out), format,
+               diagnostics)
+        .run();
 }
 
 }  // namespace archive

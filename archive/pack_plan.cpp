@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "archive_walk.hpp"
 #include "file_name.hpp"
 #include "little_endian.hpp"
+#include "namesakes.hpp"
 #include "placement.hpp"
 #include "sectors.hpp"
 
@@ -46,7 +48,11 @@ public:
         const std::uint64_t data_end = entry.data_at + std::uint64_t{entry.sectors} * frame::sector_size;
         entries_.occupied.add({entry.data_at, data_end});
         entries_.data_end = std::max(entries_.data_end, data_end);
+        const std::string folder = table_folder_name(table.id);
+        const std::uint64_t number = named_++;
+        namesakes_.add(folder, entry.name);
         if (frame::unsafe_file_name(entry.name)) return true;
+        numbers_.push_back(number);
         entries_.entries.push_back({table.id, entry.name, entry.number, entry_at, table.entries_at / frame::sector_size,
                                     entry.data_at, entry.sectors});
         return true;
@@ -56,6 +62,9 @@ public:
 
     std::uint64_t tables() const { return tables_; }
     int read_error() const { return read_error_; }  // the first read that failed, or 0
+    // The entries of each name as korbex takes them, and each kept entry's number there.
+    const frame::Namesakes& namesakes() const { return namesakes_; }
+    const std::vector<std::uint64_t>& numbers() const { return numbers_; }
 
 private:
     // What was cut off is kept as it is; a read that failed leaves the plan unsure.
@@ -69,58 +78,49 @@ private:
     std::uint64_t entries_met_ = 0;
     std::uint64_t tables_ = 0;
     int read_error_ = 0;
+    frame::Namesakes namesakes_;
+    std::uint64_t named_ = 0;
+    std::vector<std::uint64_t> numbers_;
 };
 
-bool name_before(const PackEntry& a, const PackEntry& b) {
-    return a.table_id != b.table_id ? a.table_id < b.table_id : a.name < b.name;
-}
-
-// Entry indices sorted on table id and name; those of one folder and name stay in walk
-// order.
+// Entry indices sorted on table id and name as this system's folders tell names apart
+// (file_name_key).
 std::vector<std::uint32_t> sorted_by_name(const std::vector<PackEntry>& entries) {
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const PackEntry& entry : entries) keys.push_back(frame::file_name_key(entry.name));
     std::vector<std::uint32_t> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return name_before(entries[a], entries[b]); });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return entries[a].table_id != entries[b].table_id ? entries[a].table_id < entries[b].table_id
+                                                          : keys[a] < keys[b];
+    });
     return order;
 }
 
-// Where the entries of the folder and name of `order[group]` end in `order`.
-std::size_t namesakes_end(const std::vector<PackEntry>& all, const std::vector<std::uint32_t>& order,
-                          std::size_t group) {
-    std::size_t end = group + 1;
-    while (end < order.size() && !name_before(all[order[group]], all[order[end]])) ++end;
-    return end;
-}
-
-// Of the entries of one folder and name the last in walk order takes the file, in the
-// place of the first; the others keep their data and are dropped from the table.
-void keep_last_namesakes(ArchiveEntries& entries) {
-    std::vector<PackEntry>& all = entries.entries;
-    const std::vector<std::uint32_t> order = sorted_by_name(all);
-    std::vector<bool> dropped(all.size(), false);
-    std::size_t first_repeat = all.size();  // the earliest second entry of a name, in walk order
-    for (std::size_t group = 0; group < order.size();) {
-        const std::size_t end = namesakes_end(all, order, group);
-        if (end - group > 1) {
-            entries.namesakes += end - group - 1;
-            PackEntry& first = all[order[group]];
-            if (order[group + 1] < first_repeat) {
-                first_repeat = order[group + 1];
-                entries.first_namesake = first.folder() + ", entry " + std::to_string(first.number);
-            }
-            first = std::move(all[order[end - 1]]);
-            for (std::size_t later = group + 1; later < end; ++later) dropped[order[later]] = true;
+// Of the entries of one folder and name (namesakes.hpp) the last in walk order takes the
+// file, in the place of the first; the others keep their data and are dropped from the
+// table. `numbers`: each entry's number in `namesakes`.
+void keep_last_namesakes(ArchiveEntries& entries, const frame::Namesakes& namesakes,
+                         const std::vector<std::uint64_t>& numbers) {
+    std::vector<PackEntry> kept;
+    std::unordered_map<std::uint64_t, std::size_t> place_of_first;  // by the first's number
+    for (std::size_t i = 0; i < entries.entries.size(); ++i) {
+        PackEntry& entry = entries.entries[i];
+        const frame::Namesakes::Span span = namesakes.of(numbers[i], entry.folder(), entry.name);
+        if (span.first == numbers[i]) {
+            if (span.last != numbers[i]) place_of_first.emplace(span.first, kept.size());
+            kept.push_back(std::move(entry));
+            continue;
         }
-        group = end;
+        const std::size_t place = place_of_first.at(span.first);
+        // The earliest entry that is not the first of its name is the second of its name.
+        if (entries.namesakes++ == 0) {
+            entries.first_namesake = kept[place].folder() + ", entry " + std::to_string(kept[place].number);
+        }
+        if (span.last == numbers[i]) kept[place] = std::move(entry);
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (dropped[i]) continue;
-        if (kept != i) all[kept] = std::move(all[i]);
-        ++kept;
-    }
-    all.resize(kept);
+    entries.entries = std::move(kept);
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ frame::Result<ArchiveEntries> read_entries(frame::ByteReader& reader) {
     EntryCollector collector(entries, most_entries(reader.size()));
     walk_archive(reader, collector);
     if (collector.read_error()) return frame::failure(collector.read_error());
-    keep_last_namesakes(entries);
+    keep_last_namesakes(entries, collector.namesakes(), collector.numbers());
     entries.by_name = sorted_by_name(entries.entries);
     const std::uint64_t terminator = collector.tables() * record_size;
     entries.occupied.add({terminator, terminator + 4});
@@ -145,12 +145,15 @@ std::string PackEntry::path() const { return frame::joined_path(folder(), name);
 std::size_t ArchiveEntries::find(const std::string& folder, std::string_view name) const {
     const auto table = folders.find(folder);
     if (table == folders.end()) return none;
+    const std::string key = frame::file_name_key(name);
     const auto found =
-        std::lower_bound(by_name.begin(), by_name.end(), name, [&](std::uint32_t index, std::string_view wanted) {
+        std::lower_bound(by_name.begin(), by_name.end(), key, [&](std::uint32_t index, const std::string& wanted) {
             const PackEntry& entry = entries[index];
-            return entry.table_id != table->second ? entry.table_id < table->second : entry.name < wanted;
+            return entry.table_id != table->second ? entry.table_id < table->second
+                                                   : frame::file_name_key(entry.name) < wanted;
         });
-    if (found == by_name.end() || entries[*found].table_id != table->second || entries[*found].name != name) {
+    if (found == by_name.end() || entries[*found].table_id != table->second ||
+        frame::file_name_key(entries[*found].name) != key) {
         return none;
     }
     return *found;

@@ -11,6 +11,7 @@
 #include "byte_reader.hpp"
 #include "folder_files.hpp"
 #include "occupied_ranges.hpp"
+#include "packer_run.hpp"
 #include "placement.hpp"
 #include "rebuilt_output.hpp"
 
@@ -49,11 +50,12 @@ struct ArchiveEntries {
     bool too_many = false;
 
     static constexpr std::size_t none = rebuild::FolderFile::none;  // as the folder's files have it
-    // The entry that the file `name` of the table folder `folder` stands for, or none.
+    // The entry that the file `name` of the table folder `folder` stands for (names alike
+    // as file_name_key takes them), or none.
     std::size_t find(const std::string& folder, std::string_view name) const;
 
-    // Entry indices sorted on table id and name, for find: a few bytes an entry, where a
-    // map of paths would take a hundred.
+    // Entry indices sorted on table id and name key, for find: a few bytes an entry, where
+    // a map of paths would take a hundred.
     std::vector<std::uint32_t> by_name;
 };
 
@@ -78,12 +80,7 @@ using rebuild::ChangedFile;  // its entry: into ArchiveEntries::entries
 using rebuild::PlacedFile;   // its start: counted from its table's base sector
 using rebuild::UnplacedFile;
 
-struct PackPlan {
-    rebuild::RebuiltOutput output;
-    std::vector<PlacedFile> placed;  // in the order given
-    std::vector<UnplacedFile> unplaced;
-    std::uint64_t grown_sectors = 0;
-};
+using rebuild::PackPlan;
 
 // Places each changed file: in place when its sectors fit in the entry's old ones and no
 // other byte the walk reads lies there (size field rewritten, freed sectors zeros);

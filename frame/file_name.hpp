@@ -32,8 +32,8 @@ const char* unsafe_name_anywhere(std::string_view name);
 //   (code page 65001) on their side and UTF-16 on the system's, the same on every machine
 //   whatever its ANSI code page, so that paths joined from the user's and the input's
 //   parts stay one text, and a name read back from a folder is the input's bytes again.
-// Names that differ only in case name one file on Windows: the later replaces the earlier,
-// as a file of the same name does everywhere.
+// Names that differ only in case name one file on Windows, as a file of the same name does
+// everywhere: of such entries the last alone is written (namesakes.hpp).
 const char* unsafe_windows_name(std::string_view name);
 
 // What two names that may be written (by the rule above) have in common exactly when they

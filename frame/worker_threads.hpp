@@ -12,4 +12,9 @@ namespace frame {
 // joins them.
 std::vector<std::thread> start_threads(unsigned count, const std::function<void()>& work);
 
+// How many workers an extractor uses, and a packer to compare a folder with its input: up
+// to 4, and none (the serial path) on one processor. TOOLS_EXTRACT_WORKERS=1 chooses the
+// serial path, for measuring it; nothing but the benchmark sets it.
+unsigned extraction_workers();
+
 }  // namespace frame

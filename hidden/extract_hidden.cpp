@@ -8,7 +8,9 @@
 #include "hidden_table.hpp"
 #include "list_hidden.hpp"
 #include "listing.hpp"
+#include "namesakes.hpp"
 #include "run_input.hpp"
+#include "worker_threads.hpp"
 
 namespace hidden {
 
@@ -17,17 +19,23 @@ void extract_hidden_table(const HiddenTable& table, const frame::Input& input, c
                           unsigned workers) {
     // No file's backup may take the name of another entry, earlier or later.
     frame::EntryBackups backups;
-    for (const HiddenEntry& entry : table) backups.add("", entry.name);
+    frame::Namesakes namesakes;
+    for (const HiddenEntry& entry : table) {
+        backups.add("", entry.name);
+        namesakes.add("", entry.name);
+    }
     frame::Extraction extraction(input, progress, diagnostics, workers);
     // The folder outlives the extraction: shared without being owned.
     const std::shared_ptr<frame::OutputFolder> shared(std::shared_ptr<void>(), &folder);
-    for (const HiddenEntry& entry : table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const HiddenEntry& entry = table[i];
         const bool going_on = extraction.extract(shared, {entry.name,
                                                           entry.data_at,
                                                           entry.sectors,
                                                           {input_name, "", entry.number},
                                                           "Extracting " + entry.name + "\n",
-                                                          backups.taken("", entry.name)});
+                                                          backups.taken("", entry.name),
+                                                          namesakes.replaced(i, "", entry.name)});
         if (!going_on) break;
     }
     extraction.finish();

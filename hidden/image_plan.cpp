@@ -5,12 +5,13 @@
 
 #include "file_name.hpp"
 #include "little_endian.hpp"
+#include "namesakes.hpp"
 #include "sectors.hpp"
 
 namespace hidden {
 
 std::size_t ImageEntries::find(std::string_view name) const {
-    const auto found = by_name.find(name);
+    const auto found = by_name.find(frame::file_name_key(name));
     return found == by_name.end() ? rebuild::FolderFile::none : found->second;
 }
 
@@ -23,24 +24,27 @@ ImageEntries image_entries(const HiddenTable& table, IsoVolume volume) {
     // Whole sectors: a file's data sharing the table's last sector would overwrite entries.
     image.occupied.add(
         {table_at / frame::sector_size * frame::sector_size, rebuild::sectors_for(table_end) * frame::sector_size});
-    // Of the entries of one name, the last takes the file; earlier ones keep their data.
-    std::map<std::string_view, std::uint32_t, std::less<>> last;
+    // Of the entries of one name (namesakes.hpp), the last takes the file; earlier ones keep
+    // their data.
+    frame::Namesakes namesakes;
     for (const HiddenEntry& entry : table) {
         const std::uint64_t data_end = entry.data_at + std::uint64_t{entry.sectors} * frame::sector_size;
         image.occupied.add({entry.data_at, data_end});
         image.data_end = std::max(image.data_end, data_end);
-        if (!frame::unsafe_file_name(entry.name)) last[entry.name] = entry.number;
+        namesakes.add("", entry.name);
     }
-    for (const HiddenEntry& entry : table) {
-        const auto named = last.find(entry.name);
-        if (named == last.end()) continue;
-        if (named->second == entry.number) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const HiddenEntry& entry = table[i];
+        if (frame::unsafe_file_name(entry.name)) continue;
+        if (!namesakes.replaced(i, "", entry.name)) {
             image.entries.push_back(entry);
         } else if (image.namesakes++ == 0) {
             image.first_namesake = entry.number;
         }
     }
-    for (std::size_t i = 0; i < image.entries.size(); ++i) image.by_name.emplace(image.entries[i].name, i);
+    for (std::size_t i = 0; i < image.entries.size(); ++i) {
+        image.by_name.emplace(frame::file_name_key(image.entries[i].name), i);
+    }
     image.occupied.seal();
     return image;
 }
@@ -66,7 +70,7 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
             if (sectors != entry.sectors) {
                 placer.put_field(size_at, frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
             }
-            plan.placed.push_back(
+            plan.files.placed.push_back(
                 {file.entry, false, entry.data_at / frame::sector_size, static_cast<std::uint32_t>(sectors)});
             continue;
         }
@@ -76,13 +80,13 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
                           : start > 0xFFFFFFFFu   ? "the end of the image lies too far for a 32-bit start"
                                                   : nullptr;
         if (why) {
-            plan.unplaced.push_back({file.entry, why});
+            plan.files.unplaced.push_back({file.entry, why});
             continue;
         }
         placer.put_at_end(*file.data);
         placer.put_field(fields_at, frame::u32le_bytes(static_cast<std::uint32_t>(start)) +
                                         frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
-        plan.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
+        plan.files.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
     }
     const std::uint64_t output_sectors = rebuild::sectors_for(placer.output_size());
     if (entries.volume.present && placer.output_size() > input_size) {
@@ -104,8 +108,8 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
             ++plan.volume.raised;
         }
     }
-    plan.grown_sectors = placer.grown_sectors();
-    plan.output = placer.finish();
+    plan.files.grown_sectors = placer.grown_sectors();
+    plan.files.output = placer.finish();
     return plan;
 }
 

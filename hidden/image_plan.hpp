@@ -13,6 +13,7 @@
 #include "hidden_table.hpp"
 #include "iso_volume.hpp"
 #include "occupied_ranges.hpp"
+#include "packer_run.hpp"
 #include "placement.hpp"
 #include "rebuilt_output.hpp"
 
@@ -30,10 +31,11 @@ struct ImageEntries {
     std::uint64_t data_end = 0;  // one past the end of every entry's data
     IsoVolume volume;
 
-    // The entry that the file `name` of ISO stands for, or rebuild::FolderFile::none.
+    // The entry that the file `name` of ISO stands for (names alike as file_name_key takes
+    // them), or rebuild::FolderFile::none.
     std::size_t find(std::string_view name) const;
 
-    std::map<std::string, std::size_t, std::less<>> by_name;
+    std::map<std::string, std::size_t> by_name;  // by name key
 };
 
 // The entries of `table`, read whole, in an image whose volume descriptors are `volume`.
@@ -50,10 +52,7 @@ struct VolumeSizeChange {
 };
 
 struct ImagePlan {
-    rebuild::RebuiltOutput output;
-    std::vector<rebuild::PlacedFile> placed;  // in the order given; starts from sector 0
-    std::vector<rebuild::UnplacedFile> unplaced;
-    std::uint64_t grown_sectors = 0;
+    rebuild::PackPlan files;  // placed files' starts count from sector 0
     VolumeSizeChange volume;
 };
 

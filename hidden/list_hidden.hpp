@@ -9,7 +9,7 @@
 namespace hidden {
 
 // Writes the header "entry\tname\tstart\tsectors\tbytes\taction" and one line for each of
-// the 144 entries in table order (frame/listing.hpp): the entry's number, then the
+// the 144 entries in table order (extract/listing.hpp): the entry's number, then the
 // listing's columns.
 void list_hidden_table(const HiddenTable& table, const frame::Input& input, std::FILE* out,
                        frame::Diagnostics& diagnostics);

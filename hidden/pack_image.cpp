@@ -1,5 +1,6 @@
-// vimpack: the files of ISO matched to the table's entries, the plan written under a
-// temporary name and put in place when complete.
+// vimpack: the image's table and the folder ISO, handed to the packer run with what the
+// image's format says: which file of ISO is which entry, where a changed file may go, the
+// folder of another disc refused, and the ISO 9660 volume size raised.
 #include "pack_image.hpp"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 #include "base_name.hpp"
 #include "change_report.hpp"
-#include "check_option.hpp"
 #include "console.hpp"
 #include "file_name.hpp"
 #include "folder_files.hpp"
@@ -18,6 +18,7 @@
 #include "input.hpp"
 #include "listing.hpp"
 #include "output.hpp"
+#include "packer_run.hpp"
 #include "rebuilt_name.hpp"
 #include "run_input.hpp"
 
@@ -40,90 +41,99 @@ frame::Result<rebuild::ReadFolder> open_iso_folder(const std::string& input_path
     return rebuild::ReadFolder{beside + folder_name, other.take()};
 }
 
+// What vimpack's format says to the packer run.
+class ImageFormat final : public rebuild::PackFormat {
+public:
+    ImageFormat(const ImageEntries& entries, const std::string& input_path, std::string iso_path, bool foreign_folder)
+        : entries_(entries), input_path_(input_path), iso_path_(std::move(iso_path)), foreign_folder_(foreign_folder) {}
+
+    const char* input_called() const override { return "the image"; }
+    rebuild::NamesakesKept namesakes_kept() const override {
+        return {entries_.namesakes, "the same name", "entry " + std::to_string(entries_.first_namesake)};
+    }
+    void find_files(const std::vector<frame::FolderEntry>& listing, rebuild::ReadFolder&, rebuild::FolderFiles& files,
+                    std::vector<frame::FileIdentity>& kept) const override {
+        rebuild::add_folder_files(
+            listing, 0, [&](std::string_view name) { return entries_.find(name); },
+            "no entry of the image's table has this name; not added", files, kept);
+    }
+    rebuild::Extent extent_of(std::size_t entry) const override {
+        return {entries_.entries[entry].data_at, entries_.entries[entry].sectors};
+    }
+    // Another disc of the game has the same names: its folder would replace every file. A
+    // folder that changes nothing is no harm; an image whose entries hold no data has
+    // nothing to match, and takes any folder.
+    bool refuses(const frame::Input& input, const rebuild::ReadFolder& iso, rebuild::FolderFiles& files,
+                 frame::Diagnostics& diagnostics) const override {
+        const bool any_data = std::any_of(entries_.entries.begin(), entries_.entries.end(),
+                                          [](const HiddenEntry& entry) { return entry.sectors > 0; });
+        const auto extent = [&](std::size_t entry) { return extent_of(entry); };
+        if (foreign_folder_ || !any_data || rebuild::holds_an_unchanged_file(input, extent, iso, files) ||
+            std::none_of(files.begin(), files.end(), [](const rebuild::FolderFile& found) { return found.changed; })) {
+            return false;
+        }
+        diagnostics.fail(frame::quoted(iso.path),
+                         "not one of its files holds its entry's data in " + frame::quoted(input_path_) +
+                             ": the folder of another disc? nothing written; --foreign-folder takes it all "
+                             "the same (a total conversion)");
+        return true;
+    }
+    rebuild::PackPlan plan(std::uint64_t input_size, const std::vector<rebuild::ChangedFile>& changed) override {
+        ImagePlan plan = plan_image(entries_, input_size, changed);
+        volume_ = plan.volume;
+        return std::move(plan.files);
+    }
+    std::string path_of(std::size_t entry) const override {
+        return frame::joined_path(iso_path_, entries_.entries[entry].name);
+    }
+    std::string placed_name(std::size_t entry) const override {
+        return frame::listed_name(entries_.entries[entry].name);
+    }
+    std::uint64_t placed_sector(const rebuild::PlacedFile& placed) const override { return placed.start; }
+    // The ISO 9660 volume size, raised as the image grew.
+    void report_changes(const std::string& output, frame::Diagnostics& diagnostics) const override {
+        if (volume_.raised > 0) {
+            diagnostics.note(frame::quoted(output), "ISO 9660 volume size raised from " + std::to_string(volume_.from) +
+                                                        " to " + rebuild::counted(volume_.to, "sector") + " (" +
+                                                        rebuild::counted(volume_.raised, "volume descriptor") +
+                                                        "); nothing else of its file system is changed");
+        }
+        if (volume_.left > 0) {
+            diagnostics.warn(frame::quoted(output), "ISO 9660 volume size not raised in " +
+                                                        rebuild::counted(volume_.left, "volume descriptor") + ": " +
+                                                        volume_.why_left);
+        }
+    }
+
+private:
+    const ImageEntries& entries_;
+    const std::string& input_path_;
+    const std::string iso_path_;  // the folder read
+    const bool foreign_folder_;
+    VolumeSizeChange volume_;
+};
+
 }  // namespace
 
 int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
-    const std::optional<std::string>& output_path = request.output_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> rebuilt_path = rebuild::rebuilt_name(input_path);
     if (!rebuilt_path) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
-    const std::string output = output_path ? *output_path : *rebuilt_path;
-
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
     frame::ByteReader reader(*input);
     const ImageEntries entries = image_entries(*table, read_iso_volume(reader));
-    frame::Result<rebuild::ReadFolder> opened = open_iso_folder(input_path, diagnostics);
-    const frame::Result<std::vector<frame::FolderEntry>> listing =
-        opened ? opened->top->list() : frame::failure(opened.error());
-    if (!listing) {
-        return diagnostics.fail(frame::quoted(opened ? opened->path : folder_name),
-                                "cannot read: " + frame::error_text(listing.error()));
-    }
-    const rebuild::ReadFolder iso = opened.take();
-    frame::print(out, "Files from " + frame::quoted(iso.path) + "\n");
-    if (entries.namesakes > 0) {
-        diagnostics.note(frame::quoted(input_path),
-                         rebuild::namesakes_note(entries.namesakes, "the same name",
-                                                 "entry " + std::to_string(entries.first_namesake)));
-    }
+    std::optional<rebuild::ListedFolder> iso =
+        rebuild::list_folder(open_iso_folder(input_path, diagnostics), folder_name, diagnostics);
+    if (!iso) return diagnostics.status();
+    frame::print(out, "Files from " + frame::quoted(iso->folder.path) + "\n");
 
-    std::vector<frame::FileIdentity> kept;
-    rebuild::FolderFiles files;
-    rebuild::add_folder_files(
-        *listing, 0, [&](std::string_view name) { return entries.find(name); },
-        "no entry of the image's table has this name; not added", files, kept);
-    const auto extent = [&](std::size_t entry) {
-        return rebuild::Extent{entries.entries[entry].data_at, entries.entries[entry].sectors};
-    };
-    // Another disc of the game has the same names: its folder would replace every file. A
-    // folder that changes nothing is no harm; an image whose entries hold no data has
-    // nothing to match, and takes any folder.
-    const bool any_data = std::any_of(entries.entries.begin(), entries.entries.end(),
-                                      [](const HiddenEntry& entry) { return entry.sectors > 0; });
-    if (!request.has(foreign_folder_option) && any_data &&
-        !rebuild::holds_an_unchanged_file(*input, extent, iso, files) &&
-        std::any_of(files.begin(), files.end(), [](const rebuild::FolderFile& found) { return found.changed; })) {
-        return diagnostics.fail(frame::quoted(iso.path),
-                                "not one of its files holds its entry's data in " + frame::quoted(input_path) +
-                                    ": the folder of another disc? nothing written; --foreign-folder takes it all "
-                                    "the same (a total conversion)");
-    }
-    const std::unique_ptr<rebuild::RebuiltFile> file =
-        rebuild::RebuiltFile::create(output, *input, std::move(kept), request.has(rebuild::check_option),
-                                     rebuild::earlier_output(output_path), diagnostics);
-    if (!file) return diagnostics.status();
-    rebuild::FolderRebuild rebuilt(*input, *file, iso, files, extent, diagnostics);
-
-    const ImagePlan plan = plan_image(entries, input->size(), rebuilt.changed());
-    const auto path_of = [&](std::size_t entry) { return frame::joined_path(iso.path, entries.entries[entry].name); };
-    for (const rebuild::UnplacedFile& unplaced : plan.unplaced) {
-        diagnostics.warn(frame::quoted(path_of(unplaced.entry)), rebuild::not_placed_text(unplaced.why));
-    }
-    if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
-
-    if (plan.volume.raised > 0) {
-        diagnostics.note(frame::quoted(output), "ISO 9660 volume size raised from " + std::to_string(plan.volume.from) +
-                                                    " to " + rebuild::counted(plan.volume.to, "sector") + " (" +
-                                                    rebuild::counted(plan.volume.raised, "volume descriptor") +
-                                                    "); nothing else of its file system is changed");
-    }
-    if (plan.volume.left > 0) {
-        diagnostics.warn(frame::quoted(output), "ISO 9660 volume size not raised in " +
-                                                    rebuild::counted(plan.volume.left, "volume descriptor") + ": " +
-                                                    plan.volume.why_left);
-    }
-    std::size_t moved = 0;
-    for (const rebuild::PlacedFile& placed : plan.placed) {
-        moved += placed.moved;
-        frame::print(out, rebuild::placed_line(frame::listed_name(entries.entries[placed.entry].name), placed.moved,
-                                               placed.start, placed.sectors));
-    }
-    frame::print(out, rebuild::change_summary(plan.placed.size(), moved, "file",
-                                              "the image grew by " + rebuild::counted(plan.grown_sectors, "sector")));
-    return diagnostics.status();
+    ImageFormat format(entries, input_path, iso->folder.path, request.has(foreign_folder_option));
+    return rebuild::PackerRun(rebuild::packer_input(request, *input, *rebuilt_path, std::move(*iso), out), format,
+                              diagnostics)
+        .run();
 }
 
 }  // namespace hidden

@@ -8,7 +8,6 @@
 
 #include "copy_buffer.hpp"
 #include "errors.hpp"
-#include "extraction.hpp"
 #include "sectors.hpp"
 #include "worker_threads.hpp"
 

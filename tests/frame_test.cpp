@@ -14,6 +14,7 @@
 #include "earlier_file.hpp"
 #include "file_name.hpp"
 #include "fixtures.hpp"
+#include "namesakes.hpp"
 #include "output.hpp"
 #include "process.hpp"
 #include "process_setup.hpp"
@@ -203,6 +204,31 @@ INSTANTIATE_TEST_SUITE_P(
         {"\xf4\x90\x80\x80", true, false},
         {"\x80", true, false},
     }));
+
+// Entries of one folder and name share a span from the first to the last; a folder of
+// their own, another name or a name that may not be written keeps an entry alone. On
+// Windows names that differ only in case are one.
+TEST(NamesakesTest, SpanFromTheFirstToTheLastOfAName) {
+    using Span = std::pair<std::uint64_t, std::uint64_t>;
+    frame::Namesakes namesakes;
+    const std::vector<std::pair<const char*, const char*>> entries = {
+        {"t1", "a"}, {"t1", "b"}, {"t2", "a"}, {"t1", "A"}, {"t1", "a"}, {"t1", "../x"}, {"t1", "../x"}};
+    for (const auto& [folder, name] : entries) namesakes.add(folder, name);
+    const auto span = [&](std::uint64_t number) {
+        const frame::Namesakes::Span found = namesakes.of(number, entries[number].first, entries[number].second);
+        return Span{found.first, found.last};
+    };
+    const bool blind_to_case = support::windows_file_names;
+    EXPECT_EQ(span(0), Span(0, 4));
+    EXPECT_EQ(span(1), Span(1, 1));
+    EXPECT_EQ(span(2), Span(2, 2));
+    EXPECT_EQ(span(3), blind_to_case ? Span(0, 4) : Span(3, 3));
+    EXPECT_EQ(span(4), Span(0, 4));
+    EXPECT_EQ(span(5), Span(5, 5));
+    EXPECT_EQ(span(6), Span(6, 6));
+    EXPECT_TRUE(namesakes.replaced(0, "t1", "a"));
+    EXPECT_FALSE(namesakes.replaced(4, "t1", "a"));
+}
 
 // Bytes to quote and how a message shows them; `windows`, when set, how Windows shows them.
 struct QuoteCase {

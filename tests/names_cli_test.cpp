@@ -1,6 +1,7 @@
 // Names through the real programs on each system: input paths in any script, and names
 // from an input made into file names by the system's rule (on Windows: devices, reserved
 // characters, trailing dots and spaces, and names that are not UTF-8 refused).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
@@ -147,3 +148,79 @@ TEST(NamesCli, NamesDifferingInCase) {
 }
 
 }  // namespace
+
+// One family's round trip of two entries whose names differ only in case.
+struct CaseTrip {
+    const char* input;
+    std::string bytes;
+    const char* extractor;
+    const char* packer;
+    std::string folder;  // where the files go, with "/"
+    std::string lines;   // the extractor's progress lines: one an entry, on every system
+    // How the packer names the later entry in its report, and its file's data.
+    std::string packed_name;
+    std::uint64_t later_at;
+    std::string namesake_note;  // on Windows, where the names are one
+    std::string report_start;   // before the packer's placed lines
+    std::string grown;          // the summary's end
+};
+
+std::vector<CaseTrip> case_trips() {
+    const std::string upper = pattern("upper", 2048), lower = pattern("lower", 2048);
+    std::vector<fixtures::HiddenFile> hidden = fixtures::numbered_hidden_files();
+    hidden[1].name = "TITLE.TIM";  // entry 2, one sector at 602
+    hidden[4].name = "title.tim";  // entry 5, one sector at 608
+    hidden[1].data = upper;
+    hidden[4].data = lower;
+    std::string image_lines;
+    for (const fixtures::HiddenFile& file : hidden) image_lines += "Extracting " + file.name + "\n";
+    return {
+        {"game.dat", fixtures::make_dat({{1, 1, {{"TITLE.TIM", 1, 1, upper}, {"title.tim", 2, 1, lower}}}}), KORBEX,
+         KORPACK, "game/Table 1", "Table 1\\TITLE.TIM  [1\\2]\nTable 1\\title.tim  [2\\2]\n", "Table 1\\title.tim",
+         3 * 2048,
+         "korpack: \"game.dat\": 1 entry keeps its data: a later entry of the same folder and name takes the file "
+         "(the first: Table 1, entry 1)\n",
+         "", "the archive grew by 0 sectors\n"},
+        {"disc.iso", fixtures::flatten(fixtures::image_patches(hidden)), VIMLORN, VIMPACK, "ISO", image_lines,
+         "title.tim", 608 * 2048,
+         "vimpack: \"disc.iso\": 1 entry keeps its data: a later entry of the same name takes the file (the first: "
+         "entry 2)\n",
+         "Files from \"ISO\"\n", "the image grew by 0 sectors\n"},
+    };
+}
+
+// On Windows the names are one file: the extractor writes the later entry alone, an
+// untouched folder packs to the same bytes, and the file changed goes into that entry.
+// Elsewhere they are two files, each its entry's.
+TEST(NamesCli, NamesDifferingInCaseRepackAsExtracted) {
+    const bool one_file = support::windows_file_names;
+    for (const CaseTrip& c : case_trips()) {
+        SCOPED_TRACE(c.input);
+        support::TempDir dir;
+        ASSERT_TRUE(fixtures::write_file(dir / c.input, c.bytes));
+
+        const support::Run extracted = support::run_program(c.extractor, {c.input}, {dir.path()});
+        EXPECT_EQ(extracted.status, 0) << extracted.err;
+        EXPECT_EQ(extracted.out, c.lines);
+        const std::vector<std::string> files = support::list_tree(dir / c.folder);
+        EXPECT_EQ(std::count(files.begin(), files.end(), "TITLE.TIM"), one_file ? 0 : 1);
+        EXPECT_EQ(support::read_file(dir / (c.folder + "/title.tim")), pattern("lower", 2048));
+
+        const support::Run untouched = support::run_program(c.packer, {c.input, "same"}, {dir.path()});
+        EXPECT_EQ(untouched.status, 0) << untouched.err;
+        EXPECT_EQ(untouched.out, c.report_start + "0 files changed: 0 in place, 0 moved; " + c.grown);
+        EXPECT_EQ(untouched.err, one_file ? c.namesake_note : "");
+        EXPECT_TRUE(support::same_text(support::read_file(dir / "same"), c.bytes));
+
+        const std::string changed = pattern("changed", 2048);
+        ASSERT_TRUE(fixtures::write_file(dir / (c.folder + "/title.tim"), changed));
+        const support::Run packed = support::run_program(c.packer, {c.input, "packed"}, {dir.path()});
+        EXPECT_EQ(packed.status, 0) << packed.err;
+        EXPECT_EQ(packed.out, c.report_start + c.packed_name +
+                                  "  in place, 1 sector\n1 file changed: 1 in place, 0 moved; " + c.grown);
+        EXPECT_EQ(packed.err, one_file ? c.namesake_note : "");
+        std::string expected = c.bytes;
+        expected.replace(c.later_at, changed.size(), changed);
+        EXPECT_TRUE(support::same_text(support::read_file(dir / "packed"), expected));
+    }
+}

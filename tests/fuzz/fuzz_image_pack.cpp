@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<rebuild::ChangedFile>& changed = edits.changed;
     const std::vector<std::string>& contents = edits.contents;
 
-    const hidden::ImagePlan plan = hidden::plan_image(entries, image.size(), changed);
+    const hidden::ImagePlan image_plan = hidden::plan_image(entries, image.size(), changed);
+    const rebuild::PackPlan& plan = image_plan.files;
     FUZZ_CHECK(plan.placed.size() + plan.unplaced.size() == changed.size());
     if (plan.output.size > largest_output) return 0;
     recording::MemoryFile out;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include "console.hpp"
 #include "file_name.hpp"
 #include "worker_threads.hpp"
@@ -11,7 +10,6 @@
 namespace frame {
 namespace {
 
-constexpr unsigned max_workers = 4;
 constexpr std::size_t slots_per_worker = 8;
 
 // Names that a file system may take for one: compared without case, as Windows and macOS
@@ -22,21 +20,14 @@ std::string output_key(const std::string& path) {
     return key;
 }
 
-// The names that name one file on this system, as the namesake rule compares them.
+// The names that name one file on this system, as the namesake rule compares them. The
+// rule writes one entry of each; an input changed between the walk that named its entries
+// and this one may still give two, and the later then replaces the file this run made.
 std::string made_key(const OutputFolder& folder, const std::string& name) {
     return folder.path() + '/' + file_name_key(name);
 }
 
 }  // namespace
-
-unsigned extraction_workers() {
-    if (const char* chosen = std::getenv("TOOLS_EXTRACT_WORKERS")) {
-        const long workers = std::strtol(chosen, nullptr, 10);
-        if (workers >= 1) return static_cast<unsigned>(std::min<long>(workers, max_workers));
-    }
-    const unsigned processors = std::thread::hardware_concurrency();  // 0 when not known
-    return std::clamp(processors, 1u, max_workers);
-}
 
 Extraction::Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers)
     : input_(input), progress_(progress), diagnostics_(diagnostics) {
@@ -57,11 +48,12 @@ void Extraction::show(const ExtractedFile& file, const FileOutcome& outcome) {
     if (outcome.disk_full) stopped_ = true;
 }
 
-void Extraction::post(FileOutcome outcome) {
-    if (workers_.empty()) return show({}, outcome);
+void Extraction::post(FileOutcome outcome, ExtractedFile file) {
+    if (workers_.empty()) return show(file, outcome);
     std::unique_lock<std::mutex> lock(mutex_);
     Slot slot;
     slot.state = Slot::done;
+    slot.file = std::move(file);
     const bool stops = outcome.disk_full;
     slot.outcome = std::move(outcome);
     add(lock, std::move(slot));
@@ -103,6 +95,13 @@ Extraction::Made Extraction::make(const std::shared_ptr<OutputFolder>& folder, c
 }
 
 bool Extraction::extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file) {
+    if (file.replaced) {
+        if (stopped_) return false;
+        FileOutcome outcome;
+        outcome.created = true;
+        post(std::move(outcome), std::move(file));
+        return !stopped_;
+    }
     if (workers_.empty()) {
         if (stopped_) return false;
         const std::string key = made_key(*folder, file.name);

@@ -30,6 +30,7 @@ struct ExtractedFile {
     EntryPlace place;
     std::string progress_line;  // printed once the file exists
     bool backup_taken = false;  // an entry of the same folder is named backup_name(name)
+    bool replaced = false;      // a later entry of its name takes its file: not written
 };
 
 // A message for standard error: "what: why".

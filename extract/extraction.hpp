@@ -5,8 +5,10 @@
 // file over with its sequence number (its place in the walk). Workers create and fill the
 // files; each entry's progress line and messages wait in a bounded ring of slots and are
 // printed in walk order once its file is done, so standard output, standard error and the
-// exit status are those of a serial run. A file whose name an earlier entry is still
-// writing waits for it, so the later one still replaces it.
+// exit status are those of a serial run. An entry that a later one of its name replaces
+// (namesakes.hpp) is not written: its progress line is printed in its turn all the same,
+// one line an entry. A file whose name an earlier entry is still writing (names alike to a
+// file system blind to case) waits for it, so the later one still replaces it.
 //
 // An earlier file at a file's name is compared with the entry and kept as its backup when
 // it differs (create_extracted), unless this run wrote it: a later entry of the same name
@@ -34,11 +36,6 @@
 
 namespace frame {
 
-// How many workers an extractor uses: up to 4, and none (the serial path) on one
-// processor. TOOLS_EXTRACT_WORKERS=1 chooses the serial path, for measuring it; nothing
-// but the benchmark sets it.
-unsigned extraction_workers();
-
 class Extraction {
 public:
     Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers);
@@ -50,7 +47,8 @@ public:
     void warn(std::string what, std::string why);
     // A folder that could not be made; returns false when that stops the run (disk full).
     bool folder_not_made(const std::string& path, int error, const char* consequence);
-    // Extracts `file` into `folder`; returns false once the run has stopped.
+    // Extracts `file` into `folder`, or only shows its progress line when a later entry
+    // replaces it; returns false once the run has stopped.
     bool extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file);
     // Waits for every file and shows what is left.
     void finish();
@@ -78,8 +76,9 @@ private:
     // as soon as the file exists (`print_at_once`), or a worker's.
     Made make(const std::shared_ptr<OutputFolder>& folder, const ExtractedFile& file, bool replaces_own,
               bool print_at_once);
-    // Shows an outcome of the walk's own in walk order.
-    void post(FileOutcome outcome);
+    // Shows an outcome of the walk's own in walk order, with the progress line of `file`
+    // when it says the file is created.
+    void post(FileOutcome outcome, ExtractedFile file = {});
     // Adds a slot in walk order, waiting for room; returns its index.
     std::size_t add(std::unique_lock<std::mutex>& lock, Slot slot);
     // Shows the done slots at the head of the ring, in order; the lock is released while

@@ -15,16 +15,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "diagnostics.hpp"
 #include "extract_file.hpp"
 #include "input.hpp"
 #include "request.hpp"
+#include "namesakes.hpp"
 
 namespace frame {
 
@@ -60,21 +59,14 @@ public:
     void warn(const Report& report);
 
 private:
-    // How the later entry that replaces entry `number` is called, or null when none does.
-    const std::string* replaced_by(std::uint64_t number, const std::string& folder, std::string_view name) const;
-
     const Input& input_;
     std::FILE* out_;
     Diagnostics& diagnostics_;
     std::string place_header_;
-    std::uint64_t named_ = 0, listed_ = 0;  // entries met in each pass
-    // For each folder and name that may be written, the number of its last entry.
-    std::map<std::string, std::uint64_t> last_of_name_;
-    // How each last entry that replaces an earlier one is called, by its number.
+    std::uint64_t listed_ = 0;  // entries met in the second pass
+    Namesakes namesakes_;
+    // How the last entry of each name shared is called, by the number of the first.
     std::unordered_map<std::uint64_t, std::string> replacers_;
-    // Whether each entry, by its number, shares its name with another: the others' lines
-    // need not look their names up again.
-    std::vector<bool> has_namesake_;
 };
 
 }  // namespace frame

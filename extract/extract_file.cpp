@@ -8,7 +8,6 @@
 
 namespace frame {
 
-std::string OutputFolder::path_of(const std::string& name) const { return joined_path(path_, name); }
 namespace {
 
 void add_not_made(const std::string& path, const char* what, int error, FileOutcome& outcome) {
