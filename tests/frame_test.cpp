@@ -454,10 +454,19 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
     ASSERT_TRUE(fixtures::write_file(dir / "in", "input"));
     const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "in"));
     ASSERT_TRUE(input);
+    // Every staged file the run holds when the signal comes goes, whatever was made and
+    // dropped between them.
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
-        const std::unique_ptr<frame::StagedFile> cut =
-            support::must(frame::create_staged_file(dir / "cut", *input, {}));
-        cut->write("part", 4);
+        const std::unique_ptr<frame::StagedFile> first =
+            support::must(frame::create_staged_file(dir / "first", *input, {}));
+        std::unique_ptr<frame::StagedFile> dropped =
+            support::must(frame::create_staged_file(dir / "dropped", *input, {}));
+        const std::unique_ptr<frame::StagedFile> last =
+            support::must(frame::create_staged_file(dir / "last", *input, {}));
+        first->write("part", 4);
+        last->write("part", 4);
+        dropped.reset();
+        std::raise(SIGTERM);
     }));
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in"}));
 
