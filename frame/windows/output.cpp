@@ -7,7 +7,6 @@
 // replace as well. Paths the user gave reach the system absolute (system_path), so that
 // they may be longer than 260 characters.
 #include <cerrno>
-#include <iterator>
 #include <vector>
 
 #include "errors.hpp"
