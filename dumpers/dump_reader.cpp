@@ -130,6 +130,7 @@ private:
         return true;
     }
 
+    // Section `section`'s strings, or the fault that keeps them from being read in one way.
     void read_section(std::uint64_t section) {
         const auto [begin, end] = bodies_[section - 1];
         const std::uint32_t count = sizes_[section - 1];
@@ -155,17 +156,24 @@ private:
         }
         const std::size_t ambiguous = first_ambiguous(*separators, first, last_end);
         if (ambiguous < separators->size()) {
-            // Markers inside its strings; the section as the dumper wrote it is still read so.
-            if (dumper_.section_at(text_.substr(0, end), begin, section, strings_) == end) return;
-            const std::size_t string_start =
-                ambiguous == 0 ? first : (*separators)[ambiguous - 1] + between_strings.size();
-            fault(string_start, section, static_cast<std::uint32_t>(ambiguous + 1),
-                  "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
-                  "section's " +
-                      std::to_string(count) + " strings need");
+            read_as_dumped_or_fault(section, *separators, ambiguous, first);
             return;
         }
         take_strings(*separators, first, last_end);
+    }
+
+    // A section whose separator `ambiguous` can lie in more than one place, which markers
+    // inside its strings make: it is still read as the dumper wrote it when it is exactly
+    // that text, and is a fault otherwise.
+    void read_as_dumped_or_fault(std::uint64_t section, const std::vector<std::size_t>& separators,
+                                 std::size_t ambiguous, std::size_t first) {
+        const auto [begin, end] = bodies_[section - 1];
+        if (dumper_.section_at(text_.substr(0, end), begin, section, strings_) == end) return;
+        const std::size_t string_start = ambiguous == 0 ? first : separators[ambiguous - 1] + between_strings.size();
+        fault(string_start, section, static_cast<std::uint32_t>(ambiguous + 1),
+              "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
+              "section's " +
+                  std::to_string(sizes_[section - 1]) + " strings need");
     }
 
     // Where each separator between the `count` strings of `section` from `first` to
