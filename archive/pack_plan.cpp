@@ -178,9 +178,7 @@ const char* why_not_moved(const ArchiveEntries& entries, const PackEntry& entry,
         return "the archive is cut off by its end, and what is put after the end would become part of what was "
                "cut off";
     }
-    if (sectors > 0xFFFFFFFFu) return "it is too large for a 32-bit size in sectors";
-    if (start > 0xFFFFFFFFu) return "the end of the archive lies too far for a 32-bit start";
-    return nullptr;
+    return rebuild::beyond_32_bit_fields(sectors, start, "the end of the archive lies too far for a 32-bit start");
 }
 
 }  // namespace

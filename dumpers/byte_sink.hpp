@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "copy_buffer.hpp"
 #include "output.hpp"
 
 namespace dumpers {
@@ -51,7 +52,7 @@ protected:
 // dropped, and finish() reports it.
 class FileWriter final : public ByteSink {
 public:
-    static constexpr std::size_t buffer_size = 256 * 1024;
+    static constexpr std::size_t buffer_size = frame::file_piece_size;
 
     explicit FileWriter(frame::OutputFile& file);
     // Writes what is buffered and closes the file; returns 0 or the first error.

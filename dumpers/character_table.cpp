@@ -296,8 +296,7 @@ void TableDecoder::put_text(const char* text, std::size_t size, ByteSink& out) {
 }
 
 void TableDecoder::put_escape(unsigned char byte, ByteSink& out) {
-    const char escape[escape_size] = {'<', '$', hex_digits[byte >> 4], hex_digits[byte & 15], '>'};
-    put(escape, escape_size, out);
+    put(escape_of(byte).data(), escape_size, out);
     after_open_ = false;
 }
 

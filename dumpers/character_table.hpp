@@ -12,6 +12,7 @@
 
 #include "byte_sink.hpp"
 #include "byte_trie.hpp"
+#include "line_ends.hpp"
 
 namespace dumpers {
 
@@ -113,7 +114,7 @@ private:
     std::string byte_alone(unsigned char byte, bool after_open) const;
     // Whether `text` has a line end at `at`: a CR LF, read as LF, where no entry is a CR.
     bool line_end_at(std::string_view text, std::size_t at) const {
-        return !carriage_return_entry_ && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+        return !carriage_return_entry_ && crlf_at(text, at);
     }
 
     struct TextRef {

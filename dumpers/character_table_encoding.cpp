@@ -295,7 +295,7 @@ CharacterTable::Labelled CharacterTable::with_labelled_breaks(std::string_view t
     const auto is_entry_text = [this](std::string_view text) { return by_text_.longest(text).length == text.size(); };
     const auto line_end = [&typed](std::size_t at) -> std::size_t {
         if (at < typed.size() && typed[at] == '\n') return 1;
-        return at + 1 < typed.size() && typed[at] == '\r' && typed[at + 1] == '\n' ? 2 : 0;
+        return crlf_at(typed, at) ? 2 : 0;
     };
     const bool line_end_is_entry = is_entry_text("\n");
     for (std::size_t at = 0; at < typed.size();) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "byte_order_marks.hpp"
 #include "line_ends.hpp"
 #include "text_dump.hpp"
 
@@ -20,7 +21,7 @@ std::string head(std::uint64_t section) { return TextDump::section_head(section)
 // A head as it follows the section before: that section's end, then the head.
 std::string next_head(std::uint64_t section) { return std::string(section_end) + head(section); }
 
-std::string quoted_head(std::uint64_t section) { return "\"[FILE " + std::to_string(section) + "]\""; }
+std::string quoted_head(std::uint64_t section) { return '"' + TextDump::section_name(section) + '"'; }
 
 // The first occurrence of `piece` in text[from, limit), or npos.
 std::size_t find_before(std::string_view text, std::string_view piece, std::size_t from, std::size_t limit) {
@@ -129,6 +130,7 @@ private:
         return true;
     }
 
+    // Section `section`'s strings, or the fault that keeps them from being read in one way.
     void read_section(std::uint64_t section) {
         const auto [begin, end] = bodies_[section - 1];
         const std::uint32_t count = sizes_[section - 1];
@@ -146,7 +148,38 @@ private:
         // Where the last string ends; without the closing marker, the section's end, so that
         // a string before it whose end is missing is named first.
         const std::size_t last_end = closed ? end - end_of_string.size() : end;
-        // As early as each separator can lie.
+        const std::optional<std::vector<std::size_t>> separators = earliest_separators(section, count, first, last_end);
+        if (!separators) return;
+        if (!closed) {
+            fault(end, section, count, "\"<end>\" and a blank line expected at the end of the section");
+            return;
+        }
+        const std::size_t ambiguous = first_ambiguous(*separators, first, last_end);
+        if (ambiguous < separators->size()) {
+            read_as_dumped_or_fault(section, *separators, ambiguous, first);
+            return;
+        }
+        take_strings(*separators, first, last_end);
+    }
+
+    // A section whose separator `ambiguous` can lie in more than one place, which markers
+    // inside its strings make: it is still read as the dumper wrote it when it is exactly
+    // that text, and is a fault otherwise.
+    void read_as_dumped_or_fault(std::uint64_t section, const std::vector<std::size_t>& separators,
+                                 std::size_t ambiguous, std::size_t first) {
+        const auto [begin, end] = bodies_[section - 1];
+        if (dumper_.section_at(text_.substr(0, end), begin, section, strings_) == end) return;
+        const std::size_t string_start = ambiguous == 0 ? first : separators[ambiguous - 1] + between_strings.size();
+        fault(string_start, section, static_cast<std::uint32_t>(ambiguous + 1),
+              "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
+              "section's " +
+                  std::to_string(sizes_[section - 1]) + " strings need");
+    }
+
+    // Where each separator between the `count` strings of `section` from `first` to
+    // `last_end` lies, as early as it can; none, with the fault set, when one is missing.
+    std::optional<std::vector<std::size_t>> earliest_separators(std::uint64_t section, std::uint32_t count,
+                                                                std::size_t first, std::size_t last_end) {
         std::vector<std::size_t> early;
         std::size_t from = first;
         for (std::uint32_t j = 1; j < count; ++j) {
@@ -155,36 +188,33 @@ private:
                 fault(from, section, j,
                       "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section " +
                           std::to_string(section) + " has " + std::to_string(count) + " strings");
-                return;
+                return std::nullopt;
             }
             early.push_back(at);
             from = at + between_strings.size();
         }
-        if (!closed) {
-            fault(end, section, count, "\"<end>\" and a blank line expected at the end of the section");
-            return;
-        }
-        // As late as each can lie.
+        return early;
+    }
+
+    // The first of the `early` separators that could lie later too (as late as each can
+    // lie, before `last_end`), which is a marker inside a string; early.size() when each
+    // can lie in one place only.
+    std::size_t first_ambiguous(const std::vector<std::size_t>& early, std::size_t first, std::size_t last_end) const {
         std::size_t limit = last_end;
         std::vector<std::size_t> late(early.size());
         for (std::size_t j = early.size(); j-- > 0;) {
             late[j] = rfind_before(text_, between_strings, first, limit);
             limit = late[j];
         }
-        for (std::size_t j = 0; j < early.size(); ++j) {
-            if (early[j] != late[j]) {
-                // Markers inside its strings; the section as the dumper wrote it is still read so.
-                if (dumper_.section_at(text_.substr(0, end), begin, section, strings_) == end) return;
-                const std::size_t string_start = j == 0 ? first : early[j - 1] + between_strings.size();
-                fault(string_start, section, static_cast<std::uint32_t>(j + 1),
-                      "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
-                      "section's " +
-                          std::to_string(count) + " strings need");
-                return;
-            }
-        }
+        std::size_t j = 0;
+        while (j < early.size() && early[j] == late[j]) ++j;
+        return j;
+    }
+
+    // The strings from `first` to `last_end`, split at `separators`.
+    void take_strings(const std::vector<std::size_t>& separators, std::size_t first, std::size_t last_end) {
         std::size_t string_start = first;
-        for (const std::size_t separator : early) {
+        for (const std::size_t separator : separators) {
             strings_.push_back(text_.substr(string_start, separator - string_start));
             string_start = separator + between_strings.size();
         }
@@ -236,9 +266,8 @@ std::uint64_t line_at(std::string_view text, std::uint64_t offset) {
 
 EditorChanges undo_editor(std::string& text) {
     EditorChanges changes;
-    constexpr std::string_view mark = "\xEF\xBB\xBF";
-    if (std::string_view(text).substr(0, mark.size()) == mark) {
-        text.erase(0, mark.size());
+    if (std::string_view(text).substr(0, utf8_byte_order_mark.size()) == utf8_byte_order_mark) {
+        text.erase(0, utf8_byte_order_mark.size());
         changes.byte_order_mark = true;
     }
     std::size_t line_ends = 0;
@@ -253,9 +282,8 @@ EditorChanges undo_editor(std::string& text) {
 }
 
 const char* utf16_byte_order(std::string_view text) {
-    const std::string_view mark = text.substr(0, 2);
-    if (mark == "\xFF\xFE") return "little-endian";
-    if (mark == "\xFE\xFF") return "big-endian";
+    if (text.substr(0, utf16_little_endian_mark.size()) == utf16_little_endian_mark) return "little-endian";
+    if (text.substr(0, utf16_big_endian_mark.size()) == utf16_big_endian_mark) return "big-endian";
     return nullptr;
 }
 

@@ -10,7 +10,7 @@ struct Unit {
     std::size_t width;
 };
 Unit unit_at(std::string_view text, std::size_t at) {
-    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return {'\n', 2};
+    if (crlf_at(text, at)) return {'\n', 2};
     return {text[at], 1};
 }
 

@@ -2,10 +2,16 @@
 // saved by one may hold either where the dumper wrote the other.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace dumpers {
+
+// Whether a CR LF starts at byte `at` of `text`: the line end an editor may write for LF.
+inline bool crlf_at(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n';
+}
 
 // Every CR LF becomes LF, in one pass from the front (so CR CR LF becomes CR LF).
 void fold_line_ends(std::string& text);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "byte_order_marks.hpp"
 #include "diagnostics.hpp"
 #include "file_name.hpp"
 
@@ -92,11 +93,11 @@ std::string not_utf8(std::string_view file) {
 }  // namespace
 
 TableText table_text(std::string_view file, const std::optional<frame::CodePage>& encoding) {
-    constexpr std::string_view utf8_mark = "\xEF\xBB\xBF", little_mark = "\xFF\xFE", big_mark = "\xFE\xFF";
-    if (file.substr(0, little_mark.size()) == little_mark) return from_utf16(file.substr(2), true);
-    if (file.substr(0, big_mark.size()) == big_mark) return from_utf16(file.substr(2), false);
+    const auto starts_with = [&file](std::string_view mark) { return file.substr(0, mark.size()) == mark; };
+    if (starts_with(utf16_little_endian_mark)) return from_utf16(file.substr(utf16_little_endian_mark.size()), true);
+    if (starts_with(utf16_big_endian_mark)) return from_utf16(file.substr(utf16_big_endian_mark.size()), false);
     if (encoding) return from_code_page(file, *encoding);
-    const std::size_t mark = file.substr(0, utf8_mark.size()) == utf8_mark ? utf8_mark.size() : 0;
+    const std::size_t mark = starts_with(utf8_byte_order_mark) ? utf8_byte_order_mark.size() : 0;
     file.remove_prefix(mark);
     if (!frame::is_utf8(file)) {
         for (std::size_t at = 0; at < file.size();) {

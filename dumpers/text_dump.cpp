@@ -6,7 +6,9 @@
 
 namespace dumpers {
 
-std::string TextDump::section_head(std::uint64_t number) { return "[FILE " + std::to_string(number) + "]\n\n"; }
+std::string TextDump::section_name(std::uint64_t number) { return "[FILE " + std::to_string(number) + "]"; }
+
+std::string TextDump::section_head(std::uint64_t number) { return section_name(number) + "\n\n"; }
 
 void TextDump::begin_section(std::uint64_t number) { out_.write(section_head(number)); }
 

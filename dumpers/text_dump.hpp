@@ -40,6 +40,8 @@ public:
     // dump_strings(), each string's bytes also to framed_string()), and for reading an edited
     // dump back.
     static std::string section_head(std::uint64_t number);
+    // The head's name, "[FILE <number>]", as messages about a dump's sections quote it.
+    static std::string section_name(std::uint64_t number);
     static constexpr std::string_view string_start = "<start>";
     static constexpr std::string_view string_end = "<end>\n\n";
     // One string's end and the next one's start, as they meet inside a section.

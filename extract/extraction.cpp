@@ -2,9 +2,10 @@
 #include "extraction.hpp"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
 #include "console.hpp"
 #include "file_name.hpp"
+#include "letter_case.hpp"
 #include "worker_threads.hpp"
 
 namespace frame {
@@ -14,11 +15,7 @@ constexpr std::size_t slots_per_worker = 8;
 
 // Names that a file system may take for one: compared without case, as Windows and macOS
 // do by default, so that such files are never written at once.
-std::string output_key(const std::string& path) {
-    std::string key = path;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
+std::string output_key(const std::string& path) { return lower_case(path); }
 
 // The names that name one file on this system, as the namesake rule compares them. The
 // rule writes one entry of each; an input changed between the walk that named its entries

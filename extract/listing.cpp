@@ -6,40 +6,8 @@
 #include "sectors.hpp"
 
 namespace frame {
-namespace {
 
-// The length of the UTF-8 character that `lead` begins, or 0 for a byte that begins none.
-std::size_t utf8_length(unsigned char lead) {
-    return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-}
-
-}  // namespace
-
-std::string listed_name(std::string_view name) {
-    static const char hex[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < name.size();) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            text += name[i++];
-            continue;
-        }
-        // A printable character beyond ASCII: valid UTF-8, and not one of C1 (U+0080 to
-        // U+009F, written C2 80 to C2 9F).
-        const std::size_t length = utf8_length(byte);
-        if (length != 0 && name.size() - i >= length && is_utf8(name.substr(i, length)) &&
-            !(byte == 0xC2 && static_cast<unsigned char>(name[i + 1]) < 0xA0)) {
-            text += name.substr(i, length);
-            i += length;
-            continue;
-        }
-        text += "\\x";
-        text += hex[byte >> 4];
-        text += hex[byte & 15];
-        ++i;
-    }
-    return text;
-}
+std::string listed_name(std::string_view name) { return escaped_bytes(name, "\\", ""); }
 
 Listing::Listing(const Input& input, std::FILE* out, Diagnostics& diagnostics, std::string place_header)
     : input_(input), out_(out), diagnostics_(diagnostics), place_header_(std::move(place_header)) {}

@@ -1,7 +1,7 @@
 // The names users give code pages.
 #include "code_page.hpp"
 
-#include <cctype>
+#include "letter_case.hpp"
 
 namespace frame {
 namespace {
@@ -26,19 +26,11 @@ constexpr NamedPage named_pages[] = {
     {"cp1252", windows_1252},
 };
 
-bool same_name(std::string_view given, std::string_view known) {
-    if (given.size() != known.size()) return false;
-    for (std::size_t at = 0; at < given.size(); ++at) {
-        if (std::tolower(static_cast<unsigned char>(given[at])) != known[at]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<CodePage> code_page_named(std::string_view name) {
     for (const NamedPage& named : named_pages) {
-        if (same_name(name, named.name)) return named.page;
+        if (same_ignoring_case(name, named.name)) return named.page;
     }
     return std::nullopt;
 }

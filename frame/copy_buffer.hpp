@@ -7,6 +7,11 @@
 
 namespace frame {
 
+// How much of a file is read or written at a time where a whole copy buffer is not needed:
+// the system calls cost little beside the bytes from here on, and with several threads
+// at work each holds no more than this of its buffers.
+constexpr std::size_t file_piece_size = 256 * 1024;
+
 // Not a thread_local object: mingw-w64's emulated thread-local storage destroys those
 // wrongly when a thread ends, which crashes the Windows programs.
 class CopyBuffer {

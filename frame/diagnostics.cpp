@@ -45,19 +45,17 @@ bool is_control(std::uint32_t point) { return point < 0x20 || (point >= 0x7f && 
 
 }  // namespace
 
-std::string quoted(std::string_view bytes) {
+std::string escaped_bytes(std::string_view bytes, std::string_view as_hex, std::string_view after_backslash) {
     static const char hex[] = "0123456789abcdef";
-    // Where "\" separates folders, no name holds one: a path shows as the user wrote it.
-    const bool backslash_escaped = !is_path_separator('\\');
-    std::string text = "\"";
+    std::string text;
     for (std::size_t at = 0; at < bytes.size();) {
         const char c = bytes[at];
-        if (c == '"' || (c == '\\' && backslash_escaped)) {
+        const Utf8Character character = utf8_character(bytes.substr(at));
+        if (after_backslash.find(c) != std::string_view::npos) {
             text += '\\';
             text += c;
             ++at;
-        } else if (const Utf8Character character = utf8_character(bytes.substr(at));
-                   character.length > 0 && !is_control(character.point)) {
+        } else if (character.length > 0 && !is_control(character.point) && as_hex.find(c) == std::string_view::npos) {
             text += bytes.substr(at, character.length);
             at += character.length;
         } else {
@@ -68,8 +66,13 @@ std::string quoted(std::string_view bytes) {
             ++at;
         }
     }
-    text += '"';
     return text;
+}
+
+std::string quoted(std::string_view bytes) {
+    // Where "\" separates folders, no name holds one: a path shows as the user wrote it.
+    const bool backslash_escaped = !is_path_separator('\\');
+    return '"' + escaped_bytes(bytes, "", backslash_escaped ? "\"\\" : "\"") + '"';
 }
 
 }  // namespace frame

@@ -61,6 +61,12 @@ private:
     Reported reported_;
 };
 
+// Bytes made safe to show on a terminal: a printable character of valid UTF-8 stays as it
+// is; a control character (C0, DEL, C1) and every byte that is not valid UTF-8 is written
+// \xNN (two lowercase hex digits), byte by byte, and so is each character of `as_hex`;
+// each of `after_backslash` is written after a backslash.
+std::string escaped_bytes(std::string_view bytes, std::string_view as_hex, std::string_view after_backslash);
+
 // Bytes from an input (or a path), made safe to show on a terminal, in double quotes: a
 // printable character of valid UTF-8 stays as it is; a control character (C0, DEL, C1) and
 // every byte that is not valid UTF-8 is written \xNN, byte by byte. The double quote is

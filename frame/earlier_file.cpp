@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "copy_buffer.hpp"
 #include "file_name.hpp"
 
 namespace frame {
@@ -13,7 +14,7 @@ std::string backup_name(const std::string& name) { return name + "~"; }
 
 bool same_bytes(const Input& file, const Input& source, std::uint64_t offset, std::uint64_t length) {
     if (file.size() != length) return false;
-    constexpr std::size_t piece = 256 * 1024;
+    constexpr std::size_t piece = file_piece_size;
     const std::unique_ptr<char[]> mine(new char[piece]), theirs(new char[piece]);
     for (std::uint64_t at = 0; at < length; at += piece) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece, length - at));

@@ -4,18 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "letter_case.hpp"
+
 namespace frame {
 namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
 
 // Whether `name` opens a device on Windows: its part before the first dot, without the
 // spaces that end it, is a device name.

@@ -42,15 +42,6 @@ void extract_hidden_table(const HiddenTable& table, const frame::Input& input, c
     extraction.report_kept(folder.path(), "the image");
 }
 
-int extract_hidden_files(const frame::Input& input, const std::string& input_name, frame::OutputFolder& folder,
-                         std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers) {
-    frame::ByteReader reader(input);
-    const frame::Result<HiddenTable> table = read_hidden_table(reader);
-    if (!table) return table.error();
-    extract_hidden_table(*table, input, input_name, folder, progress, diagnostics, workers);
-    return 0;
-}
-
 int run_vimlorn(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);

@@ -19,11 +19,6 @@ void extract_hidden_table(const HiddenTable& table, const frame::Input& input, c
                           frame::OutputFolder& folder, std::FILE* progress, frame::Diagnostics& diagnostics,
                           unsigned workers = 1);
 
-// Reads the table of `input` and extracts it as above; writes nothing when the table
-// cannot be read whole, and returns why then (0 otherwise).
-int extract_hidden_files(const frame::Input& input, const std::string& input_name, frame::OutputFolder& folder,
-                         std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers = 1);
-
 // The whole of vimlorn on one input path: returns the exit status.
 int run_vimlorn(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics);
 

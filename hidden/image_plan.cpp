@@ -75,10 +75,9 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
             continue;
         }
         const std::uint64_t start = placer.next_sector();
-        const char* why = !fields_alone           ? "its entry's start and size lie in another entry's data"
-                          : sectors > 0xFFFFFFFFu ? "it is too large for a 32-bit size in sectors"
-                          : start > 0xFFFFFFFFu   ? "the end of the image lies too far for a 32-bit start"
-                                                  : nullptr;
+        const char* why = !fields_alone ? "its entry's start and size lie in another entry's data"
+                                        : rebuild::beyond_32_bit_fields(
+                                              sectors, start, "the end of the image lies too far for a 32-bit start");
         if (why) {
             plan.files.unplaced.push_back({file.entry, why});
             continue;

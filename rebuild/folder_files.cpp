@@ -61,7 +61,7 @@ frame::Result<bool> differs_from_extraction(const frame::Input& input, Extent ex
     if (file.size() > length) return true;
     // A part of each buffer: with files compared on several threads at once, whole
     // buffers would take several MiB, and larger reads would gain little.
-    constexpr std::size_t chunk = 256 * 1024;
+    constexpr std::size_t chunk = frame::file_piece_size;
     static_assert(chunk <= frame::CopyBuffer::size, "a chunk fits the buffer");
     // Buffers of their own: files are compared on several threads at once.
     const frame::CopyBuffer extracted, held;

@@ -16,6 +16,12 @@ bool fits_in_place(const OccupiedRanges& occupied, std::uint64_t data_at, std::u
            occupied.count_overlapping({data_at, data_at + old_sectors * frame::sector_size}) == own_data;
 }
 
+const char* beyond_32_bit_fields(std::uint64_t sectors, std::uint64_t start, const char* start_too_far) {
+    if (sectors > 0xFFFFFFFFu) return "it is too large for a 32-bit size in sectors";
+    if (start > 0xFFFFFFFFu) return start_too_far;
+    return nullptr;
+}
+
 FilePlacer::FilePlacer(std::uint64_t input_size, std::uint64_t data_end)
     : input_size_(input_size), output_end_(input_size), next_sector_(sectors_for(std::max(input_size, data_end))) {}
 

@@ -8,7 +8,6 @@
 
 #include "base_name.hpp"
 #include "byte_reader.hpp"
-#include "byte_sink.hpp"
 #include "console.hpp"
 #include "diagnostics.hpp"
 #include "earlier_file.hpp"
@@ -19,7 +18,6 @@
 #include "process.hpp"
 #include "process_setup.hpp"
 #include "recording.hpp"
-#include "string_reading.hpp"
 #include "tool_entry.hpp"
 
 namespace {
@@ -64,34 +62,6 @@ TEST(ByteReaderTest, NameWithoutZeroIsTheWholeField) {
     reader.seek(1);
     EXPECT_EQ(reader.name(24), "");  // one byte short of the field
     EXPECT_TRUE(reader.ended());
-}
-
-// Collects a whole string the way the dump writer does.
-std::string whole_string(frame::ByteReader& reader, std::uint64_t position, int& pieces) {
-    std::string text;
-    pieces = 0;
-    for (;;) {
-        const dumpers::StringPiece piece = dumpers::string_piece(reader, position);
-        text.append(piece.bytes);
-        ++pieces;
-        if (piece.last) return text;
-        position += piece.bytes.size();
-    }
-}
-
-TEST(StringReadingTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
-    const std::string longer(3 * frame::ByteReader::window_size + 5, 'x');
-    const std::string bytes = "hi" + std::string(1, '\0') + longer + '\0' + "tail";
-    frame::MemoryInput input(bytes);
-    frame::ByteReader reader(input);
-    int pieces = 0;
-    EXPECT_EQ(whole_string(reader, 0, pieces), "hi");
-    EXPECT_EQ(whole_string(reader, 3, pieces), longer);
-    EXPECT_GE(pieces, 4);
-    EXPECT_EQ(whole_string(reader, bytes.size() - 4, pieces), "tail");  // no 0 before the end
-    EXPECT_EQ(whole_string(reader, 2, pieces), "");                     // first byte is 0
-    EXPECT_EQ(whole_string(reader, bytes.size(), pieces), "");
-    EXPECT_EQ(whole_string(reader, ~0ull, pieces), "");
 }
 
 TEST(BaseNameTest, CutsTheLastFourBytes) {
@@ -440,13 +410,6 @@ TEST(SectorCopyTest, InputThatShrinksIsAFailedRead) {
     EXPECT_EQ(support::file_size(dir / "output"), 3u * 2048);
 }
 
-// An output file whose writes fail.
-struct FailingFile final : frame::OutputFile {
-    int write(const char*, std::size_t) override { return ENOSPC; }
-    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
-    int close() override { return 0; }
-};
-
 // An earlier file equals what a copy would write only byte for byte at the same size,
 // with zeros past the source's end; a read that fails is a difference, so it is kept.
 TEST(SameBytesTest, SizesFirstThenEveryByteWithZerosPastTheEnd) {
@@ -476,26 +439,6 @@ TEST(SameBytesTest, SizesFirstThenEveryByteWithZerosPastTheEnd) {
         }
         EXPECT_EQ(frame::same_bytes(file, input, c.offset, c.length), c.same);
     }
-}
-
-TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
-    support::TempDir dir;
-    frame::MemoryInput nothing("");
-    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "dump", nothing));
-    dumpers::FileWriter writer(*output);
-    const std::string big(dumpers::FileWriter::buffer_size + 7, 'b');
-    writer.write("head ");
-    writer.write(std::string_view());  // an empty string past the end of an input: no bytes, no pointer
-    writer.write(big);
-    writer.write(" tail");
-    EXPECT_EQ(writer.finish(), 0);
-    EXPECT_EQ(support::read_file(dir / "dump"), "head " + big + " tail");
-
-    FailingFile full;
-    dumpers::FileWriter failing(full);
-    failing.write(big);
-    EXPECT_EQ(failing.error(), ENOSPC);
-    EXPECT_EQ(failing.finish(), ENOSPC);
 }
 
 // A staged file appears at its path only when committed: dropped, or ended by a signal,
@@ -537,10 +480,19 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
     ASSERT_TRUE(fixtures::write_file(dir / "in", "input"));
     const std::unique_ptr<frame::Input> input = support::must(frame::open_input(dir / "in"));
     ASSERT_TRUE(input);
+    // Every staged file the run holds when the signal comes goes, whatever was made and
+    // dropped between them.
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
-        const std::unique_ptr<frame::StagedFile> cut =
-            support::must(frame::create_staged_file(dir / "cut", *input, {}));
-        cut->write("part", 4);
+        const std::unique_ptr<frame::StagedFile> first =
+            support::must(frame::create_staged_file(dir / "first", *input, {}));
+        std::unique_ptr<frame::StagedFile> dropped =
+            support::must(frame::create_staged_file(dir / "dropped", *input, {}));
+        const std::unique_ptr<frame::StagedFile> last =
+            support::must(frame::create_staged_file(dir / "last", *input, {}));
+        first->write("part", 4);
+        last->write("part", 4);
+        dropped.reset();
+        std::raise(SIGTERM);
     }));
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in"}));
 

@@ -132,27 +132,43 @@ TEST(TruncationCli, CutScriptsAreDumpedOrTurnedAway) {
     }
 }
 
-// Size fields and counts that claim far more than the input holds cost no memory, and are
-// reported.
-TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
-    SKIP_UNLESS_SUPPORTED(huge_files);
-    support::TempDir dir;
+// An archive and a script whose size field and count claim far more than they hold
+// ("huge"), and the same claiming what they hold ("sound").
+void write_claiming_inputs(const support::TempDir& dir) {
     ASSERT_TRUE(fixtures::write_file(dir / "sound.dat", fixtures::make_dat({{1, 1, {{"f", 1, 1, "f"}}}})));
     ASSERT_TRUE(fixtures::write_file(dir / "huge.dat", fixtures::make_dat({{1, 1, {{"f", 1, 0x100000, "f"}}}})));
     std::string counted = fixtures::make_bin({{"a"}});
     ASSERT_TRUE(fixtures::write_file(dir / "sound.bin", counted));
     fixtures::put_u16le(counted, 64 + 6, 32767);
     ASSERT_TRUE(fixtures::write_file(dir / "huge.bin", counted));
+}
 
-    const support::Run sound_dat = support::run_program(KORBEX, {"sound.dat"}, {dir.path()});
+// Size fields and counts that claim far more than the input holds are reported.
+TEST(MemoryCli, SizeFieldsPastTheInputAreReported) {
+    SKIP_UNLESS_SUPPORTED(huge_files);
+    support::TempDir dir;
+    write_claiming_inputs(dir);
     const support::Run huge_dat = support::run_program(KORBEX, {"huge.dat"}, {dir.path()});
-    const support::Run sound_bin = support::run_program(BINDUMP, {"sound.bin"}, {dir.path()});
     const support::Run huge_bin = support::run_program(BINDUMP, {"huge.bin"}, {dir.path()});
     EXPECT_EQ(huge_dat.status, 1);  // the data is missing, and said to be
     EXPECT_EQ(support::file_size(dir / "huge/Table 1/f"), 0x100000ull * 2048);
     EXPECT_EQ(huge_bin.status, 1);  // the string table is cut off
+}
+
+// ... and cost no memory.
+TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
+    SKIP_UNLESS_SUPPORTED(huge_files);
     SKIP_UNLESS_SUPPORTED(peak_memory);
-    if (sound_dat.max_rss_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
+    support::TempDir dir;
+    write_claiming_inputs(dir);
+    const support::Run sound_dat = support::run_program(KORBEX, {"sound.dat"}, {dir.path()});
+    const support::Run huge_dat = support::run_program(KORBEX, {"huge.dat"}, {dir.path()});
+    const support::Run sound_bin = support::run_program(BINDUMP, {"sound.bin"}, {dir.path()});
+    const support::Run huge_bin = support::run_program(BINDUMP, {"huge.bin"}, {dir.path()});
+    EXPECT_EQ(huge_dat.status, 1);
+    EXPECT_EQ(huge_bin.status, 1);
+    ASSERT_GT(sound_dat.max_rss_kib, 0);  // told, where peak memory is supported
+    ASSERT_GT(sound_bin.max_rss_kib, 0);
     EXPECT_LE(huge_dat.max_rss_kib, sound_dat.max_rss_kib + 512);
     EXPECT_LE(huge_bin.max_rss_kib, sound_bin.max_rss_kib + 512);
 }
@@ -163,6 +179,7 @@ TEST(MemoryCli, PeakMemoryDoesNotFollowTheSizeFields) {
 // what four workers' buffers may take (with one worker of the small run doing it all), a
 // quarter of the files' bytes.
 TEST(MemoryCli, KorpackPeakMemoryDoesNotFollowTheFileSizes) {
+    SKIP_UNLESS_SUPPORTED(peak_memory);
     const auto files_of = [](std::uint32_t sectors) {
         std::vector<fixtures::DatFile> files;
         for (std::uint32_t i = 0; i < 4; ++i) {
@@ -190,8 +207,7 @@ TEST(MemoryCli, KorpackPeakMemoryDoesNotFollowTheFileSizes) {
         EXPECT_EQ(support::read_file(dir / "game.new.dat"), archives[i].archive) << archives[i].name;
         peak[i] = run.max_rss_kib;
     }
-    SKIP_UNLESS_SUPPORTED(peak_memory);
-    if (peak[0] < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
+    ASSERT_GT(peak[0], 0);  // told, where peak memory is supported
     EXPECT_LE(peak[1], peak[0] + 4 * 1024);
 }
 

@@ -538,7 +538,13 @@ TEST_F(KorpackCli, HolesOfAMovedFileStayHoles) {
     EXPECT_LT(support::allocated_size(dir_ / "game.new.dat"), 4 * 1024 * 1024u);
     const std::string packed = support::read_file(dir_ / "game.new.dat");
     ASSERT_EQ(packed.size(), 31 * 2048 + 16385 * 2048ull);
-    EXPECT_EQ(packed.substr(0, game_archive().size() - 2048).size(), game_archive().size() - 2048);
+    // Before the moved file, the input, but for the menu's size and start (entry 2 of the
+    // table at sector 1, whose sectors count from there) and the zeros that end its last sector.
+    std::string input = game_archive();
+    fixtures::put_u32le(input, 2048 + 48 + 36, 16385);
+    fixtures::put_u32le(input, 2048 + 48 + 40, 30);
+    input.resize(31 * 2048, '\0');
+    EXPECT_TRUE(support::same_text(packed.substr(0, 31 * 2048), input));
     const std::string moved = packed.substr(31 * 2048);
     EXPECT_EQ(moved.substr(0, 4), "head");
     EXPECT_EQ(moved.substr(hole, 4), "tail");

@@ -262,6 +262,7 @@ TEST(ListingCli, AClosedPipeEndsTheListing) {
 // peak memory grows by less than 200 bytes an entry, the 48 of the table read among them
 // (holding every line took about 350).
 TEST(ListingCli, PeakMemoryFollowsTheNamesNotTheLines) {
+    SKIP_UNLESS_SUPPORTED(peak_memory);
     constexpr int entries = 100000;
     std::vector<fixtures::DatFile> files;
     for (int i = 0; i < entries; ++i) files.push_back({"file" + std::to_string(1000000 + i) + ".bin", 1, 1, ""});
@@ -272,8 +273,7 @@ TEST(ListingCli, PeakMemoryFollowsTheNamesNotTheLines) {
     const support::Run big = support::run_program(KORBEX, {"--list", "big.dat"}, {dir.path()});
     EXPECT_EQ(big.status, 0) << big.err;
     EXPECT_EQ(std::count(big.out.begin(), big.out.end(), '\n'), entries + 1);
-    SKIP_UNLESS_SUPPORTED(peak_memory);
-    if (small.max_rss_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
+    ASSERT_GT(small.max_rss_kib, 0);  // told, where peak memory is supported
     EXPECT_LE(big.max_rss_kib - small.max_rss_kib, entries * 200 / 1024);
 }
 

@@ -41,26 +41,46 @@ TEST(NamesCli, InputPathsInAnyScriptWork) {
                                          {folder + "/sc\xc3\xa8ne.txt", fixtures::dump_of({{"hello"}})}})));
 }
 
-// A name from the archive, and why Windows refuses it (null: written on every system).
+// A name from the archive, its progress line where it is written, and the message where
+// Windows refuses it (null: written on every system).
 struct NameCase {
     const char* name;
+    const char* line;
     const char* refused_on_windows;
 };
 
 TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
     const NameCase cases[] = {
-        {"NUL", "is a device name on Windows"},
-        {"con.txt", "is a device name on Windows"},
-        {"Com1.log", "is a device name on Windows"},
-        {"a:b", "holds one of <>:\"|?*, which Windows refuses"},
-        {"what?", "holds one of <>:\"|?*, which Windows refuses"},
-        {"\xe6\x97\xa5?", "holds one of <>:\"|?*, which Windows refuses"},  // "日?": shown as it is
-        {"x.", "ends in a dot or a space, which Windows drops"},
-        {"y ", "ends in a dot or a space, which Windows drops"},
-        {"tab\there", "holds a control byte, which Windows refuses"},
-        {"caf\xe9", "is not valid UTF-8, which names must be on Windows"},
-        {"caf\xc3\xa9", nullptr},
-        {"NULL.txt", nullptr},
+        {"NUL", "Table 1\\NUL  [1\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 1: unsafe name \"NUL\" (is a device name on Windows), skipped\n"},
+        {"con.txt", "Table 1\\con.txt  [2\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 2: unsafe name \"con.txt\" (is a device name on Windows), skipped\n"},
+        {"Com1.log", "Table 1\\Com1.log  [3\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 3: unsafe name \"Com1.log\" (is a device name on Windows), skipped\n"},
+        {"a:b", "Table 1\\a:b  [4\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 4: unsafe name \"a:b\" (holds one of <>:\"|?*, which Windows refuses), "
+         "skipped\n"},
+        {"what?", "Table 1\\what?  [5\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 5: unsafe name \"what?\" (holds one of <>:\"|?*, which Windows refuses), "
+         "skipped\n"},
+        // "日?": shown as it is
+        {"\xe6\x97\xa5?", "Table 1\\\xe6\x97\xa5?  [6\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 6: unsafe name \"\xe6\x97\xa5?\" (holds one of <>:\"|?*, which Windows "
+         "refuses), skipped\n"},
+        {"x.", "Table 1\\x.  [7\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 7: unsafe name \"x.\" (ends in a dot or a space, which Windows drops), "
+         "skipped\n"},
+        {"y ", "Table 1\\y   [8\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 8: unsafe name \"y \" (ends in a dot or a space, which Windows drops), "
+         "skipped\n"},
+        {"tab\there", "Table 1\\tab\there  [9\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 9: unsafe name \"tab\\x09here\" (holds a control byte, which Windows "
+         "refuses), skipped\n"},
+        {"caf\xe9", "Table 1\\caf\xe9  [10\\12]\n",
+         "korbex: \"n.dat\": Table 1, entry 10: unsafe name \"caf\\xe9\" (is not valid UTF-8, which names must be on "
+         "Windows), skipped\n"},
+        {"caf\xc3\xa9", "Table 1\\caf\xc3\xa9  [11\\12]\n", nullptr},
+        {"NULL.txt", "Table 1\\NULL.txt  [12\\12]\n", nullptr},
     };
     support::TempDir dir;
     std::vector<fixtures::DatFile> files;
@@ -74,21 +94,16 @@ TEST(NamesCli, NamesFromTheInputFollowTheSystemsRule) {
 
     std::string out, err;
     Tree tree{{"n.dat", archive}, {"n", "<dir>"}, {"n/Table 1", "<dir>"}};
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string name = cases[i].name, number = std::to_string(i + 1);
-        if (support::windows_file_names && cases[i].refused_on_windows) {
-            const std::string shown = name == "tab\there" ? "\"tab\\x09here\""
-                                      : name == "caf\xe9" ? "\"caf\\xe9\""
-                                                          : "\"" + name + "\"";
-            err += "korbex: \"n.dat\": Table 1, entry " + number + ": unsafe name " + shown + " (" +
-                   cases[i].refused_on_windows + "), skipped\n";
+    for (const NameCase& c : cases) {
+        if (support::windows_file_names && c.refused_on_windows) {
+            err += c.refused_on_windows;
             continue;
         }
-        out += "Table 1\\" + name + "  [" + number + "\\" + std::to_string(std::size(cases)) + "]\n";
-        tree["n/Table 1/" + name] = pattern(name, 2048);
+        out += c.line;  // the progress lines keep the name's bytes
+        tree[std::string("n/Table 1/") + c.name] = pattern(c.name, 2048);
     }
     EXPECT_EQ(run.status, err.empty() ? 0 : 1);
-    EXPECT_EQ(run.out, out);  // the progress lines keep the name's bytes
+    EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.err, err);
     EXPECT_TRUE(support::same_tree(support::read_tree(dir.path()), tree));
 }
@@ -114,20 +129,21 @@ TEST(NamesCli, PackersEscapeNamesInTheirLines) {
         ASSERT_TRUE(fixtures::write_file(dir / (folder + line_end), pattern("new a", 2048)));
         ASSERT_TRUE(fixtures::write_file(dir / (folder + escape), pattern("new b", 2048)));
     }
-    // As --list shows them.
-    const std::string shown_line_end = "A\\x0aB  in place", shown_escape = "\\x1b]0;T\\x07";
-
     const support::Run korpack = support::run_program(KORPACK, {"game.dat"}, {dir.path()});
     const support::Run vimpack = support::run_program(VIMPACK, {"disc.iso"}, {dir.path()});
 
+    // The names as --list shows them.
     EXPECT_EQ(korpack.status, 0) << korpack.err;
     EXPECT_EQ(korpack.out,
-              "Table 1\\" + shown_line_end + "  in place, 1 sector\nTable 1\\" + shown_escape +
-                  "  in place, 1 sector\n2 files changed: 2 in place, 0 moved; the archive grew by 0 sectors\n");
+              "Table 1\\A\\x0aB  in place  in place, 1 sector\n"
+              "Table 1\\\\x1b]0;T\\x07  in place, 1 sector\n"
+              "2 files changed: 2 in place, 0 moved; the archive grew by 0 sectors\n");
     EXPECT_EQ(vimpack.status, 0) << vimpack.err;
     EXPECT_EQ(vimpack.out,
-              "Files from \"ISO\"\n" + shown_line_end + "  in place, 1 sector\n" + shown_escape +
-                  "  in place, 1 sector\n2 files changed: 2 in place, 0 moved; the image grew by 0 sectors\n");
+              "Files from \"ISO\"\n"
+              "A\\x0aB  in place  in place, 1 sector\n"
+              "\\x1b]0;T\\x07  in place, 1 sector\n"
+              "2 files changed: 2 in place, 0 moved; the image grew by 0 sectors\n");
 }
 
 // Names that differ only in case are one file on Windows, where the later replaces the

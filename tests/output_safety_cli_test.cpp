@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Holders, OutputRefusalCli, testing::ValuesIn(refusal_ca
 
 // The input is never replaced, even when an output's name reaches it through a hard link
 // or a symbolic link of the user's own.
-TEST(OutputSafetyCli, InputIsNeverReplaced) {
+TEST(OutputSafetyCli, InputIsNeverReplacedThroughAHardLink) {
     support::TempDir dir;
     const std::string bytes = script();
     ASSERT_TRUE(fixtures::write_file(dir / "s.bin", bytes));
@@ -274,10 +274,14 @@ TEST(OutputSafetyCli, InputIsNeverReplaced) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "bindump: \"s.txt\": cannot create: is the input file being read\n");
     EXPECT_EQ(support::read_file(dir / "s.bin"), bytes);
+}
 
-    // A link at the name is replaced: the input it points to stays as it is.
-    if (support::unsupported.symbolic_link) GTEST_SKIP() << support::unsupported.symbolic_link;
-    ASSERT_TRUE(fs::remove(fs::u8path(dir / "s.txt")));
+// A symbolic link at the output's name is replaced: the input it points to stays as it is.
+TEST(OutputSafetyCli, InputIsNeverReplacedThroughASymbolicLink) {
+    SKIP_UNLESS_SUPPORTED(symbolic_link);
+    support::TempDir dir;
+    const std::string bytes = script();
+    ASSERT_TRUE(fixtures::write_file(dir / "s.bin", bytes));
     ASSERT_TRUE(support::make_symlink("s.bin", dir / "s.txt"));
     const support::Run again = support::run_program(BINDUMP, {"s.bin"}, {dir.path()});
     EXPECT_EQ(again.status, 0) << again.err;

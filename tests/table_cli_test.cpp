@@ -165,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, TableCli, testing::Values(bin, ctd),
 // text, whose every byte once took a node of its own, and the size of a full two-byte
 // table (a CJK character for each code).
 TEST(TableMemoryCli, TableTakesAtMostFourTimesItsFile) {
+    SKIP_UNLESS_SUPPORTED(peak_memory);
     support::TempDir dir;
     ASSERT_TRUE(fixtures::write_file(dir / "s.bin", fixtures::make_bin({{"A"}})));
     std::string two_byte = "41=A\n";
@@ -195,6 +196,7 @@ TEST(TableMemoryCli, TableTakesAtMostFourTimesItsFile) {
     support::Run none;
     const long none_kib = least_peak({"s.bin"}, none);
     ASSERT_EQ(none.status, 0) << none.err;
+    ASSERT_GT(none_kib, 0);  // told, where peak memory is supported
     for (const auto& measured : tables) {
         SCOPED_TRACE(measured.name);
         ASSERT_TRUE(fixtures::write_file(dir / measured.name, measured.file));
@@ -203,8 +205,6 @@ TEST(TableMemoryCli, TableTakesAtMostFourTimesItsFile) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(support::read_file(dir / "s.txt"), fixtures::dump_of({{"A"}}));
-        SKIP_UNLESS_SUPPORTED(peak_memory);
-        if (none_kib < 0) GTEST_SKIP() << "this system reports no peak memory of a process that ended";
         EXPECT_LE(table_kib, none_kib + static_cast<long>(4 * measured.file.size() / 1024) + 1024);
     }
 }

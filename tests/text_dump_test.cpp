@@ -1,4 +1,5 @@
-// The dump writer and the two block walks over bytes in memory.
+// The dump writer, the strings it reads in pieces, the file it writes to, and the two
+// block walks, over bytes in memory.
 #include <cerrno>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -7,8 +8,10 @@
 #include "ctd_script.hpp"
 #include "errors.hpp"
 #include "fixtures.hpp"
+#include "process.hpp"
 #include "recording.hpp"
 #include "script_text.hpp"
+#include "string_reading.hpp"
 #include "text_dump.hpp"
 #include "utf8_strings.hpp"
 
@@ -168,6 +171,61 @@ TEST(ScriptWalkTest, FailedStringReadIsReportedAndTheRestDumped) {
     EXPECT_EQ(diagnostics.status(), 1);
     EXPECT_EQ(messages, "bindump: \"s.bin\": block 1, string 2: cannot read: " + frame::error_text(EIO) + "\n");
     EXPECT_NE(sink.text.find("<end>\n\n<start>after<end>\n\n"), std::string::npos);
+}
+
+// Collects a whole string the way the dump writer does.
+std::string whole_string(frame::ByteReader& reader, std::uint64_t position, int& pieces) {
+    std::string text;
+    pieces = 0;
+    for (;;) {
+        const dumpers::StringPiece piece = dumpers::string_piece(reader, position);
+        text.append(piece.bytes);
+        ++pieces;
+        if (piece.last) return text;
+        position += piece.bytes.size();
+    }
+}
+
+TEST(StringReadingTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
+    const std::string longer(3 * frame::ByteReader::window_size + 5, 'x');
+    const std::string bytes = "hi" + std::string(1, '\0') + longer + '\0' + "tail";
+    frame::MemoryInput input(bytes);
+    frame::ByteReader reader(input);
+    int pieces = 0;
+    EXPECT_EQ(whole_string(reader, 0, pieces), "hi");
+    EXPECT_EQ(whole_string(reader, 3, pieces), longer);
+    EXPECT_GE(pieces, 4);
+    EXPECT_EQ(whole_string(reader, bytes.size() - 4, pieces), "tail");  // no 0 before the end
+    EXPECT_EQ(whole_string(reader, 2, pieces), "");                     // first byte is 0
+    EXPECT_EQ(whole_string(reader, bytes.size(), pieces), "");
+    EXPECT_EQ(whole_string(reader, ~0ull, pieces), "");
+}
+
+// An output file whose writes fail.
+struct FailingFile final : frame::OutputFile {
+    int write(const char*, std::size_t) override { return ENOSPC; }
+    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
+    int close() override { return 0; }
+};
+
+TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
+    support::TempDir dir;
+    frame::MemoryInput nothing("");
+    std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "dump", nothing));
+    dumpers::FileWriter writer(*output);
+    const std::string big(dumpers::FileWriter::buffer_size + 7, 'b');
+    writer.write("head ");
+    writer.write(std::string_view());  // an empty string past the end of an input: no bytes, no pointer
+    writer.write(big);
+    writer.write(" tail");
+    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_EQ(support::read_file(dir / "dump"), "head " + big + " tail");
+
+    FailingFile full;
+    dumpers::FileWriter failing(full);
+    failing.write(big);
+    EXPECT_EQ(failing.error(), ENOSPC);
+    EXPECT_EQ(failing.finish(), ENOSPC);
 }
 
 }  // namespace

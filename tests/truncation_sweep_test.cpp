@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -47,8 +48,11 @@ void extract_dat(const frame::Input& input, frame::OutputFolder& root, frame::Di
     archive::extract_archive(input, "cut.dat", root, null_stream(), diagnostics);
 }
 
+// As vimlorn extracts: the table read whole, then its files.
 void extract_iso(const frame::Input& input, frame::OutputFolder& root, frame::Diagnostics& diagnostics) {
-    hidden::extract_hidden_files(input, "cut.iso", root, null_stream(), diagnostics);
+    if (const std::optional<hidden::HiddenTable> table = hidden::read_image_table(input, "cut.iso", diagnostics)) {
+        hidden::extract_hidden_table(*table, input, "cut.iso", root, null_stream(), diagnostics);
+    }
 }
 
 // Where a file of an archive cut at `cut` is extracted: when its table's id and base and

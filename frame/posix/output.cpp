@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 
 #include "descriptor.hpp"
 #include "errors.hpp"
+#include "pending_names.hpp"
 #include "sectors.hpp"
 #include "staged_file_forwarding.hpp"
 
@@ -120,13 +120,12 @@ bool is_kept(const std::vector<FileIdentity>& kept, const struct stat& status) {
     return false;
 }
 
-// The temporary name of the staged file being written, removed when a signal ends the run
-// (the destructor removes it otherwise). SIGKILL cannot be caught: after it the file stays.
-char staged_temporary[4096];
-volatile std::sig_atomic_t staged_pending = 0;
+// The temporary names of the staged files being written, removed when a signal ends the
+// run (the destructor removes each otherwise). SIGKILL cannot be caught: after it they stay.
+PendingNames<char, 4096> staged_temporaries;
 
 extern "C" void remove_staged_and_end(int signal) {
-    if (staged_pending) ::unlink(staged_temporary);
+    staged_temporaries.remove_pending([](const char* name) { ::unlink(name); });
     // The run ends by the signal itself, at its default action, so that whoever started it
     // sees it killed by that signal (and a core file where the signal makes one): the
     // signal raised here waits, blocked, until the handler returns.
@@ -154,11 +153,10 @@ void watch(int signal) {
     ::sigaction(signal, &removing, nullptr);
 }
 
-// Every signal whose default action ends the process, SIGKILL aside, is watched.
-void watch_staged(const std::string& temporary) {
-    if (temporary.size() >= sizeof staged_temporary) return;
-    std::memcpy(staged_temporary, temporary.c_str(), temporary.size() + 1);
-    staged_pending = 1;
+// Keeps `temporary` for the signals that end the run, and returns where; every signal
+// whose default action ends the process, SIGKILL aside, is watched.
+int watch_staged(const std::string& temporary) {
+    const int pending = staged_temporaries.add(temporary);
     for (const int signal : {
              SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
                  SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
@@ -181,6 +179,7 @@ void watch_staged(const std::string& temporary) {
 #ifdef SIGRTMIN
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watch(signal);
 #endif
+    return pending;
 }
 
 // The permission bits of `input`'s file, or the 0600 that mkostemp gives for an input that
@@ -261,13 +260,14 @@ public:
     DiskStagedFile(Descriptor file, std::string temporary, std::string path, std::vector<FileIdentity> kept,
                    Staged made)
         : StagedFileForwarding(DiskFile(std::move(file))),
+          pending_(watch_staged(temporary)),
           temporary_(std::move(temporary)),
           path_(std::move(path)),
           kept_(std::move(kept)),
           made_(made) {}
     ~DiskStagedFile() override {
-        staged_pending = 0;
         if (!committed_) ::unlink(temporary_.c_str());
+        staged_temporaries.remove(pending_);
     }
 
     int commit() override {
@@ -308,11 +308,12 @@ private:
 
     int take_path() {
         if (::rename(temporary_.c_str(), path_.c_str()) != 0) return errno;
-        staged_pending = 0;
+        staged_temporaries.remove(pending_);
         committed_ = true;
         return 0;
     }
 
+    const int pending_;  // where staged_temporaries keeps the temporary name
     std::string temporary_, path_;
     std::vector<FileIdentity> kept_;
     Staged made_;
@@ -413,7 +414,6 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
     // mkostemp makes the file private. Where the file system keeps no modes the change
     // fails, and the file has what the file system gives every file.
     ::fchmod(file.get(), made == Staged::afresh ? new_file_permissions() : permissions_of(input));
-    watch_staged(temporary);
     kept.push_back(input.identity());
     return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), path, std::move(kept), made);
 }

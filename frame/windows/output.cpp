@@ -7,10 +7,10 @@
 // replace as well. Paths the user gave reach the system absolute (system_path), so that
 // they may be longer than 260 characters.
 #include <cerrno>
-#include <iterator>
 #include <vector>
 
 #include "errors.hpp"
+#include "pending_names.hpp"
 #include "staged_file_forwarding.hpp"
 #include "system.hpp"
 
@@ -174,24 +174,21 @@ int replace_refusal(const std::wstring& path, const std::vector<FileIdentity>& k
     return 0;
 }
 
-// The temporary name of the staged file being written, removed when Ctrl+C or a closed
-// console ends the run (the destructor removes it otherwise). The file is open with
-// FILE_SHARE_DELETE, so that it can be removed while open.
-wchar_t staged_temporary[32768];
-volatile LONG staged_pending = 0;
+// The temporary names of the staged files being written, removed when Ctrl+C or a closed
+// console ends the run (the destructor removes each otherwise). The files are open with
+// FILE_SHARE_DELETE, so that they can be removed while open.
+PendingNames<wchar_t, 32768> staged_temporaries;
 
 BOOL WINAPI remove_staged(DWORD) {
-    if (staged_pending) ::DeleteFileW(staged_temporary);
+    staged_temporaries.remove_pending([](const wchar_t* name) { ::DeleteFileW(name); });
     return FALSE;  // and the run ends as it would have
 }
 
-void watch_staged(const std::wstring& temporary) {
-    if (temporary.size() >= std::size(staged_temporary)) return;
-    temporary.copy(staged_temporary, temporary.size());
-    staged_temporary[temporary.size()] = L'\0';
-    staged_pending = 1;
+// Keeps `temporary` for the console's events that end the run, and returns where.
+int watch_staged(const std::wstring& temporary) {
     static const bool watching = ::SetConsoleCtrlHandler(remove_staged, TRUE);
     (void)watching;
+    return staged_temporaries.add(temporary);
 }
 
 // Written as ".<name>.<6 letters>" in the folder of its path, then renamed.
@@ -199,15 +196,17 @@ class DiskStagedFile final : public StagedFileForwarding<DiskFile> {
 public:
     DiskStagedFile(Handle file, std::wstring temporary, std::wstring path, std::vector<FileIdentity> kept, Staged made)
         : StagedFileForwarding(DiskFile(std::move(file))),
+          pending_(watch_staged(temporary)),
           temporary_(std::move(temporary)),
           path_(std::move(path)),
           kept_(std::move(kept)),
           made_(made) {}
     ~DiskStagedFile() override {
-        staged_pending = 0;
-        if (committed_) return;
-        file_.close();
-        ::DeleteFileW(temporary_.c_str());
+        if (!committed_) {
+            file_.close();
+            ::DeleteFileW(temporary_.c_str());
+        }
+        staged_temporaries.remove(pending_);
     }
 
     int commit() override {
@@ -257,11 +256,12 @@ private:
             const int refused = error == EACCES ? refusal(path_) : 0;
             return refused ? refused : windows::denied_or_read_only(error, path_);
         }
-        staged_pending = 0;
+        staged_temporaries.remove(pending_);
         committed_ = true;
         return 0;
     }
 
+    const int pending_;  // where staged_temporaries keeps the temporary name
     std::wstring temporary_, path_;
     std::vector<FileIdentity> kept_;
     Staged made_;
@@ -456,7 +456,6 @@ Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, 
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file && ::GetLastError() == ERROR_FILE_EXISTS) continue;
         if (!file) return failure(windows::denied_or_read_only(windows::last_error(), folder));
-        watch_staged(temporary);
         return std::make_unique<DiskStagedFile>(std::move(file), std::move(temporary), wide, std::move(kept), made);
     }
     return failure(EEXIST);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "extract_hidden.hpp"
@@ -42,17 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recording::Recording recorded;
     recording::RecordingFolder iso("ISO", recorded);
     frame::Diagnostics diagnostics("vimlorn", recording::null_stream());
-    hidden::extract_hidden_files(input, "fuzz.iso", iso, recording::null_stream(), diagnostics);
+    // As vimlorn extracts: the table read whole, then its files.
+    if (const std::optional<hidden::HiddenTable> table = hidden::read_image_table(input, "fuzz.iso", diagnostics)) {
+        hidden::extract_hidden_table(*table, input, "fuzz.iso", iso, recording::null_stream(), diagnostics);
+    }
 
     FUZZ_CHECK(recorded.unsafe_names == 0);
     FUZZ_CHECK(input.reads <= 2);  // the whole table comes in one window
-    const bool holds_table = input.size() >= hidden::table_end;
+    const auto messages = static_cast<std::uint64_t>(diagnostics.reported());
+    if (input.size() < hidden::table_end) {
+        // A table cut off is said once, and nothing is written.
+        FUZZ_CHECK(recorded.files.empty() && messages == 1);
+        return 0;
+    }
     // Every entry gives a file or a message, and at most a file and a message (its data
     // cut off by the end).
-    const std::uint64_t expected = holds_table ? hidden::entry_count : 0;
-    const auto messages = static_cast<std::uint64_t>(diagnostics.reported());
-    FUZZ_CHECK(recorded.files.size() <= expected);
-    FUZZ_CHECK(recorded.files.size() + messages >= expected);
-    FUZZ_CHECK(messages <= expected);
+    FUZZ_CHECK(recorded.files.size() <= hidden::entry_count);
+    FUZZ_CHECK(recorded.files.size() + messages >= hidden::entry_count);
+    FUZZ_CHECK(messages <= hidden::entry_count);
     return 0;
 }

@@ -30,6 +30,14 @@ const char* symbolic_links_missing() {
     return made ? nullptr : "no symbolic link can be made here (Wine makes none; Windows needs developer mode)";
 }
 
+// Whether a tool's peak memory is told once it has ended: Wine, known by its ntdll's
+// wine_get_version, keeps no counters of a process that has ended.
+const char* peak_memory_missing() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const bool wine = ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+    return wine ? "Wine keeps no memory counters of a process that has ended" : nullptr;
+}
+
 }  // namespace
 
 const Unsupported unsupported{
@@ -42,7 +50,7 @@ const Unsupported unsupported{
     "Windows cannot run a copy of a process (fork)",
     "a Windows program's standard handles are not numbers that its next file could take",
     nullptr,  // the tools hand the system paths of any length
-    nullptr,  // Wine reports no peak memory, which Run::max_rss_kib tells
+    peak_memory_missing(),
     "Windows has no per-process limit of open files to lower",
     nullptr,
     nullptr,
@@ -116,7 +124,6 @@ namespace {
 // Runs the command line `line` as CreateProcessW reads it, of `program` (empty: the line's
 // first word, looked for as the system looks for programs).
 Run run_line(const std::string& program, std::wstring line, const RunOptions& options) {
-
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out_read, out_write, err_read, err_write;
     if (!::CreatePipe(&out_read, &out_write, &inherited, 0)) return {};
@@ -163,8 +170,8 @@ Run run_line(const std::string& program, std::wstring line, const RunOptions& op
     DWORD start_error = 0;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (attempt > 0) ::Sleep(200 * attempt);
-        started = ::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                   options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
+        started = ::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
+                                   TRUE, options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
                                    directory.empty() ? nullptr : directory.c_str(), &startup, &process);
         if (!started) start_error = ::GetLastError();
     }
