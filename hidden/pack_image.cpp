@@ -19,6 +19,7 @@
 #include "output.hpp"
 #include "rebuilt_name.hpp"
 #include "run_input.hpp"
+#include "volume_report.hpp"
 
 namespace hidden {
 namespace {
@@ -54,6 +55,7 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     if (!table) return diagnostics.status();
     frame::ByteReader reader(*input);
     const ImageEntries entries = image_entries(*table, read_iso_volume(reader));
+    const VolumeCopies copies = read_volume_copies(reader, entries);
     frame::Result<rebuild::ReadFolder> opened = open_iso_folder(input_path, diagnostics);
     const frame::Result<std::vector<frame::FolderEntry>> listing =
         opened ? opened->top->list() : frame::failure(opened.error());
@@ -94,24 +96,14 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     if (!file) return diagnostics.status();
     rebuild::FolderRebuild rebuilt(*input, *file, iso, files, extent, diagnostics);
 
-    const ImagePlan plan = plan_image(entries, input->size(), rebuilt.changed());
+    const ImagePlan plan = plan_image(entries, copies, input->size(), rebuilt.changed());
     const auto path_of = [&](std::size_t entry) { return frame::joined_path(iso.path, entries.entries[entry].name); };
     for (const rebuild::UnplacedFile& unplaced : plan.unplaced) {
         diagnostics.warn(frame::quoted(path_of(unplaced.entry)), rebuild::not_placed_text(unplaced.why));
     }
     if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
 
-    if (plan.volume.raised > 0) {
-        diagnostics.note(frame::quoted(output), "ISO 9660 volume size raised from " + std::to_string(plan.volume.from) +
-                                                    " to " + rebuild::counted(plan.volume.to, "sector") + " (" +
-                                                    rebuild::counted(plan.volume.raised, "volume descriptor") +
-                                                    "); nothing else of its file system is changed");
-    }
-    if (plan.volume.left > 0) {
-        diagnostics.warn(frame::quoted(output), "ISO 9660 volume size not raised in " +
-                                                    rebuild::counted(plan.volume.left, "volume descriptor") + ": " +
-                                                    plan.volume.why_left);
-    }
+    report_volume(plan, output, diagnostics);
     std::size_t moved = 0;
     for (const rebuild::PlacedFile& placed : plan.placed) {
         moved += placed.moved;

@@ -1,0 +1,15 @@
+// What vimpack says of the file systems it kept in step with a grown image.
+#pragma once
+
+#include <string>
+
+#include "diagnostics.hpp"
+#include "image_plan.hpp"
+
+namespace hidden {
+
+// The ISO 9660 volume sizes raised or left, and the UDF anchor copied or not, of the
+// output `output` made by `plan`.
+void report_volume(const ImagePlan& plan, const std::string& output, frame::Diagnostics& diagnostics);
+
+}  // namespace hidden
