@@ -3,6 +3,21 @@
 // hidden table in a gap that no directory uses: after a change in place, a little growth
 // and growth past the old end's UDF anchor copies, the real readers find no fault the input
 // did not have, and every visible file as it was.
+//
+// Which reader reads which image (n/a: the reader does not apply, and is not run):
+//
+//                     udfinfo  isoinfo -d  xorriso -indev  pycdlib  7z l  bsdtar tf
+//   genisoimage        n/a      yes         yes             yes      yes   yes
+//   genisoimage -udf   yes      yes         yes             yes      yes   yes
+//   xorriso native     n/a      yes         yes             yes      yes   yes
+//   mkudffs (UDF)      yes      n/a         n/a             n/a      yes   yes
+//   our own builder    n/a      yes         yes             yes      yes   yes
+//
+// Our builder's image holds the descriptors and nothing else of a file system, so that
+// xorriso, pycdlib and 7z refuse it, before and after alike. 7z reads the UDF volume where
+// there is one; past its end, once the image grew, it finds the moved files, which UDF
+// does not list, and says so ("There are data after the end of archive"): the one fault
+// allowed that the input did not have.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
