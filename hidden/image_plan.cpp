@@ -49,7 +49,11 @@ ImageEntries image_entries(const HiddenTable& table, IsoVolume volume) {
     return image;
 }
 
-ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
+VolumeCopies read_volume_copies(frame::ByteReader& reader, const ImageEntries& entries) {
+    return {read_last_session(reader, entries.volume, entries.occupied), read_udf_anchor(reader, entries.occupied)};
+}
+
+ImagePlan plan_image(const ImageEntries& entries, const VolumeCopies& copies, std::uint64_t input_size,
                      const std::vector<rebuild::ChangedFile>& changed) {
     ImagePlan plan;
     rebuild::FilePlacer placer(input_size, entries.data_end);
@@ -87,13 +91,27 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
                                         frame::u32le_bytes(static_cast<std::uint32_t>(sectors)));
         plan.files.placed.push_back({file.entry, true, start, static_cast<std::uint32_t>(sectors)});
     }
+    const bool grown = placer.output_size() > input_size;
+    if (copies.udf_anchor && grown) {
+        const std::uint64_t at = placer.next_sector();
+        if (at > 0xFFFFFFFFu) {
+            plan.udf_anchor.why_not = "the new last sector lies past the 32-bit sector numbers of UDF";
+        } else {
+            plan.udf_anchor.sector =
+                std::make_unique<MadeSector>(udf_anchor_at(*copies.udf_anchor, static_cast<std::uint32_t>(at)));
+            plan.udf_anchor.at = at;
+            placer.put_at_end(plan.udf_anchor.sector->source);
+        }
+    }
     const std::uint64_t output_sectors = rebuild::sectors_for(placer.output_size());
-    if (entries.volume.present && placer.output_size() > input_size) {
-        plan.volume.from = entries.volume.sizes.front().sectors;
-        for (const VolumeSizeField& field : entries.volume.sizes) {
-            if (field.sectors >= output_sectors) continue;
+    // Raises the sizes of a set whose session starts at `start`; returns how many.
+    const auto raise = [&](const std::vector<VolumeSizeField>& sizes, std::uint64_t start) {
+        std::size_t raised = 0;
+        for (const VolumeSizeField& field : sizes) {
+            if (start + field.sectors >= output_sectors) continue;
             // The descriptor set itself is one of the ranges read; a file's data is another.
-            const char* why = output_sectors > 0xFFFFFFFFu ? "the image has more sectors than a 32-bit size counts"
+            const char* why = output_sectors - start > 0xFFFFFFFFu
+                                  ? "the image has more sectors than a 32-bit size counts"
                               : entries.occupied.count_overlapping({field.at, field.at + iso_volume_size_width}) > 1
                                   ? "a hidden file's data holds it, and would change with it"
                                   : nullptr;
@@ -102,10 +120,20 @@ ImagePlan plan_image(const ImageEntries& entries, std::uint64_t input_size,
                 ++plan.volume.left;
                 continue;
             }
-            plan.volume.to = static_cast<std::uint32_t>(output_sectors);
-            placer.put_field(field.at, volume_size_bytes(plan.volume.to));
-            ++plan.volume.raised;
+            placer.put_field(field.at, volume_size_bytes(static_cast<std::uint32_t>(output_sectors - start)));
+            ++raised;
         }
+        return raised;
+    };
+    if (entries.volume.present && grown) {
+        plan.volume.from = entries.volume.sizes.front().sectors;
+        plan.volume.raised = raise(entries.volume.sizes, 0);
+        if (copies.last_session) {
+            plan.volume.session_start = copies.last_session->start;
+            plan.volume.raised_in_session = raise(copies.last_session->volume.sizes, copies.last_session->start);
+            plan.volume.raised += plan.volume.raised_in_session;
+        }
+        if (plan.volume.raised > 0) plan.volume.to = output_sectors;
     }
     plan.files.grown_sectors = placer.grown_sectors();
     plan.files.output = placer.finish();

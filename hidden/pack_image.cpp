@@ -21,6 +21,7 @@
 #include "packer_run.hpp"
 #include "rebuilt_name.hpp"
 #include "run_input.hpp"
+#include "volume_report.hpp"
 
 namespace hidden {
 namespace {
@@ -44,8 +45,13 @@ frame::Result<rebuild::ReadFolder> open_iso_folder(const std::string& input_path
 // What vimpack's format says to the packer run.
 class ImageFormat final : public rebuild::PackFormat {
 public:
-    ImageFormat(const ImageEntries& entries, const std::string& input_path, std::string iso_path, bool foreign_folder)
-        : entries_(entries), input_path_(input_path), iso_path_(std::move(iso_path)), foreign_folder_(foreign_folder) {}
+    ImageFormat(const ImageEntries& entries, const VolumeCopies& copies, const std::string& input_path,
+                std::string iso_path, bool foreign_folder)
+        : entries_(entries),
+          copies_(copies),
+          input_path_(input_path),
+          iso_path_(std::move(iso_path)),
+          foreign_folder_(foreign_folder) {}
 
     const char* input_called() const override { return "the image"; }
     rebuild::NamesakesKept namesakes_kept() const override {
@@ -79,8 +85,9 @@ public:
         return true;
     }
     rebuild::PackPlan plan(std::uint64_t input_size, const std::vector<rebuild::ChangedFile>& changed) override {
-        ImagePlan plan = plan_image(entries_, input_size, changed);
+        ImagePlan plan = plan_image(entries_, copies_, input_size, changed);
         volume_ = plan.volume;
+        udf_anchor_ = std::move(plan.udf_anchor);  // the output reads its sector
         return std::move(plan.files);
     }
     std::string path_of(std::size_t entry) const override {
@@ -90,27 +97,19 @@ public:
         return frame::listed_name(entries_.entries[entry].name);
     }
     std::uint64_t placed_sector(const rebuild::PlacedFile& placed) const override { return placed.start; }
-    // The ISO 9660 volume size, raised as the image grew.
+    // The ISO 9660 volume size raised and the UDF anchor copied, as the image grew.
     void report_changes(const std::string& output, frame::Diagnostics& diagnostics) const override {
-        if (volume_.raised > 0) {
-            diagnostics.note(frame::quoted(output), "ISO 9660 volume size raised from " + std::to_string(volume_.from) +
-                                                        " to " + rebuild::counted(volume_.to, "sector") + " (" +
-                                                        rebuild::counted(volume_.raised, "volume descriptor") +
-                                                        "); nothing else of its file system is changed");
-        }
-        if (volume_.left > 0) {
-            diagnostics.warn(frame::quoted(output), "ISO 9660 volume size not raised in " +
-                                                        rebuild::counted(volume_.left, "volume descriptor") + ": " +
-                                                        volume_.why_left);
-        }
+        report_volume(volume_, udf_anchor_, output, diagnostics);
     }
 
 private:
     const ImageEntries& entries_;
+    const VolumeCopies& copies_;
     const std::string& input_path_;
     const std::string iso_path_;  // the folder read
     const bool foreign_folder_;
     VolumeSizeChange volume_;
+    UdfAnchorCopy udf_anchor_;
 };
 
 }  // namespace
@@ -125,12 +124,13 @@ int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostic
     if (!table) return diagnostics.status();
     frame::ByteReader reader(*input);
     const ImageEntries entries = image_entries(*table, read_iso_volume(reader));
+    const VolumeCopies copies = read_volume_copies(reader, entries);
     std::optional<rebuild::ListedFolder> iso =
         rebuild::list_folder(open_iso_folder(input_path, diagnostics), folder_name, diagnostics);
     if (!iso) return diagnostics.status();
     frame::print(out, "Files from " + frame::quoted(iso->folder.path) + "\n");
 
-    ImageFormat format(entries, input_path, iso->folder.path, request.has(foreign_folder_option));
+    ImageFormat format(entries, copies, input_path, iso->folder.path, request.has(foreign_folder_option));
     return rebuild::PackerRun(rebuild::packer_input(request, *input, *rebuilt_path, std::move(*iso), out), format,
                               diagnostics)
         .run();

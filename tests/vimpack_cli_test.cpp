@@ -536,7 +536,8 @@ TEST(VimpackCliNothing, NothingCanBeDone) {
 
 // A real ISO 9660 image made by a peer from files of our own, with the hidden table laid
 // into its padding, where its file system has nothing: once vimpack grows it, the peers
-// read the new volume size and the image's own files as they were.
+// read the new volume size and the image's own files as they were. xorriso's image holds
+// its session from sector 32 with a set of its own at 48, whose sizes count from 32.
 TEST(VimpackIso9660, GrownImageStaysReadableByPeers) {
     if (const char* why_not = ISO_PEERS_MISSING) GTEST_SKIP() << why_not;
     support::TempDir dir;
@@ -544,8 +545,8 @@ TEST(VimpackIso9660, GrownImageStaysReadableByPeers) {
     ASSERT_TRUE(support::make_dir(dir / "src/sub"));
     ASSERT_TRUE(fixtures::write_file(dir / "src/a.bin", pattern("a", 5000)));
     ASSERT_TRUE(fixtures::write_file(dir / "src/sub/b.txt", "a line of text\n"));
-    // Joliet adds a supplementary descriptor; 2 MiB of padding after the volume holds the
-    // hidden files, which end with sector 887.
+    // Joliet adds a supplementary descriptor to each set; 2 MiB of padding after the volume
+    // holds the hidden files, which end with sector 887.
     support::Run run = support::run_program(
         XORRISO, {"-outdev", "disc.iso", "-joliet", "on", "-padding", "2m", "-map", "src", "/", "-commit"},
         {dir.path()});
@@ -578,7 +579,9 @@ TEST(VimpackIso9660, GrownImageStaysReadableByPeers) {
                            ", 2 sectors\n1 file changed: 0 in place, 1 moved; the image grew by 2 sectors\n");
     EXPECT_EQ(run.err, "vimpack: \"disc.new.iso\": ISO 9660 volume size raised from " + volume + " to " +
                            std::to_string(grown) +
-                           " sectors (2 volume descriptors); nothing else of its file system is changed\n");
+                           " sectors (4 volume descriptors, 2 of them in the session from sector 32, which count "
+                           "from there); nothing else of its file system is changed\n");
+    EXPECT_EQ(read_range(dir / "disc.new.iso", volume_size_in(48)), volume_size_bytes(grown - 32));
     run = support::run_program(ISOINFO, {"-d", "-i", "disc.new.iso"}, {dir.path()});
     EXPECT_NE(run.out.find("Volume size is: " + std::to_string(grown) + "\n"), std::string::npos) << run.out;
     run = support::run_program(XORRISO, {"-osirrox", "on", "-indev", "disc.new.iso", "-extract", "/", "out"},

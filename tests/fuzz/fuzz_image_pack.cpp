@@ -88,11 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frame::MemoryInput input(image);
     frame::ByteReader reader(input);
     const hidden::ImageEntries entries = hidden::image_entries(table, hidden::read_iso_volume(reader));
+    const hidden::VolumeCopies copies = hidden::read_volume_copies(reader, entries);
     const fuzz_pack::Edits edits = fuzz_pack::choose_edits(choices, entries.entries.size());
     const std::vector<rebuild::ChangedFile>& changed = edits.changed;
     const std::vector<std::string>& contents = edits.contents;
 
-    const hidden::ImagePlan image_plan = hidden::plan_image(entries, image.size(), changed);
+    const hidden::ImagePlan image_plan = hidden::plan_image(entries, copies, image.size(), changed);
     const rebuild::PackPlan& plan = image_plan.files;
     FUZZ_CHECK(plan.placed.size() + plan.unplaced.size() == changed.size());
     if (plan.output.size > largest_output) return 0;
@@ -116,6 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (const hidden::VolumeSizeField& field : entries.volume.sizes) owned.push_back({field.at, field.at + 8});
+    if (copies.last_session) {
+        for (const hidden::VolumeSizeField& field : copies.last_session->volume.sizes) {
+            owned.push_back({field.at, field.at + 8});
+        }
+    }
     std::sort(owned.begin(), owned.end());
     std::uint64_t unowned = 0;
     owned.push_back({image.size(), image.size()});
