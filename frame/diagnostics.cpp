@@ -33,6 +33,14 @@ int Diagnostics::fail(std::string_view what, std::string_view why) {
     return status_;
 }
 
+void Diagnostics::warn(const Failure& failed, std::string_view more) {
+    warn(failed.what, failure_text(failed) + std::string(more));
+}
+
+int Diagnostics::fail(const Failure& failed, std::string_view more) {
+    return fail(failed.what, failure_text(failed) + std::string(more));
+}
+
 namespace {
 
 // Whether `point` is a control character: C0, DEL or C1.
