@@ -113,12 +113,10 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                                 "its block records name more strings than it has room for "
                                 "(records share their blocks); nothing written");
     }
-    frame::FileIdentity dump_identity;
-    frame::Result<std::string> read_dump_text = read_whole(dump_path, dump_identity);
-    if (!read_dump_text) {
-        return diagnostics.fail(frame::quoted(dump_path), frame::read_fault_text(read_dump_text.error()));
-    }
-    std::string text = read_dump_text.take();
+    frame::Result<WholeFile> read_dump = read_whole(dump_path);
+    if (!read_dump) return diagnostics.fail(read_dump.failure());
+    const frame::FileIdentity dump_identity = read_dump->identity;
+    std::string text = std::move(read_dump->text);
     if (const char* byte_order = utf16_byte_order(text)) {
         return diagnostics.fail(frame::quoted(dump_path), std::string("saved as UTF-16 (") + byte_order +
                                                               "); save it as UTF-8 and run again; nothing written");

@@ -144,8 +144,8 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     dumpers::FileWriter writer(*file);
     TextDump dump(writer, table ? &table->table : nullptr);
     dump_blocks(*input, input_path, format, dump, diagnostics);
-    if (const int error = writer.finish()) {
-        return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
+    if (const frame::Status written = writer.finish(); !written) {
+        return diagnostics.fail(frame::named(written.failure(), frame::quoted(dump_path)));
     }
     if (const std::size_t not_utf8 = dump.not_utf8_strings()) {
         diagnostics.note(frame::quoted(dump_path),

@@ -157,19 +157,18 @@ std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diag
         return std::nullopt;
     }
     const std::string& path = *request.table_path;
-    frame::FileIdentity identity;
-    const frame::Result<std::string> file = read_whole(path, identity);
+    const frame::Result<WholeFile> file = read_whole(path);
     if (!file) {
-        diagnostics.fail(frame::quoted(path), frame::read_fault_text(file.error()));
+        diagnostics.fail(file.failure());
         return std::nullopt;
     }
-    ReadTable read = read_table(*file, encoding);
+    ReadTable read = read_table(file->text, encoding);
     if (read.fault) {
         const std::string line = read.fault->line == 0 ? "" : ": line " + std::to_string(read.fault->line);
         diagnostics.fail(frame::quoted(path) + line, read.fault->why);
         return std::nullopt;
     }
-    return LoadedTable{std::move(*read.table), identity};
+    return LoadedTable{std::move(*read.table), file->identity};
 }
 
 }  // namespace dumpers

@@ -60,8 +60,8 @@ bool keep_earlier(const Input& input, const ExtractedFile& file, OutputFolder& f
         outcome.reports.push_back({quoted(path), not_kept + ", the name of another entry" + left});
         return false;
     }
-    if (const int error = folder.keep_as(file.name, backup)) {
-        outcome.reports.push_back({quoted(path), not_kept + ": " + error_text(error) + left});
+    if (const Status renamed = folder.keep_as(file.name, backup); !renamed) {
+        outcome.reports.push_back({quoted(path), not_kept + ": " + error_text(renamed.error()) + left});
         return false;
     }
     outcome.kept = path;
@@ -90,9 +90,9 @@ std::unique_ptr<OutputFile> create_extracted(const Input& input, const Extracted
 void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder, OutputFile& output,
                     FileOutcome& outcome) {
     const FillResult filled = output.fill(input, file.offset, file.sectors);
-    const int write_error = filled.write_error ? filled.write_error : output.close();
-    if (filled.read_error) outcome.reports.push_back({describe(file.place), read_fault_text(filled.read_error)});
-    if (write_error) return add_not_made(folder.path_of(file.name), "cannot write", write_error, outcome);
+    const Status written = filled.written ? output.close() : filled.written;
+    if (!filled.read) outcome.reports.push_back({describe(file.place), failure_text(filled.read.failure())});
+    if (!written) return add_not_made(folder.path_of(file.name), "cannot write", written.error(), outcome);
     const std::uint64_t length = file.sectors * sector_size;
     if (const std::uint64_t missing = missing_bytes(input.size(), file.offset, length)) {
         outcome.reports.push_back({describe(file.place), "data cut off by the end of the input (" +

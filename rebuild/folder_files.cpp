@@ -80,12 +80,8 @@ frame::Result<bool> differs_from_extraction(const frame::Input& input, Extent ex
         const std::uint64_t held_now = done < file.size() ? std::min<std::uint64_t>(now, file.size() - done) : 0;
         std::memset(extracted.get() + present, 0, now - present);
         std::memset(held.get() + held_now, 0, now - held_now);
-        if (const int error = present ? input.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) {
-            return frame::failure(error);
-        }
-        if (const int error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) {
-            return frame::failure(error);
-        }
+        if (present > 0) TRY(input.read_at(at, extracted.get(), static_cast<std::size_t>(present)));
+        if (held_now > 0) TRY(file.read_at(done, held.get(), static_cast<std::size_t>(held_now)));
         if (std::memcmp(extracted.get(), held.get(), now) != 0) return true;
         done += now;
     }
@@ -201,12 +197,11 @@ void FolderRebuild::join() {
 int FolderRebuild::commit(const RebuiltOutput& output, const std::string& input_path,
                           const std::function<std::string(std::size_t)>& path_of, frame::Diagnostics& diagnostics) {
     join();
-    const RebuildResult written = base_.read_error || base_.write_error
-                                      ? RebuildResult{base_.read_error, base_.write_error, nullptr}
-                                      : rebuilt_.write_pieces(output);
+    const RebuildResult written = !base_.read || !base_.written ? RebuildResult{base_.read, base_.written, nullptr}
+                                                                : rebuilt_.write_pieces(output);
     std::string source = input_path;
     for (const ChangedFile& file : changed_) {
-        if (written.read_error && file.data == written.source) source = path_of(file.entry);
+        if (!written.read && file.data == written.source) source = path_of(file.entry);
     }
     return rebuilt_.commit(written, source, diagnostics);
 }

@@ -31,9 +31,9 @@ struct RebuiltOutput {
 
 // How a rebuild went: the first read or write that failed, and the piece's source when the
 // read was of a source rather than of the input.
-struct RebuildResult {
-    int read_error = 0;
-    int write_error = 0;
+struct [[nodiscard]] RebuildResult {
+    frame::Status read;
+    frame::Status written;
     const frame::InputSource* source = nullptr;
 };
 

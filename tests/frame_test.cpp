@@ -327,9 +327,9 @@ protected:
         const frame::Input& input = GetParam() ? *file_input : static_cast<frame::Input&>(memory_input);
         std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir_ / "output", input));
         const frame::FillResult result = output->fill(input, offset, sectors);
-        EXPECT_EQ(result.read_error, 0);
-        EXPECT_EQ(result.write_error, 0);
-        EXPECT_EQ(output->close(), 0);
+        EXPECT_EQ(result.read.error(), 0);
+        EXPECT_EQ(result.written.error(), 0);
+        EXPECT_EQ(output->close().error(), 0);
         return support::read_file(dir_ / "output");
     }
     support::TempDir dir_;
@@ -359,9 +359,9 @@ TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
     std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const std::uint64_t sectors = 0xFFFFFFFFull;  // 8 TiB
     const frame::FillResult result = output->fill(input, 0, sectors);
-    if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
-    ASSERT_EQ(result.write_error, 0);
-    EXPECT_EQ(output->close(), 0);
+    if (result.written.error() == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
+    ASSERT_EQ(result.written.error(), 0);
+    EXPECT_EQ(output->close().error(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), sectors * 2048);
 }
 
@@ -374,9 +374,9 @@ TEST(SectorCopyTest, HugeSizeTakesNoDisk) {
     frame::MemoryInput input(bytes);
     std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const frame::FillResult result = output->fill(input, 0, 0xFFFFFFFFull);
-    if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
-    ASSERT_EQ(result.write_error, 0);
-    EXPECT_EQ(output->close(), 0);
+    if (result.written.error() == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
+    ASSERT_EQ(result.written.error(), 0);
+    EXPECT_EQ(output->close().error(), 0);
     EXPECT_LT(support::allocated_size(dir / "output"), 1024 * 1024u);
 }
 
@@ -390,9 +390,9 @@ TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
     input.failing_to = input.failing_from + 1;
     std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const frame::FillResult result = output->fill(input, 0, 4096);
-    EXPECT_EQ(result.read_error, EIO);
-    EXPECT_EQ(result.write_error, 0);
-    EXPECT_EQ(output->close(), 0);
+    EXPECT_EQ(result.read.error(), EIO);
+    EXPECT_EQ(result.written.error(), 0);
+    EXPECT_EQ(output->close().error(), 0);
     const std::string copied = support::read_file(dir / "output");
     ASSERT_EQ(copied.size(), bytes.size());
     const std::size_t good = 3 * 1024 * 1024;  // the whole transfers before the failing one
@@ -409,16 +409,18 @@ TEST(SectorCopyTest, InputThatShrinksIsAFailedRead) {
     ASSERT_TRUE(input);
     ASSERT_TRUE(fixtures::write_file(dir / "input", fixtures::pattern("input", 2048)));
     std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", *input));
-    EXPECT_EQ(output->fill(*input, 0, 3).read_error, frame::error_input_shrank);
-    EXPECT_EQ(output->close(), 0);
+    EXPECT_EQ(output->fill(*input, 0, 3).read.error(), frame::error_input_shrank);
+    EXPECT_EQ(output->close().error(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), 3u * 2048);
 }
 
 // An output file whose writes fail.
 struct FailingFile final : frame::OutputFile {
-    int write(const char*, std::size_t) override { return ENOSPC; }
-    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
-    int close() override { return 0; }
+    frame::Status write(const char*, std::size_t) override { return frame::failure(ENOSPC, {}, "write"); }
+    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override {
+        return {{}, frame::failure(ENOSPC, {}, "write")};
+    }
+    frame::Status close() override { return {}; }
 };
 
 // An earlier file equals what a copy would write only byte for byte at the same size,
@@ -462,14 +464,14 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     writer.write(std::string_view());  // an empty string past the end of an input: no bytes, no pointer
     writer.write(big);
     writer.write(" tail");
-    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_EQ(writer.finish().error(), 0);
     EXPECT_EQ(support::read_file(dir / "dump"), "head " + big + " tail");
 
     FailingFile full;
     dumpers::FileWriter failing(full);
     failing.write(big);
-    EXPECT_EQ(failing.error(), ENOSPC);
-    EXPECT_EQ(failing.finish(), ENOSPC);
+    EXPECT_EQ(failing.status().error(), ENOSPC);
+    EXPECT_EQ(failing.finish().error(), ENOSPC);
 }
 
 // A staged file appears at its path only when committed: dropped, or ended by a signal,
@@ -484,12 +486,12 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     std::unique_ptr<frame::StagedFile> staged = support::must(frame::create_staged_file(dir / "out", *input, {}));
     ASSERT_TRUE(staged);
     const frame::FillResult copied = staged->copy(*input, 0, input->size());
-    EXPECT_EQ(copied.read_error, 0);
-    EXPECT_EQ(copied.write_error, 0);
-    EXPECT_EQ(staged->write_at(1, "N", 1), 0);
-    EXPECT_EQ(staged->resize(8), 0);
+    EXPECT_EQ(copied.read.error(), 0);
+    EXPECT_EQ(copied.written.error(), 0);
+    EXPECT_EQ(staged->write_at(1, "N", 1).error(), 0);
+    EXPECT_EQ(staged->resize(8).error(), 0);
     EXPECT_EQ(support::list_tree(dir.path()).size(), 2u);  // the input and the hidden temporary file
-    EXPECT_EQ(staged->commit(), 0);
+    EXPECT_EQ(staged->commit().error(), 0);
     EXPECT_EQ(support::read_file(dir / "out"), std::string("iNput\0\0\0", 8));
 
     staged = support::must(frame::create_staged_file(dir / "dropped", *input, {}));
@@ -497,7 +499,7 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     staged.reset();
     staged = support::must(frame::create_staged_file(dir / "in", *input, {}));
     ASSERT_TRUE(staged);
-    EXPECT_EQ(staged->commit(), frame::error_output_is_input);
+    EXPECT_EQ(staged->commit().error(), frame::error_output_is_input);
     staged.reset();
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
     EXPECT_EQ(support::read_file(dir / "in"), input_bytes);
@@ -514,7 +516,7 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
     EXPECT_TRUE(support::run_then_terminate([&dir, &input] {
         const std::unique_ptr<frame::StagedFile> cut =
             support::must(frame::create_staged_file(dir / "cut", *input, {}));
-        cut->write("part", 4);
+        EXPECT_TRUE(cut->write("part", 4));
     }));
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in"}));
 
@@ -522,9 +524,9 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
         std::signal(SIGINT, SIG_IGN);
         const std::unique_ptr<frame::StagedFile> kept =
             support::must(frame::create_staged_file(dir / "kept", *input, {}));
-        kept->write("whole", 5);
+        EXPECT_TRUE(kept->write("whole", 5));
         std::raise(SIGINT);
-        kept->commit();
+        EXPECT_TRUE(kept->commit());
     }));
     EXPECT_EQ(support::read_file(dir / "kept"), "whole");
 }

@@ -137,7 +137,7 @@ TEST(ScriptWalkTest, OffsetsWrapAsThirtyTwoBitSums) {
 // A sink whose every write fails, as on a full disk.
 class FullSink final : public dumpers::ByteSink {
 protected:
-    void overflow(std::string_view) override { error_ = ENOSPC; }
+    void overflow(std::string_view) override { status_ = frame::failure(ENOSPC, {}, "write"); }
 };
 
 // Once the dump cannot be written the walk stops: it does not read the rest of its input.

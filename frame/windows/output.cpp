@@ -112,32 +112,32 @@ class DiskFile final : public OutputFile {
 public:
     explicit DiskFile(Handle file) : file_(std::move(file)) {}
 
-    int write(const char* bytes, std::size_t count) override {
+    Status write(const char* bytes, std::size_t count) override {
         const int error = windows::write_at(file_.get(), written_, bytes, count);
         if (!error) written_ += count;
-        return error;
+        return status_of(error, {}, "write");
     }
 
     FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
-        const FillResult result = windows::copy_bytes(input, offset, length, file_.get(), written_);
-        if (!result.write_error) written_ += length;
+        FillResult result = windows::copy_bytes(input, offset, length, file_.get(), written_);
+        if (result.written) written_ += length;
         return result;
     }
 
-    int write_at(std::uint64_t position, const char* bytes, std::size_t count) {
-        return windows::write_at(file_.get(), position, bytes, count);
+    Status write_at(std::uint64_t position, const char* bytes, std::size_t count) {
+        return status_of(windows::write_at(file_.get(), position, bytes, count), {}, "write");
     }
     FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset, std::uint64_t length) {
         return windows::copy_bytes(input, offset, length, file_.get(), position);
     }
-    int resize(std::uint64_t size) {
+    Status resize(std::uint64_t size) {
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
-        return ::SetFileInformationByHandle(file_.get(), FileEndOfFileInfo, &end, sizeof end) ? 0
-                                                                                              : windows::last_error();
+        const bool resized = ::SetFileInformationByHandle(file_.get(), FileEndOfFileInfo, &end, sizeof end);
+        return status_of(resized ? 0 : windows::last_error(), {}, "write");
     }
 
-    int close() override { return file_.close(); }
+    Status close() override { return status_of(file_.close(), {}, "write"); }
 
 private:
     Handle file_;
@@ -210,25 +210,17 @@ public:
         ::DeleteFileW(temporary_.c_str());
     }
 
-    int commit() override {
-        if (const int error = file_.close()) return error;
-        if (const int refused = refusal(path_)) return refused;
-        return take_path();
+    Status commit() override {
+        TRY(file_.close());
+        if (const int refused = refusal(path_)) return failure(refused, {}, "write");
+        return status_of(take_path(), {}, "write");
     }
 
-    int commit_keeping(const std::string& backup) override {
+    Status commit_keeping(const std::string& backup) override {
         const Result<std::wstring> wide_backup = windows::system_path(backup);
-        if (!wide_backup) return wide_backup.error();
-        if (const int error = file_.close()) return error;
-        if (const int refused = refusal(path_)) return refused;
-        if (const int refused = refusal(*wide_backup)) return refused;
-        // Renaming a link moves the link itself.
-        if (!::MoveFileExW(path_.c_str(), wide_backup->c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            return windows::last_error();
-        }
-        const int error = take_path();
-        if (error) ::MoveFileExW(wide_backup->c_str(), path_.c_str(), 0);
-        return error;
+        if (!wide_backup) return failure(wide_backup.error(), {}, "write");
+        TRY(file_.close());
+        return status_of(take_path_keeping(*wide_backup), {}, "write");
     }
 
     int commit_refusal() override {
@@ -260,6 +252,18 @@ private:
         staged_pending = 0;
         committed_ = true;
         return 0;
+    }
+
+    // take_path, what is at the path first renamed to `backup`, and put back when the file
+    // cannot then take the path.
+    int take_path_keeping(const std::wstring& backup) {
+        if (const int refused = refusal(path_)) return refused;
+        if (const int refused = refusal(backup)) return refused;
+        // Renaming a link moves the link itself.
+        if (!::MoveFileExW(path_.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) return windows::last_error();
+        const int error = take_path();
+        if (error) ::MoveFileExW(backup.c_str(), path_.c_str(), 0);
+        return error;
     }
 
     std::wstring temporary_, path_;
@@ -310,7 +314,12 @@ public:
         return windows::file_input(std::move(file), information.dwFileAttributes, identity);
     }
 
-    int keep_as(const std::string& name, const std::string& backup) override {
+    Status keep_as(const std::string& name, const std::string& backup) override {
+        return status_of(rename_to_backup(name, backup));
+    }
+
+private:
+    int rename_to_backup(const std::string& name, const std::string& backup) {
         const Result<std::wstring> wide = windows::wide_path(name), wide_backup = windows::wide_path(backup);
         if (!wide) return wide.error();
         if (!wide_backup) return wide_backup.error();
@@ -351,7 +360,6 @@ public:
         return 0;
     }
 
-private:
     Handle folder_;
     FileIdentity input_;
 };

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.output.size > largest_output) return 0;
     recording::MemoryFile out;
     const rebuild::RebuildResult written = rebuild::write_rebuilt(input, plan.output, out);
-    FUZZ_CHECK(written.read_error == 0 && written.write_error == 0);
+    FUZZ_CHECK(written.read.error() == 0 && written.written.error() == 0);
     FUZZ_CHECK(out.bytes.size() == plan.output.size);
 
     // What the placed files own in the old image: their old data when they stayed in place,
