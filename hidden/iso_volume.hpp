@@ -35,8 +35,9 @@ struct IsoVolume {
 };
 
 // Reads the descriptor set from sector 16 up to its terminator, a sector that is not a
-// descriptor, or the end of the input, whichever comes first.
-IsoVolume read_iso_volume(frame::ByteReader& reader);
+// descriptor, or the end of the input, whichever comes first. A read that fails is no end
+// of the set: it fails the whole.
+frame::Result<IsoVolume> read_iso_volume(frame::ByteReader& reader);
 
 // The 8 bytes of a volume size field holding `sectors`.
 std::string volume_size_bytes(std::uint32_t sectors);

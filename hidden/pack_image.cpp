@@ -53,7 +53,12 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
     frame::ByteReader reader(*input);
-    const ImageEntries entries = image_entries(*table, read_iso_volume(reader));
+    frame::Result<IsoVolume> volume = read_iso_volume(reader);
+    if (!volume) {
+        return diagnostics.fail(
+            frame::named(volume.failure(), frame::quoted(input_path) + ": ISO 9660 volume descriptors"));
+    }
+    const ImageEntries entries = image_entries(*table, volume.take());
     frame::Result<rebuild::ReadFolder> opened = open_iso_folder(input_path, diagnostics);
     const frame::Result<std::vector<frame::FolderEntry>> listing =
         opened ? opened->top->list() : frame::failure(opened.error());

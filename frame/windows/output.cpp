@@ -206,7 +206,7 @@ public:
     ~DiskStagedFile() override {
         staged_pending = 0;
         if (committed_) return;
-        file_.close();
+        (void)file_.close();  // closed to be deleted: a late write error no longer matters
         ::DeleteFileW(temporary_.c_str());
     }
 

@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const hidden::HiddenTable table = table_of(image);
     frame::MemoryInput input(image);
     frame::ByteReader reader(input);
-    const hidden::ImageEntries entries = hidden::image_entries(table, hidden::read_iso_volume(reader));
+    frame::Result<hidden::IsoVolume> volume = hidden::read_iso_volume(reader);
+    FUZZ_CHECK(volume);  // bytes in memory: no read fails
+    const hidden::ImageEntries entries = hidden::image_entries(table, volume.take());
     const fuzz_pack::Edits edits = fuzz_pack::choose_edits(choices, entries.entries.size());
     const std::vector<rebuild::ChangedFile>& changed = edits.changed;
     const std::vector<std::string>& contents = edits.contents;
