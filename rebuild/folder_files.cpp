@@ -24,11 +24,11 @@ public:
 
     void compare(FolderFile& file) {
         if (!open_ || open_index_ != file.folder) {
-            open_ = folder_.open(file.folder, held_);
+            open_ = folder_.open(file.folder);
             open_index_ = file.folder;
         }
         const frame::Result<std::unique_ptr<frame::Input>> data =
-            open_ ? (*open_)->file(file.name) : frame::failure(open_.error());
+            open_ ? open_->folder->file(file.name) : frame::failure(open_.error());
         file.compared = true;
         if (!data) {
             file.why = not_opened_text(data.error());
@@ -50,8 +50,7 @@ private:
     const frame::Input& input_;
     const std::function<Extent(std::size_t)>& extent_of_;
     const ReadFolder& folder_;
-    std::unique_ptr<frame::InputFolder> held_;
-    frame::Result<const frame::InputFolder*> open_ = frame::failure(0);  // none yet
+    frame::Result<ReadFolder::OpenFolder> open_ = frame::failure(0);  // none yet
     std::uint32_t open_index_ = 0;
 };
 
@@ -88,13 +87,12 @@ frame::Result<bool> differs_from_extraction(const frame::Input& input, Extent ex
     return false;
 }
 
-frame::Result<const frame::InputFolder*> ReadFolder::open(std::uint32_t folder,
-                                                          std::unique_ptr<frame::InputFolder>& held) const {
-    if (folder == 0) return static_cast<const frame::InputFolder*>(top.get());
+frame::Result<ReadFolder::OpenFolder> ReadFolder::open(std::uint32_t folder) const {
+    if (folder == 0) return OpenFolder{top.get(), nullptr};
     frame::Result<std::unique_ptr<frame::InputFolder>> opened = top->folder(names[folder]);
-    if (!opened) return frame::failure(opened.error());
-    held = opened.take();
-    return static_cast<const frame::InputFolder*>(held.get());
+    if (!opened) return opened.failure();
+    const frame::InputFolder* held = opened->get();
+    return OpenFolder{held, opened.take()};
 }
 
 std::string not_opened_text(int error) {
@@ -161,10 +159,9 @@ bool holds_an_unchanged_file(const frame::Input& input, const std::function<Exte
 }
 
 frame::Result<std::unique_ptr<frame::Input>> FolderFileSource::open() const {
-    std::unique_ptr<frame::InputFolder> held;
-    const frame::Result<const frame::InputFolder*> folder = folder_.open(file_.folder, held);
-    if (!folder) return frame::failure(folder.error());
-    frame::Result<std::unique_ptr<frame::Input>> file = (*folder)->file(file_.name);
+    const frame::Result<ReadFolder::OpenFolder> folder = folder_.open(file_.folder);
+    if (!folder) return folder.failure();
+    frame::Result<std::unique_ptr<frame::Input>> file = folder->folder->file(file_.name);
     if (file && (!(*file)->identity().same_as(file_.identity) || (*file)->size() != file_.size)) {
         return frame::failure(frame::error_file_changed);
     }
