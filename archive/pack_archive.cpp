@@ -31,9 +31,9 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
     const frame::Result<std::vector<frame::FolderEntry>> listing =
         opened ? (*opened)->list() : frame::failure(opened.error());
     if (!listing) {
-        const int error = listing.error();
-        const std::string why = error == frame::error_folder_is_link ? frame::error_text(error)
-                                                                     : "cannot read: " + frame::error_text(error);
+        // A link says by itself why it is not read.
+        const bool link = listing.error() == frame::error_folder_is_link;
+        const std::string why = frame::failure_text(frame::named(listing.failure(), {}, link ? "" : "read"));
         files.push_back({0, folder, why + "; its files are not packed"});
         return;
     }
@@ -57,14 +57,14 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
 
     frame::ByteReader reader(*input);
     const frame::Result<ArchiveEntries> read = read_entries(reader);
-    if (!read) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
+    if (!read) return diagnostics.fail(frame::named(read.failure(), frame::quoted(input_path), "read"));
     const ArchiveEntries& entries = *read;
     if (entries.too_many) {
         return diagnostics.fail(frame::quoted(input_path), std::string(shared_file_tables) + "; nothing written");
     }
     frame::Result<std::unique_ptr<frame::InputFolder>> top = frame::open_input_folder(*root);
     const frame::Result<std::vector<frame::FolderEntry>> listing = top ? (*top)->list() : frame::failure(top.error());
-    if (!listing) return diagnostics.fail(frame::quoted(*root), "cannot read: " + frame::error_text(listing.error()));
+    if (!listing) return diagnostics.fail(frame::named(listing.failure(), frame::quoted(*root), "read"));
     rebuild::ReadFolder pack{*root, top.take()};
     if (entries.namesakes > 0) {
         diagnostics.note(

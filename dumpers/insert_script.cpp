@@ -92,7 +92,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     }
     const std::unique_ptr<frame::Input> input = opened.take();
     const frame::Result<bool> accepted = format.accepts(*input);
-    if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));
+    if (!accepted) return diagnostics.fail(frame::named(accepted.failure(), frame::quoted(input_path), "read"));
     if (!*accepted) {
         return diagnostics.fail(frame::quoted(input_path), std::string("not a script ") + dumper +
                                                                " dumps (compressed or useless); nothing written");
@@ -104,8 +104,8 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
 
     const frame::Result<ScriptLayout> read_script = read_layout(*input, input_path, format, diagnostics);
     if (!read_script) {
-        return diagnostics.fail(frame::quoted(input_path),
-                                frame::read_fault_text(read_script.error()) + "; nothing written");
+        return diagnostics.fail(frame::named(read_script.failure(), frame::quoted(input_path), "read"),
+                                "; nothing written");
     }
     const ScriptLayout& layout = *read_script;
     if (layout.too_many) {

@@ -70,7 +70,7 @@ int report_commit(const KeepingCommit& committed, const std::string& path, const
 
 bool refused_special_file(const std::string& path, Diagnostics& diagnostics) {
     const int special = special_file_at(path);
-    if (special) diagnostics.fail(quoted(path), error_text(special));
+    if (special) diagnostics.fail(failure(special, quoted(path)));
     return special != 0;
 }
 

@@ -63,8 +63,8 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     const frame::Result<std::vector<frame::FolderEntry>> listing =
         opened ? opened->top->list() : frame::failure(opened.error());
     if (!listing) {
-        return diagnostics.fail(frame::quoted(opened ? opened->path : folder_name),
-                                "cannot read: " + frame::error_text(listing.error()));
+        return diagnostics.fail(
+            frame::named(listing.failure(), frame::quoted(opened ? opened->path : folder_name), "read"));
     }
     const rebuild::ReadFolder iso = opened.take();
     frame::print(stdout, "Files from " + frame::quoted(iso.path) + "\n");

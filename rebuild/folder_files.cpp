@@ -36,7 +36,7 @@ public:
         }
         const frame::Result<bool> differs = differs_from_extraction(input_, extent_of_(file.entry), **data);
         file.changed = differs && *differs;
-        if (!differs) file.why = "cannot compare: " + frame::read_fault_text(differs.error()) + "; not packed";
+        if (!differs) file.why = "cannot compare: " + frame::failure_text(differs.failure()) + "; not packed";
         // Asked of changed files only: under Wine each asking is a call of its own.
         if (file.changed && (*data)->links() > 1) {
             file.changed = false;

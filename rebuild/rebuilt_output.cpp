@@ -32,8 +32,8 @@ RebuildResult write_pieces(const RebuiltOutput& output, frame::StagedFile& file)
     for (const Piece& piece : output.pieces) {
         if (piece.source) {
             const frame::Result<std::unique_ptr<frame::Input>> source = piece.source->open();
-            const frame::FillResult copied =
-                source ? file.copy_at(piece.at, **source, 0, piece.length) : frame::FillResult{source.failure(), {}};
+            const frame::FillResult copied = source ? file.copy_at(piece.at, **source, 0, piece.length)
+                                                    : frame::FillResult{frame::named(source.failure(), {}, "read"), {}};
             if (!copied.read || !copied.written) {
                 result.source = piece.source;
                 result.read = copied.read;
@@ -89,7 +89,7 @@ std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const 
         if (!created) create_error = created.error();
     }
     if (create_error) {
-        diagnostics.fail(frame::quoted(path), "cannot create: " + frame::error_text(create_error));
+        diagnostics.fail(frame::failure(create_error, frame::quoted(path), "create"));
         return nullptr;
     }
     std::unique_ptr<RebuiltFile> file(new RebuiltFile(path, input, earlier, std::move(staged)));
