@@ -65,8 +65,8 @@ void fill_extracted(const Input& input, const ExtractedFile& file, const OutputF
 // sector: an archive or image stored without padding after its last file is sound.
 std::uint64_t missing_bytes(std::uint64_t input_size, std::uint64_t offset, std::uint64_t length);
 
-// A folder or file that could not be made or written, with what follows from it (said
-// in place of `consequence` when the disk is full).
-Report not_made(const std::string& path, const char* what, int error, const char* consequence = "");
+// A folder or file that could not be made or written (the failure, named), with what
+// follows from it (said in place of `consequence` when the disk is full).
+Report not_made(const Failure& failed, const char* consequence = "");
 
 }  // namespace frame
