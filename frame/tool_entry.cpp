@@ -169,7 +169,7 @@ int run_tool(Tool tool, int argc, char** argv, ToolWork work) {
             if (line.request.check) print(stdout, "nothing written (--check)\n");
             break;
     }
-    if (const int error = flush_standard_output()) diagnostics.warn(failure(error, "standard output", "write"));
+    if (const Status flushed = flush_standard_output(); !flushed) diagnostics.warn(flushed.failure());
     if (diagnostics.status() > status) status = diagnostics.status();
     RunEnd end;
     end.status = status;
