@@ -52,8 +52,9 @@ struct FileOutcome {
 // bytes already is left as it is: null, with `outcome.created` set, and nothing to fill.
 // One that differs is first kept as its backup (earlier_file.hpp); where that cannot be
 // done the file is not extracted, and the earlier one stays.
-std::unique_ptr<OutputFile> create_extracted(const Input& input, const ExtractedFile& file, OutputFolder& folder,
-                                             bool replaces_own, FileOutcome& outcome);
+[[nodiscard]] std::unique_ptr<OutputFile> create_extracted(const Input& input, const ExtractedFile& file,
+                                                           OutputFolder& folder, bool replaces_own,
+                                                           FileOutcome& outcome);
 
 // Copies the file's sectors and closes it; a failed read, a failed write and data missing
 // from the end of the input go into `outcome`.

@@ -66,9 +66,9 @@ public:
     // The staged file for `path` from `input`, never replacing it nor any of `kept`; under
     // `check`, only what making it would meet. Null, once "cannot create" is reported, or
     // the device, FIFO or socket at the path is refused.
-    static std::unique_ptr<RebuiltFile> create(const std::string& path, const frame::Input& input,
-                                               std::vector<frame::FileIdentity> kept, bool check, EarlierOutput earlier,
-                                               frame::Diagnostics& diagnostics);
+    [[nodiscard]] static std::unique_ptr<RebuiltFile> create(const std::string& path, const frame::Input& input,
+                                                             std::vector<frame::FileIdentity> kept, bool check,
+                                                             EarlierOutput earlier, frame::Diagnostics& diagnostics);
 
     // The two steps of the writing, as above; nothing, under check.
     frame::FillResult write_base(const frame::Input& input);
