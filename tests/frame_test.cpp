@@ -570,3 +570,42 @@ TEST(SystemWordsTest, AreTheSystemsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failure's message says "cannot <verb>: <why>"; the error's own words alone where no
+// verb is given, and for a read cut off by the end of the input, which says it all.
+TEST(FailureTextTest, SaysTheVerbUnlessTheErrorSaysItAll) {
+    EXPECT_EQ(frame::failure_text(frame::failure(frame::error_input_shrank, "\"a\"", "read")),
+              "cannot read: the input ended before the size it had when opened");
+    EXPECT_EQ(frame::failure_text(frame::failure(frame::error_cut_off, {}, "read")), "cut off by the end of the input");
+    EXPECT_EQ(frame::failure_text(frame::failure(frame::error_is_fifo, "\"p\"")), "is a FIFO, not replaced");
+    const frame::Failure renamed =
+        frame::named(frame::failure(frame::error_file_is_link, {}, "read"), "\"f\"", "create directory");
+    EXPECT_EQ(renamed.what, "\"f\"");
+    EXPECT_EQ(frame::failure_text(renamed), "cannot create directory: is a symbolic link");
+    EXPECT_EQ(frame::named(renamed, "\"g\"").verb, "create directory");  // kept when none is given
+}
+
+// TRY returns the first failed status from the function it is in; one that meets none
+// goes on to its end.
+TEST(StatusTest, TryReturnsTheFirstFailure) {
+    int steps = 0;
+    const auto step = [&steps](int error) {
+        ++steps;
+        return frame::status_of(error, {}, "write");
+    };
+    const auto run = [&step](int first, int second) -> frame::Status {
+        TRY(step(first));
+        TRY(step(second));
+        return {};
+    };
+    EXPECT_TRUE(run(0, 0));
+    EXPECT_EQ(steps, 2);
+    const frame::Status failed = run(ENOSPC, EIO);
+    EXPECT_EQ(failed.error(), ENOSPC);
+    EXPECT_EQ(failed.failure().verb, "write");
+    EXPECT_EQ(steps, 3);
+}
+
+}  // namespace
