@@ -156,8 +156,9 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     support::TempDir dir;
     const std::string disk = dir / "disk";
     ASSERT_TRUE(support::make_dir(disk));
-    std::string why_not;
-    if (!support::mount_small_disk(disk, why_not)) GTEST_SKIP() << why_not;
+    if (const std::optional<support::Unavailable> no_disk = support::mount_small_disk(disk)) {
+        GTEST_SKIP() << no_disk->why_not;
+    }
     std::vector<fixtures::DatFile> files;
     for (std::uint32_t i = 0; i < 10; ++i) {
         files.push_back({"f" + std::to_string(i), 1 + 32 * i, 32, pattern("f", 100)});

@@ -116,7 +116,6 @@ namespace {
 // Runs the command line `line` as CreateProcessW reads it, of `program` (empty: the line's
 // first word, looked for as the system looks for programs).
 Run run_line(const std::string& program, std::wstring line, const RunOptions& options) {
-
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out_read, out_write, err_read, err_write;
     if (!::CreatePipe(&out_read, &out_write, &inherited, 0)) return {};
@@ -163,8 +162,8 @@ Run run_line(const std::string& program, std::wstring line, const RunOptions& op
     DWORD start_error = 0;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (attempt > 0) ::Sleep(200 * attempt);
-        started = ::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                   options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
+        started = ::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
+                                   TRUE, options.own_console ? CREATE_NEW_CONSOLE : 0, nullptr,
                                    directory.empty() ? nullptr : directory.c_str(), &startup, &process);
         if (!started) start_error = ::GetLastError();
     }
@@ -236,7 +235,9 @@ TempDir::TempDir() {
 
 bool running_as_root() { return false; }
 
-std::string program_nobody_can_run(const std::string& program, const std::string&, std::string&) { return program; }
+std::variant<std::string, Unavailable> program_nobody_can_run(const std::string& program, const std::string&) {
+    return program;
+}
 
 bool run_then_terminate(const std::function<void()>&) { return false; }
 
@@ -281,9 +282,8 @@ UnsharedOpen::~UnsharedOpen() {
     if (handle_) ::CloseHandle(handle_);
 }
 
-bool mount_small_disk(const std::string&, std::string& why_not) {
-    why_not = "no small file system can be mounted for a test on Windows";
-    return false;
+std::optional<Unavailable> mount_small_disk(const std::string&) {
+    return Unavailable{"no small file system can be mounted for a test on Windows"};
 }
 
 void unmount(const std::string&) {}
