@@ -42,7 +42,7 @@ KeepingCommit commit_keeping_earlier(StagedFile& file, const std::string& path, 
         return result;
     }
     // A file that must stay is refused whatever it holds.
-    if ((result.status = status_of(file.commit_refusal())).error() != 0) return result;
+    if (!(result.status = file.commit_refusal())) return result;
     const Result<std::unique_ptr<Input>> written = file.written();
     if (written && same_bytes(**earlier, **written, 0, (*written)->size())) {
         result.earlier = KeepingCommit::equal;
@@ -69,9 +69,9 @@ int report_commit(const KeepingCommit& committed, const std::string& path, const
 }
 
 bool refused_special_file(const std::string& path, Diagnostics& diagnostics) {
-    const int special = special_file_at(path);
-    if (special) diagnostics.fail(failure(special, quoted(path)));
-    return special != 0;
+    const Status refused = refuse_special_file(path);
+    if (!refused) diagnostics.fail(refused.failure());
+    return !refused;
 }
 
 void EntryBackups::add(std::string_view folder, std::string_view name) {

@@ -82,16 +82,16 @@ Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path
 // The file at `path`, created afresh; never `input`.
 Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input);
 
-// error_is_device, error_is_fifo or error_is_socket when such a thing sits at `path`
-// (looked at, never opened, a link not followed), else 0: a staged file is never renamed
-// over one.
-int special_file_at(const std::string& path);
+// Fails with error_is_device, error_is_fifo or error_is_socket, naming `path`, when such a
+// thing sits there (looked at, never opened, a link not followed): a staged file is never
+// renamed over one.
+Status refuse_special_file(const std::string& path);
 
 // The regular file at `path` that a staged file committed there would replace, opened for
 // reading (so that it can be compared and kept), never through a link and without waiting
 // on a FIFO. Null when there is none, or a link (whose target an output never touches).
 // Refused as the output would be: a folder (EISDIR), `input` itself
-// (error_output_is_input), a device, a FIFO or a socket (special_file_at).
+// (error_output_is_input), a device, a FIFO or a socket (refuse_special_file).
 Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const Input& input);
 
 // A file written under a temporary name beside its path and put in its place only by
@@ -117,9 +117,9 @@ public:
     // the files that must stay. When the file cannot then take the path, what was there is
     // put back.
     virtual Status commit_keeping(const std::string& backup) = 0;
-    // What commit() would be refused with now because the path holds one of the files that
-    // must stay (error_output_is_input), or 0; nothing is changed.
-    virtual int commit_refusal() = 0;
+    // Fails as commit() would be refused now because the path holds one of the files that
+    // must stay (error_output_is_input); nothing is changed.
+    virtual Status commit_refusal() = 0;
     // What has been written so far, read back.
     virtual Result<std::unique_ptr<Input>> written() = 0;
 };

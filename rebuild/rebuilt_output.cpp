@@ -124,10 +124,9 @@ int RebuiltFile::commit(const RebuildResult& written, const std::string& source_
         if (committed.backup_failed) committed.status = frame::status_of(check_backup_error_);
     } else if (earlier_ == EarlierOutput::kept) {
         committed = frame::commit_keeping_earlier(*staged_, path_, input_);
-    } else if (const int special = frame::special_file_at(path_)) {
-        committed.status = frame::status_of(special);
     } else {
-        committed.status = staged_->commit();
+        committed.status = frame::refuse_special_file(path_);
+        if (committed.status) committed.status = staged_->commit();
     }
     return frame::report_commit(committed, path_, "file", diagnostics);
 }

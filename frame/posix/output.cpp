@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "descriptor.hpp"
+#include "diagnostics.hpp"
 #include "errors.hpp"
 #include "sectors.hpp"
 #include "staged_file_forwarding.hpp"
@@ -292,7 +293,7 @@ public:
         return status_of(error, {}, "write");
     }
 
-    int commit_refusal() override { return holds_kept(path_) ? error_output_is_input : 0; }
+    Status commit_refusal() override { return status_of(holds_kept(path_) ? error_output_is_input : 0, {}, "write"); }
 
     Result<std::unique_ptr<Input>> written() override {
         Descriptor again(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -404,9 +405,9 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
     return posix::file_input(std::move(file), status);
 }
 
-int special_file_at(const std::string& path) {
+Status refuse_special_file(const std::string& path) {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? special_kind(status) : 0;
+    return status_of(::lstat(path.c_str(), &status) == 0 ? special_kind(status) : 0, quoted(path));
 }
 
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,

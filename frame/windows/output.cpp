@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "diagnostics.hpp"
 #include "errors.hpp"
 #include "staged_file_forwarding.hpp"
 #include "system.hpp"
@@ -223,9 +224,10 @@ public:
         return status_of(take_path_keeping(*wide_backup), {}, "write");
     }
 
-    int commit_refusal() override {
+    Status commit_refusal() override {
         const bool through_link = made_ == Staged::from_input && is_kept(kept_, identity_at(path_, true));
-        return through_link || is_kept(kept_, identity_at(path_, false)) ? error_output_is_input : 0;
+        const bool refused = through_link || is_kept(kept_, identity_at(path_, false));
+        return status_of(refused ? error_output_is_input : 0, {}, "write");
     }
 
     Result<std::unique_ptr<Input>> written() override {
@@ -427,12 +429,12 @@ int rename_path_error(const std::wstring& path) {
     return path.size() - name_at > longest ? windows::error_from_code(ERROR_INVALID_NAME) : 0;
 }
 
-int special_file_at(const std::string& path) {
+Status refuse_special_file(const std::string& path) {
     const Result<std::wstring> wide = windows::system_path(path);
-    if (!wide || wide->empty()) return 0;
+    if (!wide || wide->empty()) return {};
     const Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return file ? special_kind(file.get()) : 0;
+    return status_of(file ? special_kind(file.get()) : 0, quoted(path));
 }
 
 // The file gets the permissions any new file of the folder gets, whatever it is made as, not

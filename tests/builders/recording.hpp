@@ -85,7 +85,7 @@ public:
     frame::Status resize(std::uint64_t size) override;
     frame::Status commit() override { return {}; }
     frame::Status commit_keeping(const std::string&) override { return {}; }
-    int commit_refusal() override { return 0; }
+    frame::Status commit_refusal() override { return {}; }
     frame::Result<std::unique_ptr<frame::Input>> written() override {
         return std::unique_ptr<frame::Input>(std::make_unique<frame::MemoryInput>(bytes));
     }
