@@ -98,7 +98,7 @@ frame::Result<ReadFolder::OpenFolder> ReadFolder::open(std::uint32_t folder) con
 std::string not_opened_text(int error) {
     if (error == frame::error_file_is_link) return "is a symbolic link, not packed";
     if (error == frame::error_not_regular_file) return "not a regular file; not packed";
-    return "cannot open: " + frame::error_text(error) + "; not packed";
+    return frame::failure_text(frame::failure(error, {}, "open")) + "; not packed";
 }
 
 void add_folder_files(const std::vector<frame::FolderEntry>& listing, std::uint32_t folder,
