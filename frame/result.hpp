@@ -15,7 +15,7 @@ namespace frame {
 // Why a call failed: its error value (the system's, errno on POSIX, or one of errors.hpp),
 // what it failed on as messages show it (a quoted path, "standard output") and what it was
 // doing to it (the verb of "cannot read"), so that its message is made in one place
-// (message_of, errors.hpp). The call that knows the path names it; one that does not leaves
+// (failure_text, errors.hpp). The call that knows the path names it; one that does not leaves
 // `what` empty for its caller to fill. An error of 0 is no failure.
 struct Failure {
     int error = 0;
