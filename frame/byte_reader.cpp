@@ -31,11 +31,11 @@ std::size_t ByteReader::refill(std::uint64_t position) {
     return window_length_;
 }
 
-int ByteReader::load(std::uint64_t position) {
-    if (position >= size_ || refill(position) > 0) return 0;
+Status ByteReader::load(std::uint64_t position) {
+    if (position >= size_ || refill(position) > 0) return {};
     const int error = read_error_;
     read_error_ = 0;
-    return error;
+    return failure(error, {}, "read");
 }
 
 const unsigned char* ByteReader::field(std::size_t count) {
