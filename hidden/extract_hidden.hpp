@@ -5,10 +5,10 @@
 #include <string>
 
 #include "diagnostics.hpp"
+#include "request.hpp"
 #include "hidden_table.hpp"
 #include "input.hpp"
 #include "output.hpp"
-#include "request.hpp"
 
 namespace hidden {
 
