@@ -131,9 +131,7 @@ int run_korbex(const frame::Request& request, std::FILE* out, frame::Diagnostics
     const std::optional<std::string> base = frame::run_top_folder(input_path, diagnostics);
     if (!base) return diagnostics.status();
     const frame::Result<std::unique_ptr<frame::OutputFolder>> root = frame::open_output_folder(*base, *input);
-    if (!root) {
-        return diagnostics.fail(frame::quoted(*base), "cannot create directory: " + frame::error_text(root.error()));
-    }
+    if (!root) return diagnostics.fail(frame::named(root.failure(), frame::quoted(*base), "create directory"));
     extract_archive(*input, input_path, **root, out, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }

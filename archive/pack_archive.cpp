@@ -31,9 +31,9 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
     const frame::Result<std::vector<frame::FolderEntry>> listing =
         opened ? (*opened)->list() : frame::failure(opened.error());
     if (!listing) {
-        const int error = listing.error();
-        const std::string why = error == frame::error_folder_is_link ? frame::error_text(error)
-                                                                     : "cannot read: " + frame::error_text(error);
+        // A link says by itself why it is not read.
+        const bool link = listing.error() == frame::error_folder_is_link;
+        const std::string why = frame::failure_text(frame::named(listing.failure(), {}, link ? "" : "read"));
         files.push_back({0, folder, why + "; its files are not packed"});
         return;
     }
@@ -50,7 +50,7 @@ std::optional<ArchiveEntries> read_packed_entries(const frame::Input& input, con
     frame::ByteReader reader(input);
     frame::Result<ArchiveEntries> read = read_entries(reader);
     if (!read) {
-        diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(read.error()));
+        diagnostics.fail(frame::named(read.failure(), frame::quoted(input_path), "read"));
         return std::nullopt;
     }
     if (read->too_many) {

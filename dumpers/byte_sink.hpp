@@ -27,8 +27,8 @@ public:
         }
     }
 
-    // 0, or the error of the first write that failed; later writes are dropped.
-    int error() const { return error_; }
+    // The first write that failed; later writes are dropped.
+    const frame::Status& status() const { return status_; }
 
 protected:
     // Takes `bytes`, which do not fit in [next_, end_): empties the buffer, or keeps them.
@@ -36,7 +36,7 @@ protected:
 
     char* next_ = nullptr;
     char* end_ = nullptr;
-    int error_ = 0;
+    frame::Status status_;
 };
 
 // Keeps everything written, in `text`.
@@ -55,8 +55,8 @@ public:
     static constexpr std::size_t buffer_size = frame::file_piece_size;
 
     explicit FileWriter(frame::OutputFile& file);
-    // Writes what is buffered and closes the file; returns 0 or the first error.
-    int finish();
+    // Writes what is buffered and closes the file; fails with the first failure.
+    frame::Status finish();
 
 protected:
     void overflow(std::string_view bytes) override;

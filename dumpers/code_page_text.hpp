@@ -59,6 +59,7 @@ struct StringsTable {
 // The table a run's strings are read through (given --table, --encoding or both): the
 // table file, the code page, or both joined; none, reported as the run's failure, when one cannot be had (an unknown
 // code page name is refused naming the known ones).
-std::optional<StringsTable> load_strings_table(const frame::Request& request, frame::Diagnostics& diagnostics);
+[[nodiscard]] std::optional<StringsTable> load_strings_table(const frame::Request& request,
+                                                             frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -78,7 +78,7 @@ std::optional<ScriptToInsert> open_script(const ScriptFormat& format, const char
     std::unique_ptr<frame::Input> input = opened.take();
     const frame::Result<bool> accepted = format.accepts(*input);
     if (!accepted) {
-        diagnostics.fail(frame::quoted(path), frame::read_fault_text(accepted.error()));
+        diagnostics.fail(frame::named(accepted.failure(), frame::quoted(path), "read"));
         return std::nullopt;
     }
     if (!*accepted) {
@@ -96,7 +96,7 @@ std::optional<ScriptLayout> read_script_layout(const ScriptToInsert& script, con
                                                frame::Diagnostics& diagnostics) {
     frame::Result<ScriptLayout> layout = read_layout(*script.input, script.path, format, diagnostics);
     if (!layout) {
-        diagnostics.fail(frame::quoted(script.path), frame::read_fault_text(layout.error()) + "; nothing written");
+        diagnostics.fail(frame::named(layout.failure(), frame::quoted(script.path), "read"), "; nothing written");
         return std::nullopt;
     }
     if (layout->too_many) {
@@ -118,13 +118,14 @@ struct EditedDump {
 // The dump at `path`, read whole, with a note for each thing its editor did that is undone;
 // none once the run is told why it cannot be read.
 std::optional<EditedDump> read_edited_dump(const std::string& path, frame::Diagnostics& diagnostics) {
-    EditedDump dump;
-    frame::Result<std::string> text = read_whole(path, dump.file);
-    if (!text) {
-        diagnostics.fail(frame::quoted(path), frame::read_fault_text(text.error()));
+    frame::Result<WholeFile> read = read_whole(path);
+    if (!read) {
+        diagnostics.fail(read.failure());
         return std::nullopt;
     }
-    dump.text = text.take();
+    EditedDump dump;
+    dump.text = std::move(read->text);
+    dump.file = read->identity;
     if (const char* byte_order = utf16_byte_order(dump.text)) {
         diagnostics.fail(frame::quoted(path), std::string("saved as UTF-16 (") + byte_order +
                                                   "); save it as UTF-8 and run again; nothing written");

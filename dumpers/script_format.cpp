@@ -110,7 +110,7 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, std::FIL
         frame::open_run_input(input_path, {"the script", format.extension}, diagnostics);
     if (!input) return diagnostics.status();
     const frame::Result<bool> accepted = format.accepts(*input);
-    if (!accepted) return diagnostics.fail(frame::quoted(input_path), frame::read_fault_text(accepted.error()));
+    if (!accepted) return diagnostics.fail(frame::named(accepted.failure(), frame::quoted(input_path), "read"));
     if (!*accepted) {
         frame::print(out, format.rejection);
         diagnostics.turned_away(format.rejection);
@@ -127,26 +127,21 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, std::FIL
     if (table && table->file) read.push_back(*table->file);
     {
         const frame::Result<std::unique_ptr<frame::Input>> earlier = frame::open_replaced_file(dump_path, *input);
-        if (!earlier) {
-            return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(earlier.error()));
-        }
+        if (!earlier) return diagnostics.fail(frame::named(earlier.failure(), frame::quoted(dump_path), "create"));
         if (*earlier && table && table->file && (*earlier)->identity().same_as(*table->file)) {
-            return diagnostics.fail(frame::quoted(dump_path),
-                                    "cannot create: " + frame::error_text(frame::error_output_is_input));
+            return diagnostics.fail(frame::failure(frame::error_output_is_input, frame::quoted(dump_path), "create"));
         }
     }
     frame::Result<std::unique_ptr<frame::StagedFile>> created =
         frame::create_staged_file(dump_path, *input, std::move(read), frame::Staged::afresh);
-    if (!created) {
-        return diagnostics.fail(frame::quoted(dump_path), "cannot create: " + frame::error_text(created.error()));
-    }
+    if (!created) return diagnostics.fail(frame::named(created.failure(), frame::quoted(dump_path), "create"));
     const std::unique_ptr<frame::StagedFile> file = created.take();
 
     dumpers::FileWriter writer(*file);
     TextDump dump(writer, table ? &table->table : nullptr);
     dump_blocks(*input, input_path, format, dump, diagnostics);
-    if (const int error = writer.finish()) {
-        return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));
+    if (const frame::Status written = writer.finish(); !written) {
+        return diagnostics.fail(frame::named(written.failure(), frame::quoted(dump_path)));
     }
     if (const std::size_t not_utf8 = dump.not_utf8_strings()) {
         diagnostics.note(frame::quoted(dump_path),

@@ -68,7 +68,7 @@ bool dump_through_one_window(frame::ByteReader& reader, const std::vector<std::u
         if (span > string_arena_size) return false;
     }
     frame::ByteReader strings(reader.input(), reinterpret_cast<unsigned char*>(arena), static_cast<std::size_t>(span));
-    if (first < reader.size() && strings.load(first) != 0) return false;
+    if (first < reader.size() && !strings.load(first)) return false;
     for (std::size_t i = 0; i < keys.size() && !dump.failed(); ++i) {
         if (i + prefetch_ahead < keys.size()) prefetch_at(strings, position_of(keys[i + prefetch_ahead]));
         faults.note_string(i, dump.dump_string(strings, position_of(keys[i])));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <variant>
 #include <vector>
 
 #include "file_name.hpp"
@@ -32,22 +33,23 @@ std::string quoted_part(std::string_view part) {
     return frame::quoted(part.substr(0, cut)) + "... (" + std::to_string(part.size()) + " bytes)";
 }
 
+// Why a line of the table cannot be read.
+struct LineFault {
+    std::string why;
+};
+
 // The bytes written in hex, or why they cannot be read.
-std::optional<std::string> hex_bytes(std::string_view hex, std::string& why) {
-    if (hex.empty()) {
-        why = "no bytes before the text";
-    } else if (!std::all_of(hex.begin(), hex.end(), [](char c) { return hex_digit(c) >= 0; })) {
-        why = quoted_part(hex) + " is not bytes written in hex digits";
-    } else if (hex.size() % 2 != 0) {
-        why = quoted_part(hex) + " has an odd number of hex digits: a byte takes two";
-    } else {
-        std::string bytes;
-        for (std::size_t at = 0; at < hex.size(); at += 2) {
-            bytes += static_cast<char>(hex_digit(hex[at]) * 16 + hex_digit(hex[at + 1]));
-        }
-        return bytes;
+std::variant<std::string, LineFault> hex_bytes(std::string_view hex) {
+    if (hex.empty()) return LineFault{"no bytes before the text"};
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return hex_digit(c) >= 0; })) {
+        return LineFault{quoted_part(hex) + " is not bytes written in hex digits"};
     }
-    return std::nullopt;
+    if (hex.size() % 2 != 0) return LineFault{quoted_part(hex) + " has an odd number of hex digits: a byte takes two"};
+    std::string bytes;
+    for (std::size_t at = 0; at < hex.size(); at += 2) {
+        bytes += static_cast<char>(hex_digit(hex[at]) * 16 + hex_digit(hex[at + 1]));
+    }
+    return bytes;
 }
 
 std::optional<std::string> bad_text(std::string_view text) {
@@ -64,36 +66,34 @@ std::optional<std::string> bad_text(std::string_view text) {
     return std::nullopt;
 }
 
-// One line, not blank and no comment: its entry; none, with `why` empty, for a line that
-// makes none (bytes alone or with "=" and no text, a placeholder; the single byte 00, which
-// ends every string and so is never in one); else none and why it cannot be read.
-// `owned` keeps a text the line does not hold as it is (a labelled line break's).
-std::optional<TableEntry> read_entry(std::string_view line, std::uint64_t number, std::deque<std::string>& owned,
-                                     std::string& why) {
+// One line, not blank and no comment: its entry; nothing for a line that makes none (bytes
+// alone or with "=" and no text, a placeholder; the single byte 00, which ends every string
+// and so is never in one); or why it cannot be read. `owned` keeps a text the line does not
+// hold as it is (a labelled line break's).
+std::variant<std::monostate, TableEntry, LineFault> read_entry(std::string_view line, std::uint64_t number,
+                                                               std::deque<std::string>& owned) {
     constexpr std::string_view line_break = "\\n";  // as the table spells it
     constexpr auto npos = std::string_view::npos;
     const std::size_t equals = line.find('=');
     std::string_view hex = line.substr(0, equals), text = equals == npos ? "" : line.substr(equals + 1);
     const bool is_break = line[0] == '*', is_end = line[0] == '/' || line[0] == '\\';
     if (is_break || is_end) hex.remove_prefix(1);
-    std::optional<std::string> bytes = hex_bytes(hex, why);
-    if (!bytes) {
-        if (equals == npos && !is_break && !is_end) why = "no \"=\" between the bytes and their text";
-        return std::nullopt;
+    std::variant<std::string, LineFault> read_bytes = hex_bytes(hex);
+    if (LineFault* fault = std::get_if<LineFault>(&read_bytes)) {
+        if (equals == npos && !is_break && !is_end) return LineFault{"no \"=\" between the bytes and their text"};
+        return std::move(*fault);
     }
-    if (*bytes == std::string(1, '\0') || (!is_break && !is_end && text.empty())) return std::nullopt;
+    std::string& bytes = std::get<std::string>(read_bytes);
+    if (bytes == std::string(1, '\0') || (!is_break && !is_end && text.empty())) return std::monostate{};
     if (is_break) {
-        if (text.empty() || text == line_break) return TableEntry{std::move(*bytes), "\n", number};
+        if (text.empty() || text == line_break) return TableEntry{std::move(bytes), "\n", number};
     } else if (text == line_break) {
-        return TableEntry{std::move(*bytes), "\n", number};
+        return TableEntry{std::move(bytes), "\n", number};
     }
-    if (const std::optional<std::string> bad = bad_text(text)) {
-        why = *bad;
-        return std::nullopt;
-    }
+    if (std::optional<std::string> bad = bad_text(text)) return LineFault{std::move(*bad)};
     // A line break with a label is shown as the label and then the break.
     if (is_break) text = owned.emplace_back(std::string(text) + "\n");
-    return TableEntry{std::move(*bytes), text, number};
+    return TableEntry{std::move(bytes), text, number};
 }
 
 // The first entry (by line) whose key, which `of` gives, an earlier one has.
@@ -130,10 +130,10 @@ ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
-        std::string why;
-        std::optional<TableEntry> entry = read_entry(line, number, owned, why);
-        if (!why.empty()) return {std::nullopt, TableFault{number, why}};
-        if (entry) entries.push_back(std::move(*entry));
+        std::variant<std::monostate, TableEntry, LineFault> entry = read_entry(line, number, owned);
+        if (const LineFault* fault = std::get_if<LineFault>(&entry))
+            return {std::nullopt, TableFault{number, fault->why}};
+        if (TableEntry* made = std::get_if<TableEntry>(&entry)) entries.push_back(std::move(*made));
     }
     // A text may stand for several bytes (a character the font holds twice): each reads
     // as it, and the first line of a text is the one it is written as. Bytes that stand
@@ -159,19 +159,18 @@ std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diag
         return std::nullopt;
     }
     const std::string& path = *table_path;
-    frame::FileIdentity identity;
-    const frame::Result<std::string> file = read_whole(path, identity);
+    const frame::Result<WholeFile> file = read_whole(path);
     if (!file) {
-        diagnostics.fail(frame::quoted(path), frame::read_fault_text(file.error()));
+        diagnostics.fail(file.failure());
         return std::nullopt;
     }
-    ReadTable read = read_table(*file, encoding);
+    ReadTable read = read_table(file->text, encoding);
     if (read.fault) {
         const std::string line = read.fault->line == 0 ? "" : ": line " + std::to_string(read.fault->line);
         diagnostics.fail(frame::quoted(path) + line, read.fault->why);
         return std::nullopt;
     }
-    return LoadedTable{std::move(*read.table), identity};
+    return LoadedTable{std::move(*read.table), file->identity};
 }
 
 }  // namespace dumpers

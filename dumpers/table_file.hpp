@@ -49,6 +49,6 @@ struct LoadedTable {
 
 // The table of --table, read in the encoding --table-encoding names if any, and checked;
 // none, reported as the run's failure, when it cannot be (or there is no --table).
-std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diagnostics& diagnostics);
+[[nodiscard]] std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers

@@ -55,7 +55,7 @@ public:
     void dump_string_bytes(std::string_view bytes);
     void end_section();
     // Whether a write to the dump has failed: nothing more reaches it.
-    bool failed() const { return out_.error() != 0; }
+    bool failed() const { return !out_.status(); }
     // How many strings written as their bytes are not UTF-8.
     std::size_t not_utf8_strings() const { return utf8_.not_utf8(); }
 

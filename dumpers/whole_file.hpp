@@ -8,7 +8,12 @@
 
 namespace dumpers {
 
-// The whole file at `path`, and which file it is.
-frame::Result<std::string> read_whole(const std::string& path, frame::FileIdentity& identity);
+struct WholeFile {
+    std::string text;
+    frame::FileIdentity identity;  // which file it is
+};
+
+// The whole file at `path`; a failure names the path.
+frame::Result<WholeFile> read_whole(const std::string& path);
 
 }  // namespace dumpers

@@ -10,9 +10,9 @@ namespace frame {
 
 namespace {
 
-void add_not_made(const std::string& path, const char* what, int error, FileOutcome& outcome) {
-    outcome.reports.push_back(not_made(path, what, error));
-    outcome.disk_full = is_out_of_space(error);
+void add_not_made(const Failure& failed, FileOutcome& outcome) {
+    outcome.reports.push_back(not_made(failed));
+    outcome.disk_full = is_out_of_space(failed.error);
 }
 
 }  // namespace
@@ -34,9 +34,9 @@ std::string describe(const EntryPlace& place) {
     return text + "entry " + std::to_string(place.number);
 }
 
-Report not_made(const std::string& path, const char* what, int error, const char* consequence) {
-    const char* follows = is_out_of_space(error) ? "; the remaining entries were not extracted" : consequence;
-    return {quoted(path), std::string(what) + ": " + error_text(error) + follows};
+Report not_made(const Failure& failed, const char* consequence) {
+    const char* follows = is_out_of_space(failed.error) ? "; the remaining entries were not extracted" : consequence;
+    return {failed.what, failure_text(failed) + follows};
 }
 
 namespace {
@@ -59,8 +59,8 @@ bool keep_earlier(const Input& input, const ExtractedFile& file, OutputFolder& f
         outcome.reports.push_back({quoted(path), not_kept + ", the name of another entry" + left});
         return false;
     }
-    if (const int error = folder.keep_as(file.name, backup)) {
-        outcome.reports.push_back({quoted(path), not_kept + ": " + error_text(error) + left});
+    if (const Status renamed = folder.keep_as(file.name, backup); !renamed) {
+        outcome.reports.push_back({quoted(path), not_kept + ": " + error_text(renamed.error()) + left});
         return false;
     }
     outcome.kept = path;
@@ -80,7 +80,7 @@ std::unique_ptr<OutputFile> create_extracted(const Input& input, const Extracted
     Result<std::unique_ptr<OutputFile>> output = folder.file(file.name);
     outcome.created = static_cast<bool>(output);
     if (!output) {
-        add_not_made(folder.path_of(file.name), "cannot create", output.error(), outcome);
+        add_not_made(named(output.failure(), quoted(folder.path_of(file.name)), "create"), outcome);
         return nullptr;
     }
     return output.take();
@@ -89,9 +89,9 @@ std::unique_ptr<OutputFile> create_extracted(const Input& input, const Extracted
 void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder, OutputFile& output,
                     FileOutcome& outcome) {
     const FillResult filled = output.fill(input, file.offset, file.sectors);
-    const int write_error = filled.write_error ? filled.write_error : output.close();
-    if (filled.read_error) outcome.reports.push_back({describe(file.place), read_fault_text(filled.read_error)});
-    if (write_error) return add_not_made(folder.path_of(file.name), "cannot write", write_error, outcome);
+    const Status written = filled.written ? output.close() : filled.written;
+    if (!filled.read) outcome.reports.push_back({describe(file.place), failure_text(filled.read.failure())});
+    if (!written) return add_not_made(named(written.failure(), quoted(folder.path_of(file.name)), "write"), outcome);
     const std::uint64_t length = file.sectors * sector_size;
     if (const std::uint64_t missing = missing_bytes(input.size(), file.offset, length)) {
         outcome.reports.push_back({describe(file.place), "data cut off by the end of the input (" +

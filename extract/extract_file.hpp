@@ -53,8 +53,9 @@ struct FileOutcome {
 // bytes already is left as it is: null, with `outcome.created` set, and nothing to fill.
 // One that differs is first kept as its backup (earlier_file.hpp); where that cannot be
 // done the file is not extracted, and the earlier one stays.
-std::unique_ptr<OutputFile> create_extracted(const Input& input, const ExtractedFile& file, OutputFolder& folder,
-                                             bool replaces_own, FileOutcome& outcome);
+[[nodiscard]] std::unique_ptr<OutputFile> create_extracted(const Input& input, const ExtractedFile& file,
+                                                           OutputFolder& folder, bool replaces_own,
+                                                           FileOutcome& outcome);
 
 // Copies the file's sectors and closes it; a failed read, a failed write and data missing
 // from the end of the input go into `outcome`.
@@ -66,8 +67,8 @@ void fill_extracted(const Input& input, const ExtractedFile& file, const OutputF
 // sector: an archive or image stored without padding after its last file is sound.
 std::uint64_t missing_bytes(std::uint64_t input_size, std::uint64_t offset, std::uint64_t length);
 
-// A folder or file that could not be made or written, with what follows from it (said
-// in place of `consequence` when the disk is full).
-Report not_made(const std::string& path, const char* what, int error, const char* consequence = "");
+// A folder or file that could not be made or written (the failure, named), with what
+// follows from it (said in place of `consequence` when the disk is full).
+Report not_made(const Failure& failed, const char* consequence = "");
 
 }  // namespace frame

@@ -69,7 +69,7 @@ void Extraction::warn(std::string what, std::string why) {
 
 bool Extraction::folder_not_made(const std::string& path, int error, const char* consequence) {
     FileOutcome outcome;
-    outcome.reports.push_back(not_made(path, "cannot create directory", error, consequence));
+    outcome.reports.push_back(not_made(failure(error, quoted(path), "create directory"), consequence));
     outcome.disk_full = is_out_of_space(error);
     post(std::move(outcome));
     return !stopped_;

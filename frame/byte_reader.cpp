@@ -24,18 +24,18 @@ ByteReader::ByteReader(const Input& input, unsigned char* window, std::size_t wi
 std::size_t ByteReader::refill(std::uint64_t position) {
     window_start_ = position;
     window_length_ = static_cast<std::size_t>(std::min<std::uint64_t>(window_capacity_, size_ - position));
-    if (const int error = input_.read_at(position, window_, window_length_)) {
-        read_error_ = error;
+    if (const Status read = input_.read_at(position, window_, window_length_); !read) {
+        read_error_ = read.error();
         window_length_ = 0;
     }
     return window_length_;
 }
 
-int ByteReader::load(std::uint64_t position) {
-    if (position >= size_ || refill(position) > 0) return 0;
+Status ByteReader::load(std::uint64_t position) {
+    if (position >= size_ || refill(position) > 0) return {};
     const int error = read_error_;
     read_error_ = 0;
-    return error;
+    return failure(error, {}, "read");
 }
 
 const unsigned char* ByteReader::field(std::size_t count) {

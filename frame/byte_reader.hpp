@@ -55,9 +55,9 @@ public:
     void skip(std::uint64_t count);
 
     // Fills the window from `position` (inside the input), so that reads of what follows it,
-    // up to the window's size, need no other read of the input. Returns 0, or the error of
-    // the read that failed (which does not end the cursor).
-    int load(std::uint64_t position);
+    // up to the window's size, need no other read of the input. A failed read fails it, and
+    // does not end the cursor.
+    Status load(std::uint64_t position);
     // The bytes the window holds from `position` (inside the input) to its end, the window
     // moved there first when it does not hold `position`: for readers of runs longer than a
     // field, valid until the next read. A failed read fails it, and does not end the cursor.

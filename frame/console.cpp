@@ -19,10 +19,10 @@ void print(std::FILE* stream, std::string_view text) {
     if (!write_text(stream, text)) note_failure(stream);
 }
 
-int flush_standard_output() {
+Status flush_standard_output() {
     clear_stream_error();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) note_failure(stdout);
-    return first_output_error;
+    return status_of(first_output_error, "standard output", "write");
 }
 
 int standard_output_error() { return first_output_error; }

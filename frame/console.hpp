@@ -19,9 +19,9 @@ void print(std::FILE* stream, std::string_view text);
 // flush: what is still held in its buffer has not been tried.
 int standard_output_error();
 
-// Flushes standard output; returns 0, or the error of the first write to it that failed
-// so far.
-int flush_standard_output();
+// Flushes standard output; fails with the first write to it that failed so far, named
+// ("standard output", "write").
+Status flush_standard_output();
 
 // What the end of a run is decided on: where it ran and what it left to read.
 struct RunEnd {

@@ -9,8 +9,9 @@
 namespace frame {
 
 void Diagnostics::report(std::string_view message, int& kind) {
-    // Progress lines already printed come first when both streams go to one place.
-    flush_standard_output();
+    // Progress lines already printed come first when both streams go to one place; a failed
+    // write to standard output is reported once, at the end of the run.
+    (void)flush_standard_output();
     if (reported() == 0) reported_.first = message;
     ++kind;
     const std::string line = std::string(tool_) + ": " + std::string(message) + "\n";
@@ -36,6 +37,14 @@ int Diagnostics::fail(std::string_view what, std::string_view why) {
     report(std::string(what) + ": " + std::string(why), reported_.errors);
     status_ = exit_failed;
     return status_;
+}
+
+void Diagnostics::warn(const Failure& failed, std::string_view more) {
+    warn(failed.what, failure_text(failed) + std::string(more));
+}
+
+int Diagnostics::fail(const Failure& failed, std::string_view more) {
+    return fail(failed.what, failure_text(failed) + std::string(more));
 }
 
 namespace {

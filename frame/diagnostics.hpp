@@ -39,6 +39,9 @@ public:
     void warn(std::string_view what, std::string_view why);
     // Nothing can be done: reports and returns exit_failed for the caller to return.
     int fail(std::string_view what, std::string_view why);
+    // The same for a failure, named (what failed, and its failure_text), with `more` after.
+    void warn(const Failure& failed, std::string_view more = {});
+    int fail(const Failure& failed, std::string_view more = {});
 
     // The input was turned away with `line`, printed on standard output as the format's
     // tools always did: no fault, but the reason a window that would close must wait.

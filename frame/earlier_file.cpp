@@ -23,8 +23,7 @@ bool same_bytes(const Input& file, const Input& source, std::uint64_t offset, st
         const auto inside =
             static_cast<std::size_t>(from >= source.size() ? 0 : std::min<std::uint64_t>(count, source.size() - from));
         std::memset(theirs.get() + inside, 0, count - inside);
-        if (file.read_at(at, mine.get(), count) != 0 ||
-            (inside > 0 && source.read_at(from, theirs.get(), inside) != 0) ||
+        if (!file.read_at(at, mine.get(), count) || (inside > 0 && !source.read_at(from, theirs.get(), inside)) ||
             std::memcmp(mine.get(), theirs.get(), count) != 0) {
             return false;
         }
@@ -36,15 +35,15 @@ KeepingCommit commit_keeping_earlier(StagedFile& file, const std::string& path, 
     KeepingCommit result;
     Result<std::unique_ptr<Input>> earlier = open_replaced_file(path, input);
     if (!earlier) {
-        result.error = earlier.error();
+        result.status = earlier.failure();
         return result;
     }
     if (!*earlier) {
-        result.error = file.commit();
+        result.status = file.commit();
         return result;
     }
     // A file that must stay is refused whatever it holds.
-    if ((result.error = file.commit_refusal()) != 0) return result;
+    if (!(result.status = file.commit_refusal())) return result;
     const Result<std::unique_ptr<Input>> written = file.written();
     if (written && same_bytes(**earlier, **written, 0, (*written)->size())) {
         result.earlier = KeepingCommit::equal;
@@ -52,8 +51,8 @@ KeepingCommit commit_keeping_earlier(StagedFile& file, const std::string& path, 
     }
     earlier->reset();  // closed before it is renamed, as Windows asks
     result.earlier = KeepingCommit::kept;
-    result.error = file.commit_keeping(backup_name(path));
-    result.backup_failed = result.error != 0;
+    result.status = file.commit_keeping(backup_name(path));
+    result.backup_failed = !result.status;
     return result;
 }
 
@@ -61,9 +60,9 @@ int report_commit(const KeepingCommit& committed, const std::string& path, const
     const std::string backup = quoted(backup_name(path));
     if (committed.backup_failed) {
         return diagnostics.fail(quoted(path), std::string("cannot keep the earlier ") + kind + " as " + backup + ": " +
-                                                  error_text(committed.error) + "; it is left as it was");
+                                                  error_text(committed.status.error()) + "; it is left as it was");
     }
-    if (committed.error) return diagnostics.fail(quoted(path), "cannot write: " + error_text(committed.error));
+    if (!committed.status) return diagnostics.fail(named(committed.status.failure(), quoted(path), "write"));
     if (committed.earlier == KeepingCommit::kept) {
         diagnostics.note(quoted(path), std::string("the earlier ") + kind + " differs and is kept as " + backup);
     }
@@ -71,9 +70,9 @@ int report_commit(const KeepingCommit& committed, const std::string& path, const
 }
 
 bool refused_special_file(const std::string& path, Diagnostics& diagnostics) {
-    const int special = special_file_at(path);
-    if (special) diagnostics.fail(quoted(path), error_text(special));
-    return special != 0;
+    const Status refused = refuse_special_file(path);
+    if (!refused) diagnostics.fail(refused.failure());
+    return !refused;
 }
 
 void EntryBackups::add(std::string_view folder, std::string_view name) {

@@ -28,13 +28,13 @@ std::string backup_name(const std::string& name);
 bool same_bytes(const Input& file, const Input& source, std::uint64_t offset, std::uint64_t length);
 
 // What committing a staged file did with the earlier file at its path.
-struct KeepingCommit {
+struct [[nodiscard]] KeepingCommit {
     enum Earlier {
         none,   // there was none (or a link, replaced itself): the file took the path
         equal,  // it holds the same bytes and is left as it is; the staged file is dropped
         kept,   // it differs and is kept as backup_name(path); the file took the path
     } earlier = none;
-    int error = 0;               // what stopped the commit; the path is then as it was
+    Status status;               // what stopped the commit; the path is then as it was
     bool backup_failed = false;  // the error is of keeping the earlier file
 };
 

@@ -39,9 +39,11 @@ std::string error_text(int error) {
 // Each platform maps its own value for a missing file or folder to ENOENT.
 bool is_not_found(int error) { return error == ENOENT; }
 
-std::string read_fault_text(int error) {
-    if (error == error_cut_off) return error_text(error);
-    return "cannot read: " + error_text(error);
+std::string failure_text(const Failure& failed) {
+    if (failed.verb.empty() || failed.error == error_cut_off) return error_text(failed.error);
+    return "cannot " + std::string(failed.verb) + ": " + error_text(failed.error);
 }
+
+std::string read_fault_text(int error) { return failure_text(failure(error, {}, "read")); }
 
 }  // namespace frame

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "result.hpp"
+
 namespace frame {
 
 // An output would have replaced the input being read.
@@ -33,6 +35,11 @@ constexpr int error_is_socket = -12;
 
 // The text of an error value, for messages.
 std::string error_text(int error);
+
+// Why a call failed, as its message says it after "what: ": "cannot <verb>: <text>", or
+// the text alone for a failure without a verb and for a read cut off by the end of the
+// input, which says by itself what happened.
+std::string failure_text(const Failure& failed);
 
 // What a failed read of a record says: "cut off by the end of the input", or
 // "cannot read: <why>".

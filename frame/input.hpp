@@ -30,10 +30,10 @@ public:
     // Size in bytes, taken once when the input was opened.
     virtual std::uint64_t size() const = 0;
 
-    // Reads exactly `count` bytes at `position`, all of which lie inside size(). Returns 0,
-    // or the error that stopped it: a system error, or error_input_shrank when the file
+    // Reads exactly `count` bytes at `position`, all of which lie inside size(). Fails with
+    // the error that stopped it ("read"): a system error, or error_input_shrank when the file
     // ended early. A failed read is never taken for the end of the input.
-    virtual int read_at(std::uint64_t position, void* destination, std::size_t count) const = 0;
+    virtual Status read_at(std::uint64_t position, void* destination, std::size_t count) const = 0;
 
     virtual FileIdentity identity() const { return {}; }
     // How many names the file has (hard links), as the system tells it now; 1 where it
@@ -78,7 +78,7 @@ class MemoryInput final : public Input, public InputSource {
 public:
     explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
-    int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+    Status read_at(std::uint64_t position, void* destination, std::size_t count) const override;
     Result<std::unique_ptr<Input>> open() const override { return std::make_unique<MemoryInput>(bytes_); }
 
 private:

@@ -18,18 +18,19 @@
 
 namespace frame {
 
-// How a fill went: the error of the read or of the write that stopped it, or 0.
-struct FillResult {
-    int read_error = 0;
-    int write_error = 0;
+// How a fill went: the failure of the read that stopped the copy (the rest written as
+// zeros), and that of the write that stopped the fill; either, both or none.
+struct [[nodiscard]] FillResult {
+    Status read;
+    Status written;
 };
 
 // A file being written, from its first byte on.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
-    // Appends `count` bytes; returns 0 or the error of the write that failed.
-    virtual int write(const char* bytes, std::size_t count) = 0;
+    // Appends `count` bytes; fails with the error of the write that failed.
+    virtual Status write(const char* bytes, std::size_t count) = 0;
     // Appends `length` bytes of `input` from byte `offset`, copied in the kernel where the
     // system can. Whatever lies past the input's end is zeros, left as a hole where the file
     // system allows, so a corrupt size costs no time. After a failed read the rest is zeros
@@ -39,8 +40,8 @@ public:
     FillResult fill(const Input& input, std::uint64_t offset, std::uint64_t sectors) {
         return copy(input, offset, sectors * sector_size);
     }
-    // Finishes the file; returns 0 or the error of a late write.
-    virtual int close() = 0;
+    // Finishes the file; fails with the error of a late write ("write").
+    virtual Status close() = 0;
 };
 
 // A folder an extractor creates files and folders in. The disk one is made by
@@ -66,9 +67,9 @@ public:
     // cannot be read.
     virtual Result<std::unique_ptr<Input>> earlier_file(const std::string& name) = 0;
     // Renames what is at `name` to `backup` inside this folder, replacing what is there (a
-    // link itself, never its target); returns 0 or the error. Refused when `backup` is a
-    // folder or the input, and on Windows when either name is marked read-only.
-    virtual int keep_as(const std::string& name, const std::string& backup) = 0;
+    // link itself, never its target). Refused when `backup` is a folder or the input, and
+    // on Windows when either name is marked read-only.
+    virtual Status keep_as(const std::string& name, const std::string& backup) = 0;
 
 private:
     std::string path_;
@@ -81,16 +82,16 @@ Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path
 // The file at `path`, created afresh; never `input`.
 Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input);
 
-// error_is_device, error_is_fifo or error_is_socket when such a thing sits at `path`
-// (looked at, never opened, a link not followed), else 0: a staged file is never renamed
-// over one.
-int special_file_at(const std::string& path);
+// Fails with error_is_device, error_is_fifo or error_is_socket, naming `path`, when such a
+// thing sits there (looked at, never opened, a link not followed): a staged file is never
+// renamed over one.
+Status refuse_special_file(const std::string& path);
 
 // The regular file at `path` that a staged file committed there would replace, opened for
 // reading (so that it can be compared and kept), never through a link and without waiting
 // on a FIFO. Null when there is none, or a link (whose target an output never touches).
 // Refused as the output would be: a folder (EISDIR), `input` itself
-// (error_output_is_input), a device, a FIFO or a socket (special_file_at).
+// (error_output_is_input), a device, a FIFO or a socket (refuse_special_file).
 Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const Input& input);
 
 // A file written under a temporary name beside its path and put in its place only by
@@ -100,25 +101,25 @@ class StagedFile : public OutputFile {
 public:
     // Writes over what is written already, or past it, at byte `position`: how changes are
     // laid over a copy of the input. A gap left past the end reads as zeros.
-    virtual int write_at(std::uint64_t position, const char* bytes, std::size_t count) = 0;
+    virtual Status write_at(std::uint64_t position, const char* bytes, std::size_t count) = 0;
     // The same for `length` bytes of `input` from `offset`, copied in the kernel where the
     // system can.
     virtual FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
                                std::uint64_t length) = 0;
     // Cuts or extends the file to `size` bytes (zeros when extended).
-    virtual int resize(std::uint64_t size) = 0;
+    virtual Status resize(std::uint64_t size) = 0;
     // Closes the file and renames it to its path, replacing what is there (a link itself,
-    // never its target); returns 0 or the error. Refused (error_output_is_input) when what
-    // is at the path, or what it links to, is one of the files that must stay.
-    virtual int commit() = 0;
+    // never its target). Refused (error_output_is_input) when what is at the path, or what
+    // it links to, is one of the files that must stay.
+    virtual Status commit() = 0;
     // The same, but what is at the path is first renamed to `backup` (a link itself, never
     // its target), replacing what is there; refused as the path is when `backup` is one of
     // the files that must stay. When the file cannot then take the path, what was there is
     // put back.
-    virtual int commit_keeping(const std::string& backup) = 0;
-    // What commit() would be refused with now because the path holds one of the files that
-    // must stay (error_output_is_input), or 0; nothing is changed.
-    virtual int commit_refusal() = 0;
+    virtual Status commit_keeping(const std::string& backup) = 0;
+    // Fails as commit() would be refused now because the path holds one of the files that
+    // must stay (error_output_is_input); nothing is changed.
+    virtual Status commit_refusal() = 0;
     // What has been written so far, read back.
     virtual Result<std::unique_ptr<Input>> written() = 0;
 };

@@ -16,13 +16,14 @@ namespace frame {
 std::string input_refusal(const std::string& path, int error, const InputKind& kind);
 
 // The input at `path`; null once the failure is reported.
-std::unique_ptr<Input> open_run_input(const std::string& path, const InputKind& kind, Diagnostics& diagnostics);
+[[nodiscard]] std::unique_ptr<Input> open_run_input(const std::string& path, const InputKind& kind,
+                                                    Diagnostics& diagnostics);
 
 // The base name of `path`; none once its absence is reported.
-std::optional<std::string> run_base_name(const std::string& path, Diagnostics& diagnostics);
+[[nodiscard]] std::optional<std::string> run_base_name(const std::string& path, Diagnostics& diagnostics);
 
 // The base name of `path` as the folder a run writes or reads its files in; none once it is
 // reported, when there is none or the system would take it for another folder's name.
-std::optional<std::string> run_top_folder(const std::string& path, Diagnostics& diagnostics);
+[[nodiscard]] std::optional<std::string> run_top_folder(const std::string& path, Diagnostics& diagnostics);
 
 }  // namespace frame

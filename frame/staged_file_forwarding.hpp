@@ -15,19 +15,19 @@ class StagedFileForwarding : public StagedFile {
 public:
     explicit StagedFileForwarding(File file) : file_(std::move(file)) {}
 
-    int write(const char* bytes, std::size_t count) override { return file_.write(bytes, count); }
+    Status write(const char* bytes, std::size_t count) override { return file_.write(bytes, count); }
     FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
         return file_.copy(input, offset, length);
     }
-    int close() override { return file_.close(); }
-    int write_at(std::uint64_t position, const char* bytes, std::size_t count) override {
+    Status close() override { return file_.close(); }
+    Status write_at(std::uint64_t position, const char* bytes, std::size_t count) override {
         return file_.write_at(position, bytes, count);
     }
     FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset,
                        std::uint64_t length) override {
         return file_.copy_at(position, input, offset, length);
     }
-    int resize(std::uint64_t size) override { return file_.resize(size); }
+    Status resize(std::uint64_t size) override { return file_.resize(size); }
 
 protected:
     File file_;

@@ -155,9 +155,7 @@ int run_tool(const Tool& tool, int argc, char** argv, ToolWork work) {
             }
             break;
     }
-    if (const int error = flush_standard_output()) {
-        diagnostics.warn("standard output", "cannot write: " + error_text(error));
-    }
+    if (const Status flushed = flush_standard_output(); !flushed) diagnostics.warn(flushed.failure());
     if (diagnostics.status() > status) status = diagnostics.status();
     RunEnd end;
     end.status = status;

@@ -54,9 +54,7 @@ int run_vimlorn(const frame::Request& request, std::FILE* out, frame::Diagnostic
         return diagnostics.status();
     }
     frame::Result<std::unique_ptr<frame::OutputFolder>> folder = frame::open_output_folder("ISO", *input);
-    if (!folder) {
-        return diagnostics.fail(frame::quoted("ISO"), "cannot create directory: " + frame::error_text(folder.error()));
-    }
+    if (!folder) return diagnostics.fail(frame::named(folder.failure(), frame::quoted("ISO"), "create directory"));
     extract_hidden_table(*table, *input, input_path, **folder, out, diagnostics, frame::extraction_workers());
     return diagnostics.status();
 }

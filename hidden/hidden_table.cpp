@@ -32,7 +32,7 @@ std::optional<HiddenTable> read_image_table(const frame::Input& input, const std
     frame::ByteReader reader(input);
     frame::Result<HiddenTable> table = read_hidden_table(reader);
     if (!table) {
-        diagnostics.fail(frame::quoted(input_path) + ": hidden file table", frame::read_fault_text(table.error()));
+        diagnostics.fail(frame::named(table.failure(), frame::quoted(input_path) + ": hidden file table", "read"));
         return std::nullopt;
     }
     return table.take();

@@ -45,7 +45,7 @@ frame::Result<HiddenTable> read_hidden_table(frame::ByteReader& reader);
 
 // The table of the image `input`, read whole; or none, once the run is told why (an image
 // too short to hold it, a failed read) with `input_path` named.
-std::optional<HiddenTable> read_image_table(const frame::Input& input, const std::string& input_path,
-                                            frame::Diagnostics& diagnostics);
+[[nodiscard]] std::optional<HiddenTable> read_image_table(const frame::Input& input, const std::string& input_path,
+                                                          frame::Diagnostics& diagnostics);
 
 }  // namespace hidden

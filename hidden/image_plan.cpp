@@ -49,8 +49,12 @@ ImageEntries image_entries(const HiddenTable& table, IsoVolume volume) {
     return image;
 }
 
-VolumeCopies read_volume_copies(frame::ByteReader& reader, const ImageEntries& entries) {
-    return {read_last_session(reader, entries.volume, entries.occupied), read_udf_anchor(reader, entries.occupied)};
+frame::Result<VolumeCopies> read_volume_copies(frame::ByteReader& reader, const ImageEntries& entries) {
+    frame::Result<std::optional<IsoSession>> last_session = read_last_session(reader, entries.volume, entries.occupied);
+    if (!last_session) return last_session.failure();
+    frame::Result<std::optional<UdfAnchor>> udf_anchor = read_udf_anchor(reader, entries.occupied);
+    if (!udf_anchor) return udf_anchor.failure();
+    return VolumeCopies{last_session.take(), udf_anchor.take()};
 }
 
 ImagePlan plan_image(const ImageEntries& entries, const VolumeCopies& copies, std::uint64_t input_size,

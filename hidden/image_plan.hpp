@@ -52,8 +52,8 @@ struct VolumeCopies {
 };
 
 // The copies in the image of `reader`, whose entries are `entries`: none in a hidden file's
-// data or the table.
-VolumeCopies read_volume_copies(frame::ByteReader& reader, const ImageEntries& entries);
+// data or the table; a failed read fails the whole.
+frame::Result<VolumeCopies> read_volume_copies(frame::ByteReader& reader, const ImageEntries& entries);
 
 // What became of the image's ISO 9660 volume size.
 struct VolumeSizeChange {

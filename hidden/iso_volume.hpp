@@ -46,8 +46,9 @@ struct IsoVolume {
 
 // Reads the descriptor set from sector 16 of the session that starts at `session_start`
 // (0: the image's own) up to its terminator, a sector that is not a descriptor, or the end
-// of the input, whichever comes first; a later session's within its first 64 KiB.
-IsoVolume read_iso_volume(frame::ByteReader& reader, std::uint64_t session_start = 0);
+// of the input, whichever comes first; a later session's within its first 64 KiB. A read
+// that fails is no end of the set: it fails the whole.
+frame::Result<IsoVolume> read_iso_volume(frame::ByteReader& reader, std::uint64_t session_start = 0);
 
 // The set of a later session whose copy `volume` is (that of sector 16).
 struct IsoSession {
@@ -57,9 +58,10 @@ struct IsoSession {
 
 // The last session of xorriso's chain, when the set at sector 16 is its copy: followed from
 // sector 32 while each session's set is there, and no set lies in `read` (a hidden file's
-// data, the hidden table); none when the chain does not end where `volume` says.
-std::optional<IsoSession> read_last_session(frame::ByteReader& reader, const IsoVolume& volume,
-                                            const rebuild::OccupiedRanges& read);
+// data, the hidden table); none when the chain does not end where `volume` says. A failed
+// read fails the whole.
+frame::Result<std::optional<IsoSession>> read_last_session(frame::ByteReader& reader, const IsoVolume& volume,
+                                                           const rebuild::OccupiedRanges& read);
 
 // The 8 bytes of a volume size field holding `sectors`.
 std::string volume_size_bytes(std::uint32_t sectors);

@@ -112,6 +112,11 @@ private:
     UdfAnchorCopy udf_anchor_;
 };
 
+// What a failed read of the image's descriptor sets names.
+std::string volume_descriptors_of(const std::string& input_path) {
+    return frame::quoted(input_path) + ": ISO 9660 volume descriptors";
+}
+
 }  // namespace
 
 int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
@@ -123,14 +128,17 @@ int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostic
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
     frame::ByteReader reader(*input);
-    const ImageEntries entries = image_entries(*table, read_iso_volume(reader));
-    const VolumeCopies copies = read_volume_copies(reader, entries);
+    frame::Result<IsoVolume> volume = read_iso_volume(reader);
+    if (!volume) return diagnostics.fail(frame::named(volume.failure(), volume_descriptors_of(input_path)));
+    const ImageEntries entries = image_entries(*table, volume.take());
+    const frame::Result<VolumeCopies> copies = read_volume_copies(reader, entries);
+    if (!copies) return diagnostics.fail(frame::named(copies.failure(), volume_descriptors_of(input_path)));
     std::optional<rebuild::ListedFolder> iso =
         rebuild::list_folder(open_iso_folder(input_path, diagnostics), folder_name, diagnostics);
     if (!iso) return diagnostics.status();
     frame::print(out, "Files from " + frame::quoted(iso->folder.path) + "\n");
 
-    ImageFormat format(entries, copies, input_path, iso->folder.path, request.has(foreign_folder_option));
+    ImageFormat format(entries, *copies, input_path, iso->folder.path, request.has(foreign_folder_option));
     return rebuild::PackerRun(rebuild::packer_input(request, *input, *rebuilt_path, std::move(*iso), out), format,
                               diagnostics)
         .run();

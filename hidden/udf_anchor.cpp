@@ -33,29 +33,36 @@ std::uint16_t udf_crc(std::string_view bytes) {
     return crc;
 }
 
-std::optional<UdfAnchor> read_udf_anchor(frame::ByteReader& reader, const rebuild::OccupiedRanges& read) {
+frame::Result<std::optional<UdfAnchor>> read_udf_anchor(frame::ByteReader& reader,
+                                                        const rebuild::OccupiedRanges& read) {
+    const std::optional<UdfAnchor> none;
     const std::uint64_t at = udf_anchor_sector * frame::sector_size;
     if (!reader.holds(at, frame::sector_size) || read.count_overlapping({at, at + frame::sector_size}) > 0) {
-        return std::nullopt;
+        return none;
     }
     reader.seek(at);
+    // Each read checked before the next seek, which forgets a failed one.
     const std::uint16_t identifier = reader.u16le();
+    if (reader.read_error()) return frame::failure(reader.read_error(), {}, "read");
     reader.seek(at + checksum_at);
     const std::uint8_t checksum = reader.u8();
+    if (reader.read_error()) return frame::failure(reader.read_error(), {}, "read");
     reader.seek(at + crc_at);
     const std::uint16_t crc = reader.u16le();
     const std::uint16_t crc_length = reader.u16le();
     const std::uint32_t location = reader.u32le();
+    if (reader.read_error()) return frame::failure(reader.read_error(), {}, "read");
     if (reader.ended() || identifier != udf_anchor_identifier || location != udf_anchor_sector ||
-        crc_length > frame::sector_size - tag_size || reader.load(at) != 0) {
-        return std::nullopt;
+        crc_length > frame::sector_size - tag_size) {
+        return none;
     }
+    TRY(reader.load(at));
     const std::string sector(reader.held_from(at).substr(0, frame::sector_size));
     if (sector.size() != frame::sector_size || tag_checksum(sector) != checksum ||
         udf_crc(std::string_view(sector).substr(tag_size, crc_length)) != crc) {
-        return std::nullopt;
+        return none;
     }
-    return UdfAnchor{sector, crc_length};
+    return std::optional<UdfAnchor>(UdfAnchor{sector, crc_length});
 }
 
 std::string udf_anchor_at(const UdfAnchor& anchor, std::uint32_t sector) {

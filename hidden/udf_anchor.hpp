@@ -29,7 +29,7 @@ struct UdfAnchor {
 // The sector 256, whole, when it holds an anchor (its tag names an anchor lying in sector
 // 256, and its checksum and CRC hold) and nothing of `read` lies there (a hidden file's
 // data would be the game's bytes, not the file system's); none otherwise.
-std::optional<UdfAnchor> read_udf_anchor(frame::ByteReader& reader, const rebuild::OccupiedRanges& read);
+frame::Result<std::optional<UdfAnchor>> read_udf_anchor(frame::ByteReader& reader, const rebuild::OccupiedRanges& read);
 
 // `anchor` as it reads in `sector`: the tag's location set, its CRC and checksum made anew.
 std::string udf_anchor_at(const UdfAnchor& anchor, std::uint32_t sector);

@@ -23,11 +23,11 @@ public:
 
     void compare(FolderFile& file) {
         if (!open_ || open_index_ != file.folder) {
-            open_ = folder_.open(file.folder, held_);
+            open_ = folder_.open(file.folder);
             open_index_ = file.folder;
         }
         const frame::Result<std::unique_ptr<frame::Input>> data =
-            open_ ? (*open_)->file(file.name) : frame::failure(open_.error());
+            open_ ? open_->folder->file(file.name) : frame::failure(open_.error());
         file.compared = true;
         if (!data) {
             file.why = not_opened_text(data.error());
@@ -35,7 +35,7 @@ public:
         }
         const frame::Result<bool> differs = differs_from_extraction(input_, extent_of_(file.entry), **data);
         file.changed = differs && *differs;
-        if (!differs) file.why = "cannot compare: " + frame::read_fault_text(differs.error()) + "; not packed";
+        if (!differs) file.why = "cannot compare: " + frame::failure_text(differs.failure()) + "; not packed";
         // Asked of changed files only: under Wine each asking is a call of its own.
         if (file.changed && (*data)->links() > 1) {
             file.changed = false;
@@ -49,8 +49,7 @@ private:
     const frame::Input& input_;
     const std::function<Extent(std::size_t)>& extent_of_;
     const ReadFolder& folder_;
-    std::unique_ptr<frame::InputFolder> held_;
-    frame::Result<const frame::InputFolder*> open_ = frame::failure(0);  // none yet
+    frame::Result<ReadFolder::OpenFolder> open_ = frame::failure(0);  // none yet
     std::uint32_t open_index_ = 0;
 };
 
@@ -79,31 +78,26 @@ frame::Result<bool> differs_from_extraction(const frame::Input& input, Extent ex
         const std::uint64_t held_now = done < file.size() ? std::min<std::uint64_t>(now, file.size() - done) : 0;
         std::memset(extracted.get() + present, 0, now - present);
         std::memset(held.get() + held_now, 0, now - held_now);
-        if (const int error = present ? input.read_at(at, extracted.get(), static_cast<std::size_t>(present)) : 0) {
-            return frame::failure(error);
-        }
-        if (const int error = held_now ? file.read_at(done, held.get(), static_cast<std::size_t>(held_now)) : 0) {
-            return frame::failure(error);
-        }
+        if (present > 0) TRY(input.read_at(at, extracted.get(), static_cast<std::size_t>(present)));
+        if (held_now > 0) TRY(file.read_at(done, held.get(), static_cast<std::size_t>(held_now)));
         if (std::memcmp(extracted.get(), held.get(), now) != 0) return true;
         done += now;
     }
     return false;
 }
 
-frame::Result<const frame::InputFolder*> ReadFolder::open(std::uint32_t folder,
-                                                          std::unique_ptr<frame::InputFolder>& held) const {
-    if (folder == 0) return static_cast<const frame::InputFolder*>(top.get());
+frame::Result<ReadFolder::OpenFolder> ReadFolder::open(std::uint32_t folder) const {
+    if (folder == 0) return OpenFolder{top.get(), nullptr};
     frame::Result<std::unique_ptr<frame::InputFolder>> opened = top->folder(names[folder]);
-    if (!opened) return frame::failure(opened.error());
-    held = opened.take();
-    return static_cast<const frame::InputFolder*>(held.get());
+    if (!opened) return opened.failure();
+    const frame::InputFolder* held = opened->get();
+    return OpenFolder{held, opened.take()};
 }
 
 std::string not_opened_text(int error) {
     if (error == frame::error_file_is_link) return "is a symbolic link, not packed";
     if (error == frame::error_not_regular_file) return "not a regular file; not packed";
-    return "cannot open: " + frame::error_text(error) + "; not packed";
+    return frame::failure_text(frame::failure(error, {}, "open")) + "; not packed";
 }
 
 void add_folder_files(const std::vector<frame::FolderEntry>& listing, std::uint32_t folder,
@@ -164,10 +158,9 @@ bool holds_an_unchanged_file(const frame::Input& input, const std::function<Exte
 }
 
 frame::Result<std::unique_ptr<frame::Input>> FolderFileSource::open() const {
-    std::unique_ptr<frame::InputFolder> held;
-    const frame::Result<const frame::InputFolder*> folder = folder_.open(file_.folder, held);
-    if (!folder) return frame::failure(folder.error());
-    frame::Result<std::unique_ptr<frame::Input>> file = (*folder)->file(file_.name);
+    const frame::Result<ReadFolder::OpenFolder> folder = folder_.open(file_.folder);
+    if (!folder) return folder.failure();
+    frame::Result<std::unique_ptr<frame::Input>> file = folder->folder->file(file_.name);
     if (file && (!(*file)->identity().same_as(file_.identity) || (*file)->size() != file_.size)) {
         return frame::failure(frame::error_file_changed);
     }
@@ -200,12 +193,11 @@ void FolderRebuild::join() {
 int FolderRebuild::commit(const RebuiltOutput& output, const std::string& input_path,
                           const std::function<std::string(std::size_t)>& path_of, frame::Diagnostics& diagnostics) {
     join();
-    const RebuildResult written = base_.read_error || base_.write_error
-                                      ? RebuildResult{base_.read_error, base_.write_error, nullptr}
-                                      : rebuilt_.write_pieces(output);
+    const RebuildResult written = !base_.read || !base_.written ? RebuildResult{base_.read, base_.written, nullptr}
+                                                                : rebuilt_.write_pieces(output);
     std::string source = input_path;
     for (const ChangedFile& file : changed_) {
-        if (written.read_error && file.data == written.source) source = path_of(file.entry);
+        if (!written.read && file.data == written.source) source = path_of(file.entry);
     }
     return rebuilt_.commit(written, source, diagnostics);
 }

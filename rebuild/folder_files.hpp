@@ -70,9 +70,13 @@ struct ReadFolder {
 
     std::string path_of(std::uint32_t folder) const { return folder ? frame::joined_path(path, names[folder]) : path; }
     std::string path_of(const FolderFile& file) const { return frame::joined_path(path_of(file.folder), file.name); }
-    // The folder numbered `folder`: the top one, or one opened from it and kept in `held`.
-    frame::Result<const frame::InputFolder*> open(std::uint32_t folder,
-                                                  std::unique_ptr<frame::InputFolder>& held) const;
+    // A folder of the tree, open: the top one, or one opened from it and held here.
+    struct OpenFolder {
+        const frame::InputFolder* folder;
+        std::unique_ptr<frame::InputFolder> held;  // none for the top one
+    };
+    // The folder numbered `folder`.
+    frame::Result<OpenFolder> open(std::uint32_t folder) const;
 };
 
 // Whether `name` is a backup's, as extractors and editors make them ("<name>~"). A backup

@@ -10,15 +10,15 @@
 namespace rebuild {
 namespace {
 
-int write_zeros_at(frame::StagedFile& file, std::uint64_t position, std::uint64_t count) {
+frame::Status write_zeros_at(frame::StagedFile& file, std::uint64_t position, std::uint64_t count) {
     static const char zeros[64 * 1024] = {};
     while (count > 0) {
         const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof zeros));
-        if (const int error = file.write_at(position, zeros, now)) return error;
+        TRY(file.write_at(position, zeros, now));
         position += now;
         count -= now;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
@@ -32,29 +32,29 @@ RebuildResult write_pieces(const RebuiltOutput& output, frame::StagedFile& file)
     for (const Piece& piece : output.pieces) {
         if (piece.source) {
             const frame::Result<std::unique_ptr<frame::Input>> source = piece.source->open();
-            const frame::FillResult copied =
-                source ? file.copy_at(piece.at, **source, 0, piece.length) : frame::FillResult{source.error(), 0};
-            if (copied.read_error || copied.write_error) {
+            const frame::FillResult copied = source ? file.copy_at(piece.at, **source, 0, piece.length)
+                                                    : frame::FillResult{frame::named(source.failure(), {}, "read"), {}};
+            if (!copied.read || !copied.written) {
                 result.source = piece.source;
-                result.read_error = copied.read_error;
-                result.write_error = copied.write_error;
+                result.read = copied.read;
+                result.written = copied.written;
                 return result;
             }
             continue;
         }
         const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(piece.bytes.size(), piece.length));
-        if ((result.write_error = file.write_at(piece.at, piece.bytes.data(), bytes)) != 0 ||
-            (result.write_error = write_zeros_at(file, piece.at + bytes, piece.length - bytes)) != 0) {
+        if (!(result.written = file.write_at(piece.at, piece.bytes.data(), bytes)) ||
+            !(result.written = write_zeros_at(file, piece.at + bytes, piece.length - bytes))) {
             return result;
         }
     }
-    result.write_error = file.resize(output.size);
+    result.written = file.resize(output.size);
     return result;
 }
 
 RebuildResult write_rebuilt(const frame::Input& input, const RebuiltOutput& output, frame::StagedFile& file) {
     const frame::FillResult base = write_base(input, file);
-    if (base.read_error || base.write_error) return {base.read_error, base.write_error, nullptr};
+    if (!base.read || !base.written) return {base.read, base.written, nullptr};
     return write_pieces(output, file);
 }
 
@@ -76,8 +76,9 @@ std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const 
             if (!existing) {
                 commit_error = existing.error();
             } else if (*existing && commit_error != frame::error_output_is_input) {
-                backup_error = commit_error ? commit_error
-                                            : frame::check_staged_file(frame::backup_name(path), input, kept).commit_error;
+                backup_error = commit_error
+                                   ? commit_error
+                                   : frame::check_staged_file(frame::backup_name(path), input, kept).commit_error;
                 commit_error = 0;
             }
         }
@@ -88,7 +89,7 @@ std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const 
         if (!created) create_error = created.error();
     }
     if (create_error) {
-        diagnostics.fail(frame::quoted(path), "cannot create: " + frame::error_text(create_error));
+        diagnostics.fail(frame::failure(create_error, frame::quoted(path), "create"));
         return nullptr;
     }
     std::unique_ptr<RebuiltFile> file(new RebuiltFile(path, input, earlier, std::move(staged)));
@@ -110,21 +111,22 @@ RebuildResult RebuiltFile::write(const frame::Input& input, const RebuiltOutput&
 }
 
 int RebuiltFile::commit(const RebuildResult& written, const std::string& source_name, frame::Diagnostics& diagnostics) {
-    if (written.read_error) {
+    if (!written.read) {
         return diagnostics.fail(frame::quoted(path_), "not written: " + frame::quoted(source_name) + ": " +
-                                                          frame::read_fault_text(written.read_error));
+                                                          frame::failure_text(written.read.failure()));
     }
     frame::KeepingCommit committed;
-    if (written.write_error) {
-        committed.error = written.write_error;
+    if (!written.written) {
+        committed.status = written.written;
     } else if (!staged_) {
-        committed.error = check_commit_error_;
-        committed.backup_failed = !committed.error && check_backup_error_;
-        if (committed.backup_failed) committed.error = check_backup_error_;
+        committed.status = frame::status_of(check_commit_error_);
+        committed.backup_failed = check_commit_error_ == 0 && check_backup_error_ != 0;
+        if (committed.backup_failed) committed.status = frame::status_of(check_backup_error_);
     } else if (earlier_ == EarlierOutput::kept) {
         committed = frame::commit_keeping_earlier(*staged_, path_, input_);
-    } else if ((committed.error = frame::special_file_at(path_)) == 0) {
-        committed.error = staged_->commit();
+    } else {
+        committed.status = frame::refuse_special_file(path_);
+        if (committed.status) committed.status = staged_->commit();
     }
     return frame::report_commit(committed, path_, "file", diagnostics);
 }

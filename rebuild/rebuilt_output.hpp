@@ -31,9 +31,9 @@ struct RebuiltOutput {
 
 // How a rebuild went: the first read or write that failed, and the piece's source when the
 // read was of a source rather than of the input.
-struct RebuildResult {
-    int read_error = 0;
-    int write_error = 0;
+struct [[nodiscard]] RebuildResult {
+    frame::Status read;
+    frame::Status written;
     const frame::InputSource* source = nullptr;
 };
 
@@ -66,9 +66,9 @@ public:
     // The staged file for `path` from `input`, never replacing it nor any of `kept`; under
     // `check`, only what making it would meet. Null, once "cannot create" is reported, or
     // the device, FIFO or socket at the path is refused.
-    static std::unique_ptr<RebuiltFile> create(const std::string& path, const frame::Input& input,
-                                               std::vector<frame::FileIdentity> kept, bool check, EarlierOutput earlier,
-                                               frame::Diagnostics& diagnostics);
+    [[nodiscard]] static std::unique_ptr<RebuiltFile> create(const std::string& path, const frame::Input& input,
+                                                             std::vector<frame::FileIdentity> kept, bool check,
+                                                             EarlierOutput earlier, frame::Diagnostics& diagnostics);
 
     // The two steps of the writing, as above; nothing, under check.
     frame::FillResult write_base(const frame::Input& input);

@@ -58,6 +58,25 @@ TEST(ReadFaultCli, UnreadableHiddenTableLeavesNoFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir / "ISO"));
 }
 
+// A failed read of the ISO 9660 volume descriptors is not the end of the set: vimpack,
+// which would write their size fields, stops before it writes anything.
+TEST(ReadFaultCli, UnreadableVolumeDescriptorsStopVimpack) {
+    SKIP_UNLESS_SUPPORTED(preloading);
+    support::TempDir dir;
+    std::vector<fixtures::Patch> patches = fixtures::image_patches(fixtures::numbered_hidden_files());
+    for (fixtures::Patch& patch : fixtures::iso_descriptors(888, 1)) patches.push_back(std::move(patch));
+    ASSERT_TRUE(fixtures::write_file(dir / "disc.iso", fixtures::flatten(patches)));
+    ASSERT_TRUE(support::make_dir(dir / "ISO"));
+    const std::uint64_t first_descriptor = 16 * 2048;
+    const support::Run run =
+        support::run_program(VIMPACK, {"disc.iso"}, failing_reads(dir.path(), first_descriptor, first_descriptor + 1));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "vimpack: \"disc.iso\": ISO 9660 volume descriptors: cannot read: " + support::system_words(EIO) + "\n");
+    EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"ISO", "disc.iso"}));
+}
+
 TEST(ReadFaultCli, DumperReportsTheStringAndGoesOn) {
     SKIP_UNLESS_SUPPORTED(preloading);
     support::TempDir dir;
@@ -137,8 +156,9 @@ TEST(FullDiskCli, RunStopsAtTheFirstFullWrite) {
     support::TempDir dir;
     const std::string disk = dir / "disk";
     ASSERT_TRUE(support::make_dir(disk));
-    std::string why_not;
-    if (!support::mount_small_disk(disk, why_not)) GTEST_SKIP() << why_not;
+    if (const std::optional<support::Unavailable> no_disk = support::mount_small_disk(disk)) {
+        GTEST_SKIP() << no_disk->why_not;
+    }
     std::vector<fixtures::DatFile> files;
     for (std::uint32_t i = 0; i < 10; ++i) {
         files.push_back({"f" + std::to_string(i), 1 + 32 * i, 32, pattern("f", 100)});

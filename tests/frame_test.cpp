@@ -323,9 +323,9 @@ protected:
         const frame::Input& input = GetParam() ? *file_input : static_cast<frame::Input&>(memory_input);
         std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir_ / "output", input));
         const frame::FillResult result = output->fill(input, offset, sectors);
-        EXPECT_EQ(result.read_error, 0);
-        EXPECT_EQ(result.write_error, 0);
-        EXPECT_EQ(output->close(), 0);
+        EXPECT_EQ(result.read.error(), 0);
+        EXPECT_EQ(result.written.error(), 0);
+        EXPECT_EQ(output->close().error(), 0);
         return support::read_file(dir_ / "output");
     }
     support::TempDir dir_;
@@ -355,9 +355,9 @@ TEST(SectorCopyTest, HugeSizeLeavesAHoleInsteadOfWritingZeros) {
     std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const std::uint64_t sectors = 0xFFFFFFFFull;  // 8 TiB
     const frame::FillResult result = output->fill(input, 0, sectors);
-    if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
-    ASSERT_EQ(result.write_error, 0);
-    EXPECT_EQ(output->close(), 0);
+    if (result.written.error() == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
+    ASSERT_EQ(result.written.error(), 0);
+    EXPECT_EQ(output->close().error(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), sectors * 2048);
 }
 
@@ -370,9 +370,9 @@ TEST(SectorCopyTest, HugeSizeTakesNoDisk) {
     frame::MemoryInput input(bytes);
     std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const frame::FillResult result = output->fill(input, 0, 0xFFFFFFFFull);
-    if (result.write_error == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
-    ASSERT_EQ(result.write_error, 0);
-    EXPECT_EQ(output->close(), 0);
+    if (result.written.error() == EFBIG) GTEST_SKIP() << "this file system cannot hold an 8 TiB file";
+    ASSERT_EQ(result.written.error(), 0);
+    EXPECT_EQ(output->close().error(), 0);
     EXPECT_LT(support::allocated_size(dir / "output"), 1024 * 1024u);
 }
 
@@ -386,9 +386,9 @@ TEST(SectorCopyTest, FailedReadIsReportedAndTheRestIsZeros) {
     input.failing_to = input.failing_from + 1;
     std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", input));
     const frame::FillResult result = output->fill(input, 0, 4096);
-    EXPECT_EQ(result.read_error, EIO);
-    EXPECT_EQ(result.write_error, 0);
-    EXPECT_EQ(output->close(), 0);
+    EXPECT_EQ(result.read.error(), EIO);
+    EXPECT_EQ(result.written.error(), 0);
+    EXPECT_EQ(output->close().error(), 0);
     const std::string copied = support::read_file(dir / "output");
     ASSERT_EQ(copied.size(), bytes.size());
     const std::size_t good = 3 * 1024 * 1024;  // the whole transfers before the failing one
@@ -405,8 +405,8 @@ TEST(SectorCopyTest, InputThatShrinksIsAFailedRead) {
     ASSERT_TRUE(input);
     ASSERT_TRUE(fixtures::write_file(dir / "input", fixtures::pattern("input", 2048)));
     std::unique_ptr<frame::OutputFile> output = support::must(frame::create_output_file(dir / "output", *input));
-    EXPECT_EQ(output->fill(*input, 0, 3).read_error, frame::error_input_shrank);
-    EXPECT_EQ(output->close(), 0);
+    EXPECT_EQ(output->fill(*input, 0, 3).read.error(), frame::error_input_shrank);
+    EXPECT_EQ(output->close().error(), 0);
     EXPECT_EQ(support::file_size(dir / "output"), 3u * 2048);
 }
 
@@ -453,12 +453,12 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     std::unique_ptr<frame::StagedFile> staged = support::must(frame::create_staged_file(dir / "out", *input, {}));
     ASSERT_TRUE(staged);
     const frame::FillResult copied = staged->copy(*input, 0, input->size());
-    EXPECT_EQ(copied.read_error, 0);
-    EXPECT_EQ(copied.write_error, 0);
-    EXPECT_EQ(staged->write_at(1, "N", 1), 0);
-    EXPECT_EQ(staged->resize(8), 0);
+    EXPECT_EQ(copied.read.error(), 0);
+    EXPECT_EQ(copied.written.error(), 0);
+    EXPECT_EQ(staged->write_at(1, "N", 1).error(), 0);
+    EXPECT_EQ(staged->resize(8).error(), 0);
     EXPECT_EQ(support::list_tree(dir.path()).size(), 2u);  // the input and the hidden temporary file
-    EXPECT_EQ(staged->commit(), 0);
+    EXPECT_EQ(staged->commit().error(), 0);
     EXPECT_EQ(support::read_file(dir / "out"), std::string("iNput\0\0\0", 8));
 
     staged = support::must(frame::create_staged_file(dir / "dropped", *input, {}));
@@ -466,7 +466,7 @@ TEST(StagedFileTest, AppearsOnlyWhenCommitted) {
     staged.reset();
     staged = support::must(frame::create_staged_file(dir / "in", *input, {}));
     ASSERT_TRUE(staged);
-    EXPECT_EQ(staged->commit(), frame::error_output_is_input);
+    EXPECT_EQ(staged->commit().error(), frame::error_output_is_input);
     staged.reset();
     EXPECT_EQ(support::list_tree(dir.path()), (std::vector<std::string>{"in", "out"}));
     EXPECT_EQ(support::read_file(dir / "in"), input_bytes);
@@ -489,8 +489,8 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
             support::must(frame::create_staged_file(dir / "dropped", *input, {}));
         const std::unique_ptr<frame::StagedFile> last =
             support::must(frame::create_staged_file(dir / "last", *input, {}));
-        first->write("part", 4);
-        last->write("part", 4);
+        EXPECT_TRUE(first->write("part", 4));
+        EXPECT_TRUE(last->write("part", 4));
         dropped.reset();
         std::raise(SIGTERM);
     }));
@@ -500,9 +500,9 @@ TEST(StagedFileTest, GoesWithARunASignalEnds) {
         std::signal(SIGINT, SIG_IGN);
         const std::unique_ptr<frame::StagedFile> kept =
             support::must(frame::create_staged_file(dir / "kept", *input, {}));
-        kept->write("whole", 5);
+        EXPECT_TRUE(kept->write("whole", 5));
         std::raise(SIGINT);
-        kept->commit();
+        EXPECT_TRUE(kept->commit());
     }));
     EXPECT_EQ(support::read_file(dir / "kept"), "whole");
 }
@@ -572,6 +572,45 @@ TEST(SystemWordsTest, AreTheSystemsOwn) {
         EXPECT_NE(words.back(), '.');
     }
     EXPECT_EQ(frame::error_text(EISDIR), support::windows_file_names ? "is a folder" : std::strerror(EISDIR));
+}
+
+}  // namespace
+
+namespace {
+
+// A failure's message says "cannot <verb>: <why>"; the error's own words alone where no
+// verb is given, and for a read cut off by the end of the input, which says it all.
+TEST(FailureTextTest, SaysTheVerbUnlessTheErrorSaysItAll) {
+    EXPECT_EQ(frame::failure_text(frame::failure(frame::error_input_shrank, "\"a\"", "read")),
+              "cannot read: the input ended before the size it had when opened");
+    EXPECT_EQ(frame::failure_text(frame::failure(frame::error_cut_off, {}, "read")), "cut off by the end of the input");
+    EXPECT_EQ(frame::failure_text(frame::failure(frame::error_is_fifo, "\"p\"")), "is a FIFO, not replaced");
+    const frame::Failure renamed =
+        frame::named(frame::failure(frame::error_file_is_link, {}, "read"), "\"f\"", "create directory");
+    EXPECT_EQ(renamed.what, "\"f\"");
+    EXPECT_EQ(frame::failure_text(renamed), "cannot create directory: is a symbolic link");
+    EXPECT_EQ(frame::named(renamed, "\"g\"").verb, "create directory");  // kept when none is given
+}
+
+// TRY returns the first failed status from the function it is in; one that meets none
+// goes on to its end.
+TEST(StatusTest, TryReturnsTheFirstFailure) {
+    int steps = 0;
+    const auto step = [&steps](int error) {
+        ++steps;
+        return frame::status_of(error, {}, "write");
+    };
+    const auto run = [&step](int first, int second) -> frame::Status {
+        TRY(step(first));
+        TRY(step(second));
+        return {};
+    };
+    EXPECT_TRUE(run(0, 0));
+    EXPECT_EQ(steps, 2);
+    const frame::Status failed = run(ENOSPC, EIO);
+    EXPECT_EQ(failed.error(), ENOSPC);
+    EXPECT_EQ(failed.failure().verb, "write");
+    EXPECT_EQ(steps, 3);
 }
 
 }  // namespace

@@ -43,8 +43,11 @@ TEST_P(IsoSessionTest, FindsTheSessionTheSetAtSector16Copies) {
     if (c.hidden_at) read.add({c.hidden_at * sector, (c.hidden_at + 1) * sector});
     read.seal();
 
-    const std::optional<hidden::IsoSession> last =
-        hidden::read_last_session(reader, hidden::read_iso_volume(reader), read);
+    const frame::Result<hidden::IsoVolume> volume = hidden::read_iso_volume(reader);
+    ASSERT_TRUE(volume);  // bytes in memory: no read fails
+    frame::Result<std::optional<hidden::IsoSession>> read_last = hidden::read_last_session(reader, *volume, read);
+    ASSERT_TRUE(read_last);
+    const std::optional<hidden::IsoSession> last = read_last.take();
 
     ASSERT_EQ(last.has_value(), c.last != 0);
     if (!last) return;

@@ -325,9 +325,10 @@ TEST(OutputSafetyCli, WritableSearchableUnreadableFolderWorks) {
     fs::permissions(dir / "x.dat", fs::perms(0644));
     fs::permissions(dir / "x", fs::perms(0333));
 
-    std::string why_not;
-    const std::string korbex = support::program_nobody_can_run(KORBEX, dir.path(), why_not);
-    if (korbex.empty()) GTEST_SKIP() << why_not;
+    const std::variant<std::string, support::Unavailable> reachable =
+        support::program_nobody_can_run(KORBEX, dir.path());
+    if (const auto* unreachable = std::get_if<support::Unavailable>(&reachable)) GTEST_SKIP() << unreachable->why_not;
+    const std::string& korbex = std::get<std::string>(reachable);
     support::RunOptions options{dir.path()};
     options.as_nobody = true;
     const support::Run run = support::run_program(korbex, {"x.dat"}, options);

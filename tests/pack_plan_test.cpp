@@ -75,7 +75,7 @@ TEST_P(PackPlanCase, PlacesTheFileAndKeepsEveryOtherByte) {
     EXPECT_EQ(plan.placed[0].moved, c.moved);
     EXPECT_EQ(plan.placed[0].sectors, c.sectors);
     recording::MemoryFile out;
-    ASSERT_EQ(rebuild::write_rebuilt(input, plan.output, out).read_error, 0);
+    ASSERT_EQ(rebuild::write_rebuilt(input, plan.output, out).read.error(), 0);
     // Every entry extracts as before but the changed one, which extracts as its file padded
     // to whole sectors.
     const archive::ArchiveEntries after = entries_of(out.bytes);
@@ -187,7 +187,7 @@ TEST(PackPlanTest, NeverChangesWhatTheWalkReadsElsewhere) {
         ASSERT_EQ(plan.placed.size(), 1u);
         EXPECT_TRUE(plan.placed[0].moved);
         recording::MemoryFile out;
-        ASSERT_EQ(rebuild::write_rebuilt(input, plan.output, out).read_error, 0);
+        ASSERT_EQ(rebuild::write_rebuilt(input, plan.output, out).read.error(), 0);
         EXPECT_EQ(entries_of(out.bytes).entries.size(), entries.entries.size());
     }
 }
@@ -246,14 +246,14 @@ public:
     HoledFile(std::string head, std::uint64_t size, std::uint64_t late_data)
         : head_(std::move(head)), size_(size), late_data_(late_data) {}
     std::uint64_t size() const override { return size_; }
-    int read_at(std::uint64_t position, void* destination, std::size_t count) const override {
+    frame::Status read_at(std::uint64_t position, void* destination, std::size_t count) const override {
         read_ += count;
         auto* bytes = static_cast<char*>(destination);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t at = position + i;
             bytes[i] = at < head_.size() ? head_[at] : at == late_data_ ? 'x' : '\0';
         }
-        return 0;
+        return {};
     }
     std::uint64_t data_from(std::uint64_t position) const override {
         if (position < head_.size()) return position;

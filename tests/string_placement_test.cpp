@@ -41,7 +41,7 @@ Inserted insert(const Format& f, const std::string& script, const std::vector<Bl
     if (inserted.placement.fault) return inserted;
     recording::MemoryFile file;
     const rebuild::RebuildResult result = rebuild::write_rebuilt(input, inserted.placement.output, file);
-    EXPECT_EQ(result.read_error, 0);
+    EXPECT_EQ(result.read.error(), 0);
     inserted.script = file.bytes;
     return inserted;
 }

@@ -139,7 +139,7 @@ TEST(ScriptWalkTest, OffsetsWrapAsThirtyTwoBitSums) {
 // A sink whose every write fails, as on a full disk.
 class FullSink final : public dumpers::ByteSink {
 protected:
-    void overflow(std::string_view) override { error_ = ENOSPC; }
+    void overflow(std::string_view) override { status_ = frame::failure(ENOSPC, {}, "write"); }
 };
 
 // Once the dump cannot be written the walk stops: it does not read the rest of its input.
@@ -203,9 +203,11 @@ TEST(StringReadingTest, StringsOfAnyLengthComeInPiecesAndStopAtTheEnd) {
 
 // An output file whose writes fail.
 struct FailingFile final : frame::OutputFile {
-    int write(const char*, std::size_t) override { return ENOSPC; }
-    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override { return {0, ENOSPC}; }
-    int close() override { return 0; }
+    frame::Status write(const char*, std::size_t) override { return frame::failure(ENOSPC, {}, "write"); }
+    frame::FillResult copy(const frame::Input&, std::uint64_t, std::uint64_t) override {
+        return {{}, frame::failure(ENOSPC, {}, "write")};
+    }
+    frame::Status close() override { return {}; }
 };
 
 TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
@@ -218,14 +220,14 @@ TEST(FileWriterTest, KeepsOrderAcrossItsBufferAndReportsTheFirstFailure) {
     writer.write(std::string_view());  // an empty string past the end of an input: no bytes, no pointer
     writer.write(big);
     writer.write(" tail");
-    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_EQ(writer.finish().error(), 0);
     EXPECT_EQ(support::read_file(dir / "dump"), "head " + big + " tail");
 
     FailingFile full;
     dumpers::FileWriter failing(full);
     failing.write(big);
-    EXPECT_EQ(failing.error(), ENOSPC);
-    EXPECT_EQ(failing.finish(), ENOSPC);
+    EXPECT_EQ(failing.status().error(), ENOSPC);
+    EXPECT_EQ(failing.finish().error(), ENOSPC);
 }
 
 }  // namespace

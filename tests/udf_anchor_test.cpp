@@ -36,7 +36,9 @@ std::string image_with_anchor(void (*change)(std::string&) = nullptr) {
 std::optional<hidden::UdfAnchor> read_anchor(const std::string& image, const rebuild::OccupiedRanges& read = {}) {
     frame::MemoryInput input(image);
     frame::ByteReader reader(input);
-    return hidden::read_udf_anchor(reader, read);
+    frame::Result<std::optional<hidden::UdfAnchor>> anchor = hidden::read_udf_anchor(reader, read);
+    EXPECT_TRUE(anchor);  // bytes in memory: no read fails
+    return anchor ? anchor.take() : std::nullopt;
 }
 
 TEST(UdfAnchor, IsReadOnlyWhereItsTagHolds) {

@@ -44,7 +44,7 @@ public:
         : file_(std::move(file)), size_(size), identity_(identity), sparse_(sparse) {}
 
     std::uint64_t size() const override { return size_; }
-    int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+    Status read_at(std::uint64_t position, void* destination, std::size_t count) const override;
     FileIdentity identity() const override { return identity_; }
     std::uint64_t links() const override;
     std::uint64_t data_from(std::uint64_t position) const override;

@@ -48,17 +48,17 @@ std::uint64_t FileInput::hole_from(std::uint64_t position) const {
     return size_;
 }
 
-int FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
+Status FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
     auto* bytes = static_cast<char*>(destination);
     std::size_t done = 0;
     while (done < count) {
         const ssize_t got = ::pread(file_.get(), bytes + done, count - done, static_cast<off_t>(position + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) return error_input_shrank;
+        if (got < 0) return failure(errno, {}, "read");
+        if (got == 0) return failure(error_input_shrank, {}, "read");
         done += static_cast<std::size_t>(got);
     }
-    return 0;
+    return {};
 }
 
 Result<std::unique_ptr<Input>> file_input(Descriptor file, const struct stat& status) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "descriptor.hpp"
+#include "diagnostics.hpp"
 #include "errors.hpp"
 #include "pending_names.hpp"
 #include "sectors.hpp"
@@ -83,30 +84,32 @@ class DiskFile final : public OutputFile {
 public:
     explicit DiskFile(Descriptor file) : file_(std::move(file)) {}
 
-    int write(const char* bytes, std::size_t count) override {
+    Status write(const char* bytes, std::size_t count) override {
         const int error = posix::write_all(file_.get(), bytes, count);
         if (!error) written_ += count;
-        return error;
+        return status_of(error, {}, "write");
     }
 
     FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
         FillResult result = posix::copy_bytes(input, offset, length, file_.get(), written_);
-        if (!result.write_error && ::lseek(file_.get(), static_cast<off_t>(written_ + length), SEEK_SET) < 0) {
-            result.write_error = errno;
+        if (result.written && ::lseek(file_.get(), static_cast<off_t>(written_ + length), SEEK_SET) < 0) {
+            result.written = failure(errno, {}, "write");
         }
-        if (!result.write_error) written_ += length;
+        if (result.written) written_ += length;
         return result;
     }
 
-    int write_at(std::uint64_t position, const char* bytes, std::size_t count) {
-        return posix::write_all_at(file_.get(), position, bytes, count);
+    Status write_at(std::uint64_t position, const char* bytes, std::size_t count) {
+        return status_of(posix::write_all_at(file_.get(), position, bytes, count), {}, "write");
     }
     FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset, std::uint64_t length) {
         return posix::copy_bytes(input, offset, length, file_.get(), position);
     }
-    int resize(std::uint64_t size) { return ::ftruncate(file_.get(), static_cast<off_t>(size)) == 0 ? 0 : errno; }
+    Status resize(std::uint64_t size) {
+        return status_of(::ftruncate(file_.get(), static_cast<off_t>(size)) == 0 ? 0 : errno, {}, "write");
+    }
 
-    int close() override { return file_.close(); }
+    Status close() override { return status_of(file_.close(), {}, "write"); }
 
 private:
     Descriptor file_;
@@ -270,25 +273,27 @@ public:
         staged_temporaries.remove(pending_);
     }
 
-    int commit() override {
-        if (const int error = file_.close()) return error;
-        if (holds_kept(path_)) return error_output_is_input;
-        return take_path();
+    Status commit() override {
+        TRY(file_.close());
+        if (holds_kept(path_)) return failure(error_output_is_input, {}, "write");
+        return status_of(take_path(), {}, "write");
     }
 
-    int commit_keeping(const std::string& backup) override {
-        if (const int error = file_.close()) return error;
-        if (holds_kept(path_) || holds_kept(backup)) return error_output_is_input;
+    Status commit_keeping(const std::string& backup) override {
+        TRY(file_.close());
+        if (holds_kept(path_) || holds_kept(backup)) return failure(error_output_is_input, {}, "write");
         // A device, a FIFO or a socket at the backup's name is never replaced either.
         struct stat existing {};
-        if (::lstat(backup.c_str(), &existing) == 0 && special_kind(existing)) return special_kind(existing);
-        if (::rename(path_.c_str(), backup.c_str()) != 0) return errno;
+        if (::lstat(backup.c_str(), &existing) == 0 && special_kind(existing)) {
+            return failure(special_kind(existing), {}, "write");
+        }
+        if (::rename(path_.c_str(), backup.c_str()) != 0) return failure(errno, {}, "write");
         const int error = take_path();
         if (error) ::rename(backup.c_str(), path_.c_str());
-        return error;
+        return status_of(error, {}, "write");
     }
 
-    int commit_refusal() override { return holds_kept(path_) ? error_output_is_input : 0; }
+    Status commit_refusal() override { return status_of(holds_kept(path_) ? error_output_is_input : 0, {}, "write"); }
 
     Result<std::unique_ptr<Input>> written() override {
         Descriptor again(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -350,14 +355,14 @@ public:
         return posix::file_input(std::move(file), status);
     }
 
-    int keep_as(const std::string& name, const std::string& backup) override {
+    Status keep_as(const std::string& name, const std::string& backup) override {
         struct stat existing {};
         if (::fstatat(folder_.get(), backup.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISDIR(existing.st_mode)) return EISDIR;
-            if (is(input_, existing)) return error_output_is_input;
+            if (S_ISDIR(existing.st_mode)) return failure(EISDIR);
+            if (is(input_, existing)) return failure(error_output_is_input);
         }
         // Moves the name itself: a link is never followed.
-        return ::renameat(folder_.get(), name.c_str(), folder_.get(), backup.c_str()) == 0 ? 0 : errno;
+        return status_of(::renameat(folder_.get(), name.c_str(), folder_.get(), backup.c_str()) == 0 ? 0 : errno);
     }
 
 private:
@@ -401,9 +406,9 @@ Result<std::unique_ptr<Input>> open_replaced_file(const std::string& path, const
     return posix::file_input(std::move(file), status);
 }
 
-int special_file_at(const std::string& path) {
+Status refuse_special_file(const std::string& path) {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? special_kind(status) : 0;
+    return status_of(::lstat(path.c_str(), &status) == 0 ? special_kind(status) : 0, quoted(path));
 }
 
 Result<std::unique_ptr<StagedFile>> create_staged_file(const std::string& path, const Input& input,

@@ -46,8 +46,8 @@ std::uint64_t buffered_copy(const Input& input, std::uint64_t offset, std::uint6
     std::uint64_t done = 0;
     while (done < length) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, transfer_size));
-        if ((result.read_error = input.read_at(offset + done, buffer.get(), want)) != 0) break;
-        if ((result.write_error = write_all_at(output, at + done, buffer.get(), want)) != 0) break;
+        if (!(result.read = input.read_at(offset + done, buffer.get(), want))) break;
+        if (!(result.written = status_of(write_all_at(output, at + done, buffer.get(), want), {}, "write"))) break;
         done += want;
     }
     return done;
@@ -89,7 +89,7 @@ FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t le
     const bool keep_holes =
         has_holes && ::fstat(output, &status) == 0 && static_cast<std::uint64_t>(status.st_size) <= at;
     std::uint64_t done = 0;  // of `available`, copied or passed over as a hole
-    while (done < available && !result.read_error && !result.write_error) {
+    while (done < available && result.read && result.written) {
         const std::uint64_t from = keep_holes ? std::min(input.data_from(offset + done), end) : offset + done;
         if (from >= end) {
             done = available;
@@ -104,14 +104,14 @@ FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t le
         }
         done = from + copied - offset;
     }
-    if (result.write_error || (done == length && !keep_holes)) return result;
+    if (!result.written || (done == length && !keep_holes)) return result;
     // The rest (past the input's end, after a failed read, or after a hole) is zeros: where
     // it lies past the file's end, extending the file leaves them as a hole.
     if (::fstat(output, &status) != 0) {
-        result.write_error = errno;
+        result.written = failure(errno, {}, "write");
     } else if (static_cast<std::uint64_t>(status.st_size) < at + length &&
                ::ftruncate(output, static_cast<off_t>(at + length)) != 0) {
-        result.write_error = errno;
+        result.written = failure(errno, {}, "write");
     }
     return result;
 }

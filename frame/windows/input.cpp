@@ -35,7 +35,7 @@ std::uint64_t FileInput::links() const {
     return NT_SUCCESS(queried) ? standard.NumberOfLinks : 1;
 }
 
-int FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
+Status FileInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
     auto* bytes = static_cast<char*>(destination);
     std::size_t done = 0;
     while (done < count) {
@@ -47,12 +47,12 @@ int FileInput::read_at(std::uint64_t position, void* destination, std::size_t co
         DWORD got = 0;
         if (!::ReadFile(file_.get(), bytes + done, want, &got, &at)) {
             const DWORD code = ::GetLastError();
-            return code == ERROR_HANDLE_EOF ? error_input_shrank : error_from_code(code);
+            return failure(code == ERROR_HANDLE_EOF ? error_input_shrank : error_from_code(code), {}, "read");
         }
-        if (got == 0) return error_input_shrank;
+        if (got == 0) return failure(error_input_shrank, {}, "read");
         done += got;
     }
-    return 0;
+    return {};
 }
 
 Result<std::unique_ptr<Input>> file_input(Handle file, DWORD attributes, const FileIdentity& identity) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "diagnostics.hpp"
 #include "errors.hpp"
 #include "pending_names.hpp"
 #include "staged_file_forwarding.hpp"
@@ -112,32 +113,32 @@ class DiskFile final : public OutputFile {
 public:
     explicit DiskFile(Handle file) : file_(std::move(file)) {}
 
-    int write(const char* bytes, std::size_t count) override {
+    Status write(const char* bytes, std::size_t count) override {
         const int error = windows::write_at(file_.get(), written_, bytes, count);
         if (!error) written_ += count;
-        return error;
+        return status_of(error, {}, "write");
     }
 
     FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
-        const FillResult result = windows::copy_bytes(input, offset, length, file_.get(), written_);
-        if (!result.write_error) written_ += length;
+        FillResult result = windows::copy_bytes(input, offset, length, file_.get(), written_);
+        if (result.written) written_ += length;
         return result;
     }
 
-    int write_at(std::uint64_t position, const char* bytes, std::size_t count) {
-        return windows::write_at(file_.get(), position, bytes, count);
+    Status write_at(std::uint64_t position, const char* bytes, std::size_t count) {
+        return status_of(windows::write_at(file_.get(), position, bytes, count), {}, "write");
     }
     FillResult copy_at(std::uint64_t position, const Input& input, std::uint64_t offset, std::uint64_t length) {
         return windows::copy_bytes(input, offset, length, file_.get(), position);
     }
-    int resize(std::uint64_t size) {
+    Status resize(std::uint64_t size) {
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
-        return ::SetFileInformationByHandle(file_.get(), FileEndOfFileInfo, &end, sizeof end) ? 0
-                                                                                              : windows::last_error();
+        const bool resized = ::SetFileInformationByHandle(file_.get(), FileEndOfFileInfo, &end, sizeof end);
+        return status_of(resized ? 0 : windows::last_error(), {}, "write");
     }
 
-    int close() override { return file_.close(); }
+    Status close() override { return status_of(file_.close(), {}, "write"); }
 
 private:
     Handle file_;
@@ -203,36 +204,29 @@ public:
           made_(made) {}
     ~DiskStagedFile() override {
         if (!committed_) {
-            file_.close();
+            (void)file_.close();  // closed to be deleted: a late write error no longer matters
             ::DeleteFileW(temporary_.c_str());
         }
         staged_temporaries.remove(pending_);
     }
 
-    int commit() override {
-        if (const int error = file_.close()) return error;
-        if (const int refused = refusal(path_)) return refused;
-        return take_path();
+    Status commit() override {
+        TRY(file_.close());
+        if (const int refused = refusal(path_)) return failure(refused, {}, "write");
+        return status_of(take_path(), {}, "write");
     }
 
-    int commit_keeping(const std::string& backup) override {
+    Status commit_keeping(const std::string& backup) override {
         const Result<std::wstring> wide_backup = windows::system_path(backup);
-        if (!wide_backup) return wide_backup.error();
-        if (const int error = file_.close()) return error;
-        if (const int refused = refusal(path_)) return refused;
-        if (const int refused = refusal(*wide_backup)) return refused;
-        // Renaming a link moves the link itself.
-        if (!::MoveFileExW(path_.c_str(), wide_backup->c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            return windows::last_error();
-        }
-        const int error = take_path();
-        if (error) ::MoveFileExW(wide_backup->c_str(), path_.c_str(), 0);
-        return error;
+        if (!wide_backup) return failure(wide_backup.error(), {}, "write");
+        TRY(file_.close());
+        return status_of(take_path_keeping(*wide_backup), {}, "write");
     }
 
-    int commit_refusal() override {
+    Status commit_refusal() override {
         const bool through_link = made_ == Staged::from_input && is_kept(kept_, identity_at(path_, true));
-        return through_link || is_kept(kept_, identity_at(path_, false)) ? error_output_is_input : 0;
+        const bool refused = through_link || is_kept(kept_, identity_at(path_, false));
+        return status_of(refused ? error_output_is_input : 0, {}, "write");
     }
 
     Result<std::unique_ptr<Input>> written() override {
@@ -259,6 +253,18 @@ private:
         staged_temporaries.remove(pending_);
         committed_ = true;
         return 0;
+    }
+
+    // take_path, what is at the path first renamed to `backup`, and put back when the file
+    // cannot then take the path.
+    int take_path_keeping(const std::wstring& backup) {
+        if (const int refused = refusal(path_)) return refused;
+        if (const int refused = refusal(backup)) return refused;
+        // Renaming a link moves the link itself.
+        if (!::MoveFileExW(path_.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) return windows::last_error();
+        const int error = take_path();
+        if (error) ::MoveFileExW(backup.c_str(), path_.c_str(), 0);
+        return error;
     }
 
     const int pending_;  // where staged_temporaries keeps the temporary name
@@ -310,7 +316,12 @@ public:
         return windows::file_input(std::move(file), information.dwFileAttributes, identity);
     }
 
-    int keep_as(const std::string& name, const std::string& backup) override {
+    Status keep_as(const std::string& name, const std::string& backup) override {
+        return status_of(rename_to_backup(name, backup));
+    }
+
+private:
+    int rename_to_backup(const std::string& name, const std::string& backup) {
         const Result<std::wstring> wide = windows::wide_path(name), wide_backup = windows::wide_path(backup);
         if (!wide) return wide.error();
         if (!wide_backup) return wide_backup.error();
@@ -351,7 +362,6 @@ public:
         return 0;
     }
 
-private:
     Handle folder_;
     FileIdentity input_;
 };
@@ -419,12 +429,12 @@ int rename_path_error(const std::wstring& path) {
     return path.size() - name_at > longest ? windows::error_from_code(ERROR_INVALID_NAME) : 0;
 }
 
-int special_file_at(const std::string& path) {
+Status refuse_special_file(const std::string& path) {
     const Result<std::wstring> wide = windows::system_path(path);
-    if (!wide || wide->empty()) return 0;
+    if (!wide || wide->empty()) return {};
     const Handle file(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return file ? special_kind(file.get()) : 0;
+    return status_of(file ? special_kind(file.get()) : 0, quoted(path));
 }
 
 // The file gets the permissions any new file of the folder gets, whatever it is made as, not

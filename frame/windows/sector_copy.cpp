@@ -41,14 +41,14 @@ FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t le
     std::uint64_t done = 0;
     while (done < available) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(available - done, transfer_size));
-        if ((result.read_error = input.read_at(offset + done, buffer.get(), want)) != 0) break;
-        if ((result.write_error = write_at(output, at + done, buffer.get(), want)) != 0) return result;
+        if (!(result.read = input.read_at(offset + done, buffer.get(), want))) break;
+        if (!(result.written = status_of(write_at(output, at + done, buffer.get(), want), {}, "write"))) return result;
         done += want;
     }
     LARGE_INTEGER size{};
     if (done == length) return result;
     if (!::GetFileSizeEx(output, &size)) {
-        result.write_error = last_error();
+        result.written = failure(last_error(), {}, "write");
         return result;
     }
     const std::uint64_t end = at + length;
@@ -63,7 +63,7 @@ FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t le
     FILE_END_OF_FILE_INFO new_end{};
     new_end.EndOfFile.QuadPart = static_cast<LONGLONG>(end);
     if (!::SetFileInformationByHandle(output, FileEndOfFileInfo, &new_end, sizeof new_end)) {
-        result.write_error = last_error();
+        result.written = failure(last_error(), {}, "write");
     }
     return result;
 }

@@ -98,7 +98,7 @@ public:
         : file_(std::move(file)), size_(size), identity_(identity) {}
 
     std::uint64_t size() const override { return size_; }
-    int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+    Status read_at(std::uint64_t position, void* destination, std::size_t count) const override;
     FileIdentity identity() const override { return identity_; }
     std::uint64_t links() const override;
 

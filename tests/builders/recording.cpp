@@ -10,15 +10,17 @@ namespace {
 class RecordingFile final : public frame::OutputFile {
 public:
     RecordingFile(Recording& recording, std::size_t index) : recording_(recording), index_(index) {}
-    int write(const char*, std::size_t) override { return recording_.fill_error; }
+    frame::Status write(const char*, std::size_t) override {
+        return frame::status_of(recording_.fill_error, {}, "write");
+    }
     frame::FillResult copy(const frame::Input&, std::uint64_t offset, std::uint64_t length) override {
         RecordedFile& file = recording_.files[index_];
         file.offset = offset;
         file.sectors = length / frame::sector_size;
         file.filled = recording_.fill_error == 0;
-        return {0, recording_.fill_error};
+        return {{}, frame::status_of(recording_.fill_error, {}, "write")};
     }
-    int close() override { return 0; }
+    frame::Status close() override { return {}; }
 
 private:
     Recording& recording_;
@@ -27,22 +29,23 @@ private:
 
 }  // namespace
 
-int MemoryFile::write_at(std::uint64_t position, const char* data, std::size_t count) {
+frame::Status MemoryFile::write_at(std::uint64_t position, const char* data, std::size_t count) {
     if (bytes.size() < position + count) bytes.resize(static_cast<std::size_t>(position + count), '\0');
     if (count > 0) std::copy(data, data + count, bytes.begin() + static_cast<std::ptrdiff_t>(position));
-    return 0;
+    return {};
 }
 
 frame::FillResult MemoryFile::copy_at(std::uint64_t position, const frame::Input& input, std::uint64_t offset,
                                       std::uint64_t length) {
     const std::uint64_t present = offset < input.size() ? std::min(length, input.size() - offset) : 0;
     if (bytes.size() < position + length) bytes.resize(static_cast<std::size_t>(position + length), '\0');
-    return {present ? input.read_at(offset, bytes.data() + position, static_cast<std::size_t>(present)) : 0, 0};
+    if (present == 0) return {};
+    return {input.read_at(offset, bytes.data() + position, static_cast<std::size_t>(present)), {}};
 }
 
-int MemoryFile::resize(std::uint64_t size) {
+frame::Status MemoryFile::resize(std::uint64_t size) {
     bytes.resize(static_cast<std::size_t>(size), '\0');
-    return 0;
+    return {};
 }
 
 std::FILE* null_stream() {
@@ -74,10 +77,10 @@ frame::Result<std::unique_ptr<frame::OutputFile>> RecordingFolder::file(const st
     return std::make_unique<RecordingFile>(recording_, recording_.files.size() - 1);
 }
 
-int CountingInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
+frame::Status CountingInput::read_at(std::uint64_t position, void* destination, std::size_t count) const {
     ++reads;
     if (position >= size() || count > size() - position) ++reads_outside;
-    if (position < failing_to && position + count > failing_from) return EIO;
+    if (position < failing_to && position + count > failing_from) return frame::failure(EIO, {}, "read");
     return bytes_.read_at(position, destination, count);
 }
 

@@ -45,7 +45,7 @@ public:
     frame::Result<std::unique_ptr<frame::Input>> earlier_file(const std::string&) override {
         return std::unique_ptr<frame::Input>();
     }
-    int keep_as(const std::string&, const std::string&) override { return 0; }
+    frame::Status keep_as(const std::string&, const std::string&) override { return {}; }
 
 private:
     std::string recorded_path(const std::string& name) const;
@@ -60,7 +60,7 @@ class CountingInput final : public frame::Input {
 public:
     explicit CountingInput(std::string_view bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
-    int read_at(std::uint64_t position, void* destination, std::size_t count) const override;
+    frame::Status read_at(std::uint64_t position, void* destination, std::size_t count) const override;
 
     mutable std::uint64_t reads = 0;
     mutable std::uint64_t reads_outside = 0;
@@ -74,18 +74,18 @@ private:
 class MemoryFile final : public frame::StagedFile {
 public:
     std::string bytes;
-    int write(const char* data, std::size_t count) override { return write_at(bytes.size(), data, count); }
+    frame::Status write(const char* data, std::size_t count) override { return write_at(bytes.size(), data, count); }
     frame::FillResult copy(const frame::Input& input, std::uint64_t offset, std::uint64_t length) override {
         return copy_at(bytes.size(), input, offset, length);
     }
-    int close() override { return 0; }
-    int write_at(std::uint64_t position, const char* data, std::size_t count) override;
+    frame::Status close() override { return {}; }
+    frame::Status write_at(std::uint64_t position, const char* data, std::size_t count) override;
     frame::FillResult copy_at(std::uint64_t position, const frame::Input& input, std::uint64_t offset,
                               std::uint64_t length) override;
-    int resize(std::uint64_t size) override;
-    int commit() override { return 0; }
-    int commit_keeping(const std::string&) override { return 0; }
-    int commit_refusal() override { return 0; }
+    frame::Status resize(std::uint64_t size) override;
+    frame::Status commit() override { return {}; }
+    frame::Status commit_keeping(const std::string&) override { return {}; }
+    frame::Status commit_refusal() override { return {}; }
     frame::Result<std::unique_ptr<frame::Input>> written() override {
         return std::unique_ptr<frame::Input>(std::make_unique<frame::MemoryInput>(bytes));
     }

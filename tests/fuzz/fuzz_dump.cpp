@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (placement.fault) return 0;
     recording::MemoryFile file;
     const rebuild::RebuildResult result = rebuild::write_rebuilt(input, placement.output, file);
-    FUZZ_CHECK(result.read_error == 0 && result.write_error == 0);
+    FUZZ_CHECK(result.read.error() == 0 && result.written.error() == 0);
     FUZZ_CHECK(file.bytes.size() == placement.output.size);
     // What was read is what the new script dumps.
     std::vector<fixtures::Block> expected = blocks;

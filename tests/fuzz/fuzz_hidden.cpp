@@ -17,7 +17,7 @@ class ImageFromTable final : public frame::Input {
 public:
     explicit ImageFromTable(std::string_view table) : table_(table) {}
     std::uint64_t size() const override { return hidden::table_at + table_.size(); }
-    int read_at(std::uint64_t position, void* destination, std::size_t count) const override {
+    frame::Status read_at(std::uint64_t position, void* destination, std::size_t count) const override {
         ++reads;
         FUZZ_CHECK(position < size() && count <= size() - position);
         auto* bytes = static_cast<char*>(destination);
@@ -28,7 +28,7 @@ public:
         std::memset(bytes, 0, zeros);
         const std::uint64_t from = position + zeros - hidden::table_at;
         std::memcpy(bytes + zeros, table_.data() + from, count - zeros);
-        return 0;
+        return {};
     }
     mutable std::uint64_t reads = 0;
 

@@ -87,8 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const hidden::HiddenTable table = table_of(image);
     frame::MemoryInput input(image);
     frame::ByteReader reader(input);
-    const hidden::ImageEntries entries = hidden::image_entries(table, hidden::read_iso_volume(reader));
-    const hidden::VolumeCopies copies = hidden::read_volume_copies(reader, entries);
+    frame::Result<hidden::IsoVolume> volume = hidden::read_iso_volume(reader);
+    FUZZ_CHECK(volume);  // bytes in memory: no read fails
+    const hidden::ImageEntries entries = hidden::image_entries(table, volume.take());
+    frame::Result<hidden::VolumeCopies> read_copies = hidden::read_volume_copies(reader, entries);
+    FUZZ_CHECK(read_copies);
+    const hidden::VolumeCopies copies = read_copies.take();
     const fuzz_pack::Edits edits = fuzz_pack::choose_edits(choices, entries.entries.size());
     const std::vector<rebuild::ChangedFile>& changed = edits.changed;
     const std::vector<std::string>& contents = edits.contents;
@@ -99,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.output.size > largest_output) return 0;
     recording::MemoryFile out;
     const rebuild::RebuildResult written = rebuild::write_rebuilt(input, plan.output, out);
-    FUZZ_CHECK(written.read_error == 0 && written.write_error == 0);
+    FUZZ_CHECK(written.read.error() == 0 && written.written.error() == 0);
     FUZZ_CHECK(out.bytes.size() == plan.output.size);
 
     // What the placed files own in the old image: their old data when they stayed in place,

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!placement.fault);
     recording::MemoryFile file;
     const rebuild::RebuildResult result = rebuild::write_rebuilt(input, placement.output, file);
-    FUZZ_CHECK(result.read_error == 0 && result.write_error == 0);
+    FUZZ_CHECK(result.read.error() == 0 && result.written.error() == 0);
     if (text == original_text) {
         FUZZ_CHECK(placement.changed.empty());
         FUZZ_CHECK(file.bytes == script);

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frame::MemoryInput input(archive);
     recording::MemoryFile out;
     const rebuild::RebuildResult written = rebuild::write_rebuilt(input, plan.output, out);
-    FUZZ_CHECK(written.read_error == 0 && written.write_error == 0);
+    FUZZ_CHECK(written.read.error() == 0 && written.written.error() == 0);
     FUZZ_CHECK(out.bytes.size() == plan.output.size);
 
     // What each placed file owns in the old archive: its old data when it stayed in place,

@@ -33,7 +33,7 @@ const std::string script = fixtures::make_bin(blocks);
 std::string rebuilt(const frame::Input& input, const dumpers::Placement& placement) {
     recording::MemoryFile file;
     const rebuild::RebuildResult result = rebuild::write_rebuilt(input, placement.output, file);
-    FUZZ_CHECK(result.read_error == 0 && result.write_error == 0);
+    FUZZ_CHECK(result.read.error() == 0 && result.written.error() == 0);
     FUZZ_CHECK(file.bytes.size() == placement.output.size);
     return file.bytes;
 }

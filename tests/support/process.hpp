@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,10 +149,15 @@ std::uint64_t next_data(const std::string& path, std::uint64_t position);
 // file system keeps none, or says nothing of them, as under Wine).
 const char* holes_missing(const std::string& folder);
 bool make_dir(const std::string& path);
+// Why what a test needs cannot be had on this machine: the test is skipped, saying it.
+struct Unavailable {
+    std::string why_not;
+};
+
 // The program as `as_nobody` can start it in `directory`: `program` itself, or a copy made
-// in `directory` when that user cannot reach the build's; empty, with `why_not` set, when
-// even the folder is out of that user's reach.
-std::string program_nobody_can_run(const std::string& program, const std::string& directory, std::string& why_not);
+// in `directory` when that user cannot reach the build's; unavailable when even the folder
+// is out of that user's reach.
+std::variant<std::string, Unavailable> program_nobody_can_run(const std::string& program, const std::string& directory);
 
 // Runs `work` in a copy of this process (fork) that SIGTERM then ends, as a user's kill
 // would; returns whether the copy ended by that signal.
@@ -162,8 +168,8 @@ bool make_fifo(const std::string& path);
 bool make_symlink(const std::string& target, const std::string& path);
 // How many names the file at `path` has (hard links), not following a link there.
 std::uint64_t link_count(const std::string& path);
-// A file system of 1 MiB mounted at `path` (needs root), or false with `why_not` set.
-bool mount_small_disk(const std::string& path, std::string& why_not);
+// Mounts a file system of 1 MiB at `path` (needs root); why it cannot, or none once it is.
+std::optional<Unavailable> mount_small_disk(const std::string& path);
 void unmount(const std::string& path);
 
 // Takes away every write permission (on Windows: sets the read-only attribute).

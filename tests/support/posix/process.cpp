@@ -103,7 +103,9 @@ std::string read_all(int pipe) {
 
 }  // namespace
 
-Run run_shell_line(const std::string& line, const RunOptions& options) { return run_program("/bin/sh", {"-c", line}, options); }
+Run run_shell_line(const std::string& line, const RunOptions& options) {
+    return run_program("/bin/sh", {"-c", line}, options);
+}
 
 Run run_program(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
     std::vector<std::string> command = launcher();
@@ -230,15 +232,15 @@ bool nobody_can_run(const std::string& program, const std::string& directory) {
 
 }  // namespace
 
-std::string program_nobody_can_run(const std::string& program, const std::string& directory, std::string& why_not) {
+std::variant<std::string, Unavailable> program_nobody_can_run(const std::string& program,
+                                                              const std::string& directory) {
     if (!running_as_root() || nobody_can_run(program, directory)) return program;
     const std::string copy = directory + "/" + program.substr(program.rfind('/') + 1);
     std::error_code error;
     std::filesystem::copy_file(program, copy, error);
     std::filesystem::permissions(copy, std::filesystem::perms(0755), error);
     if (!error && nobody_can_run(copy, directory)) return copy;
-    why_not = "the user nobody can reach neither " + program + " nor a copy of it in " + directory;
-    return {};
+    return Unavailable{"the user nobody can reach neither " + program + " nor a copy of it in " + directory};
 }
 
 bool run_then_terminate(const std::function<void()>& work) {
@@ -282,23 +284,19 @@ std::uint64_t link_count(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_nlink) : 0;
 }
 
-bool mount_small_disk(const std::string& path, std::string& why_not) {
-    if (!running_as_root()) {
-        why_not = "mounting a small file system needs root";
-        return false;
-    }
+std::optional<Unavailable> mount_small_disk(const std::string& path) {
+    if (!running_as_root()) return Unavailable{"mounting a small file system needs root"};
 #ifdef __linux__
     // Tests fill it to a few KiB of its end, counted in pages of 4 KiB.
     if (::sysconf(_SC_PAGESIZE) != 4096) {
-        why_not = "the small file system's room is counted for pages of 4 KiB, and this system's differ";
-        return false;
+        return Unavailable{"the small file system's room is counted for pages of 4 KiB, and this system's differ"};
     }
-    if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1024k") == 0) return true;
-    why_not = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+    if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1024k") == 0) return std::nullopt;
+    return Unavailable{std::string("cannot mount a tmpfs here: ") + std::strerror(errno)};
 #else
-    why_not = "mounting a tmpfs is done on Linux only";
+    (void)path;
+    return Unavailable{"mounting a tmpfs is done on Linux only"};
 #endif
-    return false;
 }
 
 void unmount(const std::string& path) {

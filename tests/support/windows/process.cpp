@@ -243,7 +243,9 @@ TempDir::TempDir() {
 
 bool running_as_root() { return false; }
 
-std::string program_nobody_can_run(const std::string& program, const std::string&, std::string&) { return program; }
+std::variant<std::string, Unavailable> program_nobody_can_run(const std::string& program, const std::string&) {
+    return program;
+}
 
 bool run_then_terminate(const std::function<void()>&) { return false; }
 
@@ -288,9 +290,8 @@ UnsharedOpen::~UnsharedOpen() {
     if (handle_) ::CloseHandle(handle_);
 }
 
-bool mount_small_disk(const std::string&, std::string& why_not) {
-    why_not = "no small file system can be mounted for a test on Windows";
-    return false;
+std::optional<Unavailable> mount_small_disk(const std::string&) {
+    return Unavailable{"no small file system can be mounted for a test on Windows"};
 }
 
 void unmount(const std::string&) {}
