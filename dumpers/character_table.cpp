@@ -108,6 +108,25 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
         shortcut.size = static_cast<std::uint8_t>(text.size());
         shortcut.length = static_cast<std::uint8_t>(match.length);
     }
+    // A pair whose bytes both stand alone takes both texts, where they fit: each byte's
+    // entry is its own whatever follows it, so that the two are one step.
+    Shortcut alone[256];  // each byte's shortcut alone, as it was before the pairs took two
+    for (std::size_t first = 0; first < 256; ++first) {
+        bool stands = true;
+        for (std::size_t second = 0; stands && second < 256; ++second) stands = pairs_[first << 8 | second].length == 1;
+        stands_alone_[first] = stands;
+        alone[first] = pairs_[first << 8];
+    }
+    for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+        Shortcut& both = pairs_[pair];
+        const Shortcut& second = alone[pair & 255];
+        const bool takes_both =
+            stands_alone_[pair >> 8] && stands_alone_[pair & 255] && both.size + second.size <= sizeof(Shortcut::text);
+        if (!takes_both) continue;
+        std::memcpy(both.text + both.size, second.text, second.size);
+        both.size = static_cast<std::uint8_t>(both.size + second.size);
+        both.length = 2;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string_view entry = entry_bytes(i);
         const auto byte = static_cast<unsigned char>(entry[0]);
@@ -148,8 +167,7 @@ std::size_t CharacterTable::identity_run(const unsigned char* data, std::size_t 
     std::size_t end = with_any > at ? with_any - 1 : at;
     while (end + 1 < size && in_identity_pairs(std::size_t{data[end]} << 8 | data[end + 1])) ++end;
     if (last && end + 1 == size && identity_alone_[data[end]]) return size;
-    // An identity pair's shortcut holds its longest entry's length.
-    while (end > at && pairs_[std::size_t{data[end - 1]} << 8 | data[end]].length != 1) --end;
+    while (end > at && !first_alone(std::size_t{data[end - 1]} << 8 | data[end])) --end;
     return end;
 }
 
@@ -213,66 +231,72 @@ std::size_t TableDecoder::decode(std::string_view bytes, bool last, ByteSink& ou
             at = run;
             continue;
         }
-        if (size - at >= 2) {
-            // The common case, kept to locals: the buffer's bytes may alias any member.
-            const CharacterTable::Shortcut* const pairs = table_.pairs_.data();
-            std::size_t used = used_;
-            const auto pair_at = [pairs, data](std::size_t place) {
-                return &pairs[data[place] << 8 | data[place + 1]];
-            };
-            const CharacterTable::Shortcut* shortcut = pair_at(at);
-            while (shortcut->length != 0 && used <= buffer_size - sizeof *shortcut) {
-                // Four two-byte entries are looked up together, where each look-up would
-                // otherwise wait for the length the one before it found: a two-byte
-                // encoding's text decodes at the pace of the table's memory, not its delay.
-                constexpr std::size_t four = 4 * sizeof *shortcut;
-                if (shortcut->length == 2 && size - at >= 8 && used <= buffer_size - four) {
-                    const CharacterTable::Shortcut *second = pair_at(at + 2), *third = pair_at(at + 4),
-                                                   *fourth = pair_at(at + 6);
-                    if ((second->length & third->length & fourth->length) == 2) {  // lengths are 0, 1 or 2
-                        for (const CharacterTable::Shortcut* each : {shortcut, second, third, fourth}) {
-                            std::memcpy(buffer_ + used, each, sizeof *each);
-                            used += each->size;
-                        }
-                        at += 8;
-                        if (size - at < 2) break;
-                        shortcut = pair_at(at);
-                        continue;
-                    }
-                }
-                std::memcpy(buffer_ + used, shortcut, sizeof *shortcut);
-                used += shortcut->size;
-                at += shortcut->length;
-                if (size - at < 2) break;
-                shortcut = pair_at(at);
-            }
-            if (used != used_) {
-                used_ = used;
-                after_open_ = false;
-                continue;
-            }
-            if (shortcut->length != 0) {
-                flush(out);
-                continue;
-            }
-        }
-        if (!last && size - at < look_ahead_) break;
-        const ByteTrie::Match match = table_.by_bytes_.longest(data + at, size - at);
-        if (match.length == 0) {
-            put_escape(data[at++], out);
+        const std::size_t shortcuts_end = put_shortcuts(data, at, size, out);
+        if (shortcuts_end != at) {
+            at = shortcuts_end;
             continue;
         }
-        const CharacterTable::TextRef text = table_.refs_[match.value];
-        const char* first = table_.texts_.data() + text.at;
-        if (after_open_ && *first == '$') {
-            for (std::size_t i = 0; i < match.length; ++i) put_escape(data[at + i], out);
-        } else {
-            put_text(first, text.size, out);
-            after_open_ = first[text.size - 1] == '<';
-        }
-        at += match.length;
+        if (!last && size - at < look_ahead_) break;
+        at = put_longest_entry(data, at, size, out);
     }
     return at;
+}
+
+std::size_t TableDecoder::put_shortcuts(const unsigned char* data, std::size_t at, std::size_t size, ByteSink& out) {
+    // Kept to locals: the buffer's bytes may alias any member.
+    const CharacterTable::Shortcut* const pairs = table_.pairs_.data();
+    const auto pair_at = [pairs, data](std::size_t place) { return &pairs[data[place] << 8 | data[place + 1]]; };
+    const std::size_t start = at;
+    std::size_t used = used_;
+    constexpr std::size_t four = 4 * sizeof(CharacterTable::Shortcut);
+    while (size - at >= 2) {
+        const CharacterTable::Shortcut* const shortcut = pair_at(at);
+        if (shortcut->length == 0) break;
+        if (used > buffer_size - four) {
+            used_ = used;
+            flush(out);
+            used = 0;
+        }
+        // Four two-byte steps are looked up together, where each look-up would otherwise
+        // wait for the length the one before it found: such a text decodes at the pace of
+        // the table's memory, not its delay.
+        if (shortcut->length == 2 && size - at >= 8) {
+            const CharacterTable::Shortcut *second = pair_at(at + 2), *third = pair_at(at + 4),
+                                           *fourth = pair_at(at + 6);
+            if ((second->length & third->length & fourth->length) == 2) {  // lengths are 0, 1 or 2
+                for (const CharacterTable::Shortcut* each : {shortcut, second, third, fourth}) {
+                    std::memcpy(buffer_ + used, each, sizeof *each);
+                    used += each->size;
+                }
+                at += 8;
+                continue;
+            }
+        }
+        std::memcpy(buffer_ + used, shortcut, sizeof *shortcut);
+        used += shortcut->size;
+        at += shortcut->length;
+    }
+    used_ = used;
+    if (at != start) after_open_ = false;
+    return at;
+}
+
+std::size_t TableDecoder::put_longest_entry(const unsigned char* data, std::size_t at, std::size_t size,
+                                            ByteSink& out) {
+    const ByteTrie::Match match = table_.by_bytes_.longest(data + at, size - at);
+    if (match.length == 0) {
+        put_escape(data[at], out);
+        return at + 1;
+    }
+    const CharacterTable::TextRef text = table_.refs_[match.value];
+    const char* first = table_.texts_.data() + text.at;
+    if (after_open_ && *first == '$') {
+        for (std::size_t i = 0; i < match.length; ++i) put_escape(data[at + i], out);
+    } else {
+        put_text(first, text.size, out);
+        after_open_ = first[text.size - 1] == '<';
+    }
+    return at + match.length;
 }
 
 void TableDecoder::put(const char* bytes, std::size_t size, ByteSink& out) {
