@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace dumpers {
 namespace {
@@ -90,12 +91,13 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
         keys.emplace_back(entry_text(entry).substr(0, entry_text(entry).size() - 1), entry);
     }
     labels_ = ByteTrie(std::move(keys));
-    pairs_.resize(65536);
-    bool first_starts_entry = false;  // else no pair it leads starts one
-    for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+    pairs_.reset(static_cast<Shortcut*>(std::calloc(pair_count, sizeof(Shortcut))));
+    if (!pairs_) throw std::bad_alloc();
+    bool starts_entry[256];  // else no pair it leads starts one, and its pairs are left unread
+    for (std::size_t pair = 0; pair < pair_count; ++pair) {
         const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
-        if (pair % 256 == 0) first_starts_entry = by_bytes_.longest(two, 1).length != 0 || by_bytes_.extends(two, 1);
-        if (!first_starts_entry) continue;
+        if (pair % 256 == 0) starts_entry[two[0]] = by_bytes_.longest(two, 1).length != 0 || by_bytes_.extends(two, 1);
+        if (!starts_entry[two[0]]) continue;
         const ByteTrie::Match match = by_bytes_.longest(two, 2);
         if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
         const std::string_view text = entry_text(match.value);
@@ -110,14 +112,14 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
     }
     // A pair whose bytes both stand alone takes both texts, where they fit: each byte's
     // entry is its own whatever follows it, so that the two are one step.
-    Shortcut alone[256];  // each byte's shortcut alone, as it was before the pairs took two
+    Shortcut alone[256] = {};  // each byte's shortcut alone, as it was before the pairs took two
     for (std::size_t first = 0; first < 256; ++first) {
-        bool stands = true;
+        bool stands = starts_entry[first];
         for (std::size_t second = 0; stands && second < 256; ++second) stands = pairs_[first << 8 | second].length == 1;
         stands_alone_[first] = stands;
-        alone[first] = pairs_[first << 8];
+        if (stands) alone[first] = pairs_[first << 8];
     }
-    for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+    for (std::size_t pair = 0; pair < pair_count; ++pair) {
         Shortcut& both = pairs_[pair];
         const Shortcut& second = alone[pair & 255];
         const bool takes_both =
@@ -248,7 +250,7 @@ std::size_t TableDecoder::decode(std::string_view bytes, bool last, ByteSink& ou
 
 std::size_t TableDecoder::put_shortcuts(const unsigned char* data, std::size_t at, std::size_t size, ByteSink& out) {
     // Kept to locals: the buffer's bytes may alias any member.
-    const CharacterTable::Shortcut* const pairs = table_.pairs_.data();
+    const CharacterTable::Shortcut* const pairs = table_.pairs_.get();
     const auto pair_at = [pairs, data](std::size_t place) { return &pairs[data[place] << 8 | data[place + 1]]; };
     const std::size_t start = at;
     std::size_t used = used_;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -161,7 +163,14 @@ private:
         std::uint8_t size, length;
     };
     static_assert(sizeof(Shortcut) <= text_padding, "a shortcut is copied whole into the padded buffer");
-    std::vector<Shortcut> pairs_;
+    // The 65,536 pairs' shortcuts, from calloc: the system's zeroed pages, of which only
+    // those a pair with a shortcut falls in are written, so that a table's memory follows
+    // the first bytes its entries begin with, not the whole 512 KiB.
+    static constexpr std::size_t pair_count = 65536;
+    struct Freed {
+        void operator()(Shortcut* shortcuts) const { std::free(shortcuts); }
+    };
+    std::unique_ptr<Shortcut[], Freed> pairs_;
     // Bytes whose every pair's shortcut is of the byte alone (no longer entry starts with
     // it): a byte that ends its entry whatever follows.
     bool stands_alone_[256] = {};
