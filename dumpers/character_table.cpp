@@ -165,10 +165,6 @@ std::size_t CharacterTable::identity_run(const unsigned char* data, std::size_t 
         for (std::size_t i = 0; i < step; ++i) all &= identity_with_any_[data[with_any + i]];
         if (!all) break;
     }
-    // A run shorter than that, with more of the string after it (a number before a
-    // sentence of kanji), is left to the pairs' shortcuts: finding where it ends, a byte
-    // at a time and at a place that varies, costs more than copying it in pairs.
-    if (with_any == at && size - at >= step) return at;
     while (with_any < size && identity_with_any_[data[with_any]]) ++with_any;
     std::size_t end = with_any > at ? with_any - 1 : at;
     while (end + 1 < size && in_identity_pairs(std::size_t{data[end]} << 8 | data[end + 1])) ++end;
