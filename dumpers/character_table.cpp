@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace dumpers {
 namespace {
@@ -90,12 +91,13 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
         keys.emplace_back(entry_text(entry).substr(0, entry_text(entry).size() - 1), entry);
     }
     labels_ = ByteTrie(std::move(keys));
-    pairs_.resize(65536);
-    bool first_starts_entry = false;  // else no pair it leads starts one
-    for (std::size_t pair = 0; pair < pairs_.size(); ++pair) {
+    pairs_.reset(static_cast<Shortcut*>(std::calloc(pair_count, sizeof(Shortcut))));
+    if (!pairs_) throw std::bad_alloc();
+    bool starts_entry[256];  // else no pair it leads starts one, and its pairs are left unread
+    for (std::size_t pair = 0; pair < pair_count; ++pair) {
         const unsigned char two[2] = {static_cast<unsigned char>(pair >> 8), static_cast<unsigned char>(pair)};
-        if (pair % 256 == 0) first_starts_entry = by_bytes_.longest(two, 1).length != 0 || by_bytes_.extends(two, 1);
-        if (!first_starts_entry) continue;
+        if (pair % 256 == 0) starts_entry[two[0]] = by_bytes_.longest(two, 1).length != 0 || by_bytes_.extends(two, 1);
+        if (!starts_entry[two[0]]) continue;
         const ByteTrie::Match match = by_bytes_.longest(two, 2);
         if (match.length == 0 || by_bytes_.extends(two, 2)) continue;
         const std::string_view text = entry_text(match.value);
@@ -107,6 +109,25 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
         std::memcpy(shortcut.text, text.data(), text.size());
         shortcut.size = static_cast<std::uint8_t>(text.size());
         shortcut.length = static_cast<std::uint8_t>(match.length);
+    }
+    // A pair whose bytes both stand alone takes both texts, where they fit: each byte's
+    // entry is its own whatever follows it, so that the two are one step.
+    Shortcut alone[256] = {};  // each byte's shortcut alone, as it was before the pairs took two
+    for (std::size_t first = 0; first < 256; ++first) {
+        bool stands = starts_entry[first];
+        for (std::size_t second = 0; stands && second < 256; ++second) stands = pairs_[first << 8 | second].length == 1;
+        stands_alone_[first] = stands;
+        if (stands) alone[first] = pairs_[first << 8];
+    }
+    for (std::size_t pair = 0; pair < pair_count; ++pair) {
+        Shortcut& both = pairs_[pair];
+        const Shortcut& second = alone[pair & 255];
+        const bool takes_both =
+            stands_alone_[pair >> 8] && stands_alone_[pair & 255] && both.size + second.size <= sizeof(Shortcut::text);
+        if (!takes_both) continue;
+        std::memcpy(both.text + both.size, second.text, second.size);
+        both.size = static_cast<std::uint8_t>(both.size + second.size);
+        both.length = 2;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string_view entry = entry_bytes(i);
@@ -148,8 +169,7 @@ std::size_t CharacterTable::identity_run(const unsigned char* data, std::size_t 
     std::size_t end = with_any > at ? with_any - 1 : at;
     while (end + 1 < size && in_identity_pairs(std::size_t{data[end]} << 8 | data[end + 1])) ++end;
     if (last && end + 1 == size && identity_alone_[data[end]]) return size;
-    // An identity pair's shortcut holds its longest entry's length.
-    while (end > at && pairs_[std::size_t{data[end - 1]} << 8 | data[end]].length != 1) --end;
+    while (end > at && !first_alone(std::size_t{data[end - 1]} << 8 | data[end])) --end;
     return end;
 }
 
@@ -213,66 +233,72 @@ std::size_t TableDecoder::decode(std::string_view bytes, bool last, ByteSink& ou
             at = run;
             continue;
         }
-        if (size - at >= 2) {
-            // The common case, kept to locals: the buffer's bytes may alias any member.
-            const CharacterTable::Shortcut* const pairs = table_.pairs_.data();
-            std::size_t used = used_;
-            const auto pair_at = [pairs, data](std::size_t place) {
-                return &pairs[data[place] << 8 | data[place + 1]];
-            };
-            const CharacterTable::Shortcut* shortcut = pair_at(at);
-            while (shortcut->length != 0 && used <= buffer_size - sizeof *shortcut) {
-                // Four two-byte entries are looked up together, where each look-up would
-                // otherwise wait for the length the one before it found: a two-byte
-                // encoding's text decodes at the pace of the table's memory, not its delay.
-                constexpr std::size_t four = 4 * sizeof *shortcut;
-                if (shortcut->length == 2 && size - at >= 8 && used <= buffer_size - four) {
-                    const CharacterTable::Shortcut *second = pair_at(at + 2), *third = pair_at(at + 4),
-                                                   *fourth = pair_at(at + 6);
-                    if ((second->length & third->length & fourth->length) == 2) {  // lengths are 0, 1 or 2
-                        for (const CharacterTable::Shortcut* each : {shortcut, second, third, fourth}) {
-                            std::memcpy(buffer_ + used, each, sizeof *each);
-                            used += each->size;
-                        }
-                        at += 8;
-                        if (size - at < 2) break;
-                        shortcut = pair_at(at);
-                        continue;
-                    }
-                }
-                std::memcpy(buffer_ + used, shortcut, sizeof *shortcut);
-                used += shortcut->size;
-                at += shortcut->length;
-                if (size - at < 2) break;
-                shortcut = pair_at(at);
-            }
-            if (used != used_) {
-                used_ = used;
-                after_open_ = false;
-                continue;
-            }
-            if (shortcut->length != 0) {
-                flush(out);
-                continue;
-            }
-        }
-        if (!last && size - at < look_ahead_) break;
-        const ByteTrie::Match match = table_.by_bytes_.longest(data + at, size - at);
-        if (match.length == 0) {
-            put_escape(data[at++], out);
+        const std::size_t shortcuts_end = put_shortcuts(data, at, size, out);
+        if (shortcuts_end != at) {
+            at = shortcuts_end;
             continue;
         }
-        const CharacterTable::TextRef text = table_.refs_[match.value];
-        const char* first = table_.texts_.data() + text.at;
-        if (after_open_ && *first == '$') {
-            for (std::size_t i = 0; i < match.length; ++i) put_escape(data[at + i], out);
-        } else {
-            put_text(first, text.size, out);
-            after_open_ = first[text.size - 1] == '<';
-        }
-        at += match.length;
+        if (!last && size - at < look_ahead_) break;
+        at = put_longest_entry(data, at, size, out);
     }
     return at;
+}
+
+std::size_t TableDecoder::put_shortcuts(const unsigned char* data, std::size_t at, std::size_t size, ByteSink& out) {
+    // Kept to locals: the buffer's bytes may alias any member.
+    const CharacterTable::Shortcut* const pairs = table_.pairs_.get();
+    const auto pair_at = [pairs, data](std::size_t place) { return &pairs[data[place] << 8 | data[place + 1]]; };
+    const std::size_t start = at;
+    std::size_t used = used_;
+    constexpr std::size_t four = 4 * sizeof(CharacterTable::Shortcut);
+    while (size - at >= 2) {
+        const CharacterTable::Shortcut* const shortcut = pair_at(at);
+        if (shortcut->length == 0) break;
+        if (used > buffer_size - four) {
+            used_ = used;
+            flush(out);
+            used = 0;
+        }
+        // Four two-byte steps are looked up together, where each look-up would otherwise
+        // wait for the length the one before it found: such a text decodes at the pace of
+        // the table's memory, not its delay.
+        if (shortcut->length == 2 && size - at >= 8) {
+            const CharacterTable::Shortcut *second = pair_at(at + 2), *third = pair_at(at + 4),
+                                           *fourth = pair_at(at + 6);
+            if ((second->length & third->length & fourth->length) == 2) {  // lengths are 0, 1 or 2
+                for (const CharacterTable::Shortcut* each : {shortcut, second, third, fourth}) {
+                    std::memcpy(buffer_ + used, each, sizeof *each);
+                    used += each->size;
+                }
+                at += 8;
+                continue;
+            }
+        }
+        std::memcpy(buffer_ + used, shortcut, sizeof *shortcut);
+        used += shortcut->size;
+        at += shortcut->length;
+    }
+    used_ = used;
+    if (at != start) after_open_ = false;
+    return at;
+}
+
+std::size_t TableDecoder::put_longest_entry(const unsigned char* data, std::size_t at, std::size_t size,
+                                            ByteSink& out) {
+    const ByteTrie::Match match = table_.by_bytes_.longest(data + at, size - at);
+    if (match.length == 0) {
+        put_escape(data[at], out);
+        return at + 1;
+    }
+    const CharacterTable::TextRef text = table_.refs_[match.value];
+    const char* first = table_.texts_.data() + text.at;
+    if (after_open_ && *first == '$') {
+        for (std::size_t i = 0; i < match.length; ++i) put_escape(data[at + i], out);
+    } else {
+        put_text(first, text.size, out);
+        after_open_ = first[text.size - 1] == '<';
+    }
+    return at + match.length;
 }
 
 void TableDecoder::put(const char* bytes, std::size_t size, ByteSink& out) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,12 +156,27 @@ private:
     // What each two bytes begin with, decided without the trie: the text and how many of
     // the two bytes it stands for, when that is all there is to know (no longer entry
     // starts with them, the text is short and needs no care after a "<"); else length 0.
+    // Where both bytes stand alone (stands_alone_), it is both texts, length 2: a text of
+    // one- and two-byte characters mixed (a code page's half-width kana among its kanji)
+    // then steps two bytes at a time as a two-byte one does.
     struct Shortcut {
         char text[6];  // copied with size and length, as one 8-byte piece
         std::uint8_t size, length;
     };
     static_assert(sizeof(Shortcut) <= text_padding, "a shortcut is copied whole into the padded buffer");
-    std::vector<Shortcut> pairs_;
+    // The 65,536 pairs' shortcuts, from calloc: the system's zeroed pages, of which only
+    // those a pair with a shortcut falls in are written, so that a table's memory follows
+    // the first bytes its entries begin with, not the whole 512 KiB.
+    static constexpr std::size_t pair_count = 65536;
+    struct Freed {
+        void operator()(Shortcut* shortcuts) const { std::free(shortcuts); }
+    };
+    std::unique_ptr<Shortcut[], Freed> pairs_;
+    // Bytes whose every pair's shortcut is of the byte alone (no longer entry starts with
+    // it): a byte that ends its entry whatever follows.
+    bool stands_alone_[256] = {};
+    // Whether the longest entry at the pair is its first byte alone.
+    bool first_alone(std::size_t pair) const { return pairs_[pair].length == 1 || stands_alone_[pair >> 8]; }
     std::uint64_t bytes_per_text_byte_ = 1;
 };
 
@@ -180,6 +197,10 @@ public:
 
 private:
     std::size_t decode(std::string_view bytes, bool last, ByteSink& out);
+    // The steps of decode, each from `at` and returning where it stopped: the texts of the
+    // pairs' shortcuts while they answer; the longest entry by the trie, or an escape.
+    std::size_t put_shortcuts(const unsigned char* data, std::size_t at, std::size_t size, ByteSink& out);
+    std::size_t put_longest_entry(const unsigned char* data, std::size_t at, std::size_t size, ByteSink& out);
     void put(const char* bytes, std::size_t size, ByteSink& out);
     void put_text(const char* text, std::size_t size, ByteSink& out);  // one of the table's
     void put_escape(unsigned char byte, ByteSink& out);
