@@ -9,6 +9,7 @@
 #include "extract_hidden.hpp"
 #include "fuzz_check.hpp"
 #include "hidden_table.hpp"
+#include "namesakes.hpp"
 #include "recording.hpp"
 
 namespace {
@@ -44,8 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recording::RecordingFolder iso("ISO", recorded);
     frame::Diagnostics diagnostics("vimlorn", recording::null_stream());
     // As vimlorn extracts: the table read whole, then its files.
-    if (const std::optional<hidden::HiddenTable> table = hidden::read_image_table(input, "fuzz.iso", diagnostics)) {
+    const std::optional<hidden::HiddenTable> table = hidden::read_image_table(input, "fuzz.iso", diagnostics);
+    // The entries whose files are written: the last of each name.
+    std::uint64_t last_of_name = 0;
+    if (table) {
         hidden::extract_hidden_table(*table, input, "fuzz.iso", iso, recording::null_stream(), diagnostics);
+        frame::Namesakes namesakes;
+        for (const hidden::HiddenEntry& entry : *table) namesakes.add("", entry.name);
+        for (std::size_t i = 0; i < table->size(); ++i) last_of_name += !namesakes.replaced(i, "", (*table)[i].name);
     }
 
     FUZZ_CHECK(recorded.unsafe_names == 0);
@@ -56,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(recorded.files.empty() && messages == 1);
         return 0;
     }
-    // Every entry gives a file or a message, and at most a file and a message (its data
-    // cut off by the end).
-    FUZZ_CHECK(recorded.files.size() <= hidden::entry_count);
-    FUZZ_CHECK(recorded.files.size() + messages >= hidden::entry_count);
+    // Every entry that is the last of its name gives a file or a message, and at most a file
+    // and a message (its data cut off by the end); an earlier namesake neither.
+    FUZZ_CHECK(recorded.files.size() <= last_of_name);
+    FUZZ_CHECK(recorded.files.size() + messages >= last_of_name);
     FUZZ_CHECK(messages <= hidden::entry_count);
     return 0;
 }
