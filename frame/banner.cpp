@@ -56,7 +56,7 @@ constexpr Banner banners[] = {
      "or else beside the image) back into the disc image, and writes <name>.new.iso beside\n"
      "it (or out.iso). No other sector moves. A line naming the folder read, one line per\n"
      "changed file, then a summary.\n",
-     option_output | option_foreign_folder},
+     option_output | option_check | option_foreign_folder | option_patch},
 };
 
 constexpr const char* option_texts[][2] = {
@@ -68,6 +68,10 @@ constexpr const char* option_texts[][2] = {
      "                --table-encoding NAME reads FILE saved in code page NAME (shift_jis)"},
     {"--foreign-folder", "take a folder that matches nothing in the image (a total conversion)"},
     {"--encoding NAME", "read the strings as text in the code page NAME (shift_jis, latin1, ...)"},
+    {"--patch FILE",
+     "also write FILE, a patch from the input to the output (FILE.xdelta or .vcdiff:\n"
+     "                VCDIFF, for xdelta3 -d; FILE.bps: BPS); --patch-only FILE writes\n"
+     "                the patch and no output"},
 };
 
 constexpr const char* help_tail =

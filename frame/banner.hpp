@@ -16,6 +16,7 @@ enum Option : unsigned {
     option_table = 8,            // --table FILE
     option_foreign_folder = 16,  // --foreign-folder
     option_encoding = 32,        // --encoding NAME
+    option_patch = 64,           // --patch FILE, --patch-only FILE
 };
 unsigned tool_options(Tool tool);
 

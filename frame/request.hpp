@@ -16,6 +16,8 @@ struct Request {
     std::optional<std::string> table_encoding;  // --table-encoding NAME: the table file's code page
     bool foreign_folder = false;                // --foreign-folder: pack a folder none of whose files matches
     std::optional<std::string> encoding;        // --encoding NAME: the code page a script's strings are in
+    std::optional<std::string> patch_path;      // --patch FILE: a patch from the input to the output, beside it
+    std::optional<std::string> patch_only;      // --patch-only FILE: that patch, and no output
 };
 
 }  // namespace frame

@@ -41,6 +41,8 @@ constexpr OptionEntry option_entries[] = {
     {option_table, "--table", nullptr, &Request::table_path, "the path of a table file"},
     {option_table, "--table-encoding", nullptr, &Request::table_encoding, "the name of the table file's encoding"},
     {option_encoding, "--encoding", nullptr, &Request::encoding, "the name of a code page"},
+    {option_patch, "--patch", nullptr, &Request::patch_path, "the path of the patch to write"},
+    {option_patch, "--patch-only", nullptr, &Request::patch_only, "the path of the patch to write"},
 };
 
 bool is_help(const std::string& argument) {

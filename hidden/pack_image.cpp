@@ -17,6 +17,7 @@
 #include "input.hpp"
 #include "listing.hpp"
 #include "output.hpp"
+#include "patch_file.hpp"
 #include "rebuilt_name.hpp"
 #include "run_input.hpp"
 
@@ -44,6 +45,8 @@ frame::Result<rebuild::ReadFolder> open_iso_folder(const std::string& input_path
 int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::optional<std::string>& output_path = request.output_path;
+    const rebuild::PatchRequest patch_request = rebuild::patch_request(request, diagnostics);
+    if (patch_request.refused) return diagnostics.status();
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> rebuilt_path = rebuild::rebuilt_name(input_path);
@@ -89,8 +92,14 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                                     ": the folder of another disc? nothing written; --foreign-folder takes it all "
                                     "the same (a total conversion)");
     }
-    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
-        output, *input, std::move(kept), request.check, rebuild::earlier_output(output_path), diagnostics);
+    const std::unique_ptr<rebuild::PatchFile> patch =
+        patch_request.path ? rebuild::PatchFile::create(patch_request, *input, kept, request.check, diagnostics)
+                           : nullptr;
+    if (patch_request.path && !patch) return diagnostics.status();
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        patch_request.only ? rebuild::RebuiltFile::none(*input)
+                           : rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check,
+                                                          rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     rebuild::FolderRebuild rebuilt(*input, *file, iso, files, extent, diagnostics);
 
@@ -100,6 +109,19 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
         diagnostics.warn(frame::quoted(path_of(unplaced.entry)), rebuild::not_placed_text(unplaced.why));
     }
     if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
+    if (patch) {
+        // A changed file's data is most like its entry's old data, moved or not.
+        const auto entry_of = [&](const frame::InputSource& data) {
+            return std::find_if(rebuilt.changed().begin(), rebuilt.changed().end(),
+                                [&](const rebuild::ChangedFile& changed) { return changed.data == &data; })
+                ->entry;
+        };
+        const rebuild::PatchedOutput patched = rebuild::patched_output(
+            plan.output, input->size(),
+            [&](const frame::InputSource& data) { return entries.entries[entry_of(data)].data_at; });
+        const auto name_of = [&](const frame::InputSource& data) { return path_of(entry_of(data)); };
+        if (const int failed = patch->write(patched, input_path, name_of, diagnostics)) return failed;
+    }
 
     if (plan.volume.raised > 0) {
         diagnostics.note(frame::quoted(output), "ISO 9660 volume size raised from " + std::to_string(plan.volume.from) +

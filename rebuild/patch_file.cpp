@@ -1,0 +1,87 @@
+// The patch's format, its file and its writing.
+#include "patch_file.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "bps_patch.hpp"
+#include "errors.hpp"
+#include "output.hpp"
+#include "vcdiff_patch.hpp"
+
+namespace rebuild {
+namespace {
+
+bool ends_with(std::string_view path, std::string_view ending) {
+    return path.size() > ending.size() &&
+           std::equal(ending.begin(), ending.end(), path.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+RebuildResult write_patch(PatchFormat format, const frame::Input& input, const PatchedOutput& output,
+                          frame::OutputFile& file) {
+    if (format == PatchFormat::bps) {
+        BpsPatch patch(file, input, output.output_size);
+        const RebuildResult walked = walk_patch(input, output, patch);
+        return walked.read_error || walked.write_error ? walked : patch.finish();
+    }
+    VcdiffPatch patch(file);
+    RebuildResult walked = walk_patch(input, output, patch);
+    if (!walked.read_error && !walked.write_error) walked.write_error = patch.finish();
+    return walked;
+}
+
+}  // namespace
+
+std::optional<PatchFormat> patch_format(std::string_view path) {
+    if (ends_with(path, ".xdelta") || ends_with(path, ".vcdiff")) return PatchFormat::vcdiff;
+    if (ends_with(path, ".bps")) return PatchFormat::bps;
+    return std::nullopt;
+}
+
+PatchRequest patch_request(const frame::Request& request, frame::Diagnostics& diagnostics) {
+    PatchRequest patch;
+    patch.only = request.patch_only.has_value();
+    patch.path = patch.only ? request.patch_only : request.patch_path;
+    if (!patch.path) return patch;
+    if (request.patch_only && request.patch_path) {
+        diagnostics.fail(frame::quoted("--patch-only"),
+                         "writes the patch instead of the output, --patch beside it: give one");
+    } else if (request.patch_only && request.output_path) {
+        diagnostics.fail(frame::quoted(*request.output_path), "not written: --patch-only writes the patch alone");
+    } else if (const std::optional<PatchFormat> format = patch_format(*patch.path)) {
+        patch.format = *format;
+        return patch;
+    } else {
+        diagnostics.fail(frame::quoted(*patch.path),
+                         "not a patch's name: it ends in .xdelta or .vcdiff (VCDIFF) or .bps (BPS)");
+    }
+    patch.refused = true;
+    return patch;
+}
+
+std::unique_ptr<PatchFile> PatchFile::create(const PatchRequest& request, const frame::Input& input,
+                                             std::vector<frame::FileIdentity> kept, bool check,
+                                             frame::Diagnostics& diagnostics) {
+    // Refused before anything is written, rather than when the patch is put in place after
+    // the output.
+    const int refusal = frame::check_staged_file(*request.path, input, kept).commit_error;
+    if (refusal == frame::error_output_is_input) {
+        diagnostics.fail(frame::quoted(*request.path), "cannot write: " + frame::error_text(refusal));
+        return nullptr;
+    }
+    std::unique_ptr<RebuiltFile> file = RebuiltFile::create(*request.path, input, std::move(kept), check,
+                                                            EarlierOutput::kept, diagnostics, frame::Staged::afresh);
+    if (!file) return nullptr;
+    return std::unique_ptr<PatchFile>(new PatchFile(request.format, input, std::move(file)));
+}
+
+int PatchFile::write(const PatchedOutput& output, const std::string& input_path,
+                     const std::function<std::string(const frame::InputSource&)>& name_of,
+                     frame::Diagnostics& diagnostics) {
+    const RebuildResult written =
+        file_->write_with([&](frame::OutputFile& file) { return write_patch(format_, input_, output, file); });
+    return file_->commit(written, written.source ? name_of(*written.source) : input_path, diagnostics);
+}
+
+}  // namespace rebuild
