@@ -1,8 +1,9 @@
 // Benchmark of the tools against the standard tools that do the same job, on
 // synthetic workloads made here: each tool's output is checked, then each tool and its
 // peers are timed in alternation after a warm-up, and medians, ratios and peak memory are
-// printed. Usage: bench FOLDER [--small] [--scripts] [--runs N] [--keep]
-// (--scripts: the script workloads alone, which take a minute and under 1 GiB of disk)
+// printed. Usage: bench FOLDER [--small] [--scripts | --image] [--runs N] [--keep]
+// (--scripts: the script workloads alone, which take a minute and under 1 GiB of disk;
+// --image: the disc image alone, with the patches of its change)
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -283,9 +284,13 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
 // Makes every workload and the dumps expected of it. Run in a child process, so that the
 // memory it takes is not counted in the tools' peak memory (a forked child starts with its
 // parent's resident pages).
-void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_only) {
+void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_only, bool image_only) {
     using fixtures::BlockLayout;
     using fixtures::StringOrder;
+    if (image_only) {
+        make_image(folder, sizes);
+        return;
+    }
     if (!scripts_only) {
         make_archive(folder, "archive", sizes.archive);
         make_archive(folder, "small", sizes.small_files);
@@ -350,6 +355,36 @@ void compare_vimpack_sharing_extents(const std::string& folder, int runs) {
     fs::remove(disk);
 }
 
+// vimpack --patch against xdelta3 -e -s of the two images, in `folder`, which holds disc.iso,
+// the changed ISO and vimpack's disc.new.iso. Each VCDIFF patch is checked first: xdelta3 -d
+// of it gives vimpack's image.
+void compare_patches(const std::string& folder, int runs) {
+    const std::string applies = "xdelta3 -d -c -s disc.iso vimpack.xdelta | cmp -s - disc.new.iso";
+    require(run({VIMPACK, "--patch", "vimpack.xdelta", "disc.iso"}, folder).status == 0 &&
+                run({"sh", "-c", applies}, folder).status == 0,
+            "xdelta3 -d of vimpack's patch does not give vimpack's image");
+    require(run({VIMPACK, "--patch", "vimpack.bps", "disc.iso"}, folder).status == 0, "vimpack --patch failed");
+    std::printf("\nxdelta3 -d of vimpack --patch vimpack.xdelta gives vimpack's image\n");
+    for (const char* patch : {"change.xdelta", "vimpack.xdelta", "vimpack.bps"}) {
+        std::printf("%s: %ju bytes\n", patch, static_cast<std::uintmax_t>(fs::file_size(folder + "/" + patch)));
+    }
+    const auto vimpack = [&](const std::string& option, const std::string& patch) {
+        return Command{
+            "vimpack " + option + " " + patch, {VIMPACK, option, patch, "disc.iso"}, folder, "", folder + "/" + patch};
+    };
+    compare("patches of that change: vimpack's, written from what it changed, against xdelta3's of both images",
+            {vimpack("--patch", "x.xdelta"),
+             vimpack("--patch", "x.bps"),
+             vimpack("--patch-only", "only.xdelta"),
+             {"vimpack (no patch)", {VIMPACK, "disc.iso"}, folder, "", folder + "/disc.new.iso"},
+             {"xdelta3 -e -s",
+              {"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"},
+              folder,
+              "",
+              folder + "/change.xdelta"}},
+            runs);
+}
+
 // Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
 void check_dump(const std::string& tool, const std::string& script, const std::string& expected,
                 const std::string& work, const std::vector<std::string>& options = {}) {
@@ -364,14 +399,15 @@ void check_dump(const std::string& tool, const std::string& script, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-    require(argc >= 2, "usage: bench FOLDER [--small] [--scripts] [--runs N] [--keep]");
+    require(argc >= 2, "usage: bench FOLDER [--small] [--scripts | --image] [--runs N] [--keep]");
     const std::string folder = fs::absolute(argv[1]).string();
-    bool small = false, keep = false, scripts_only = false;
+    bool small = false, keep = false, scripts_only = false, image_only = false;
     int runs = 5;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) small = true;
         if (std::strcmp(argv[i], "--keep") == 0) keep = true;
         if (std::strcmp(argv[i], "--scripts") == 0) scripts_only = true;
+        if (std::strcmp(argv[i], "--image") == 0) image_only = true;
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
     }
     // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 10 × 10,000 files of 1 to
@@ -388,39 +424,41 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const pid_t maker = ::fork();
     if (maker == 0) {
-        make_workloads(folder, sizes, scripts_only);
+        make_workloads(folder, sizes, scripts_only, image_only);
         std::exit(0);
     }
     int made = 0;
     ::waitpid(maker, &made, 0);
     require(WIFEXITED(made) && WEXITSTATUS(made) == 0, "could not make the workloads");
     const std::string work = folder + "/work";
-    // Every output is checked before anything is timed.
-    if (!scripts_only) {
-        require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".")
-                        .status == 0,
-                "cannot make the tar");
-        fs::copy(folder + "/archive.dat", work + "/archive.dat");
-        fs::copy(folder + "/small.dat", work + "/small.dat");
-        for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
-            for (const std::string name : {"archive", "small"}) {
-                fs::remove_all(work + "/" + name);
-                require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
-                require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
-            }
-        }
-    }
-    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
     const std::vector<std::string> table = {"--table", folder + "/table.tbl"};
-    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work, table);
     const std::vector<std::string> japanese_table = {"--table", folder + "/japanese.tbl"};
     const std::vector<std::string> shift_jis = {"--encoding", "shift_jis"};
-    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, japanese_table);
-    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, shift_jis);
-    check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
-    check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
-    check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
-    check_dump(CTDDUMP, folder + "/shuffled.ctd", folder + "/expected-ctd.txt", work);
+    // Every output is checked before anything is timed.
+    if (!image_only) {
+        if (!scripts_only) {
+            require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".")
+                            .status == 0,
+                    "cannot make the tar");
+            fs::copy(folder + "/archive.dat", work + "/archive.dat");
+            fs::copy(folder + "/small.dat", work + "/small.dat");
+            for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
+                for (const std::string name : {"archive", "small"}) {
+                    fs::remove_all(work + "/" + name);
+                    require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
+                    require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
+                }
+            }
+        }
+        check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
+        check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work, table);
+        check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, japanese_table);
+        check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, shift_jis);
+        check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
+        check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
+        check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
+        check_dump(CTDDUMP, folder + "/shuffled.ctd", folder + "/expected-ctd.txt", work);
+    }
     if (!scripts_only) {
         require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
         require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
@@ -435,127 +473,134 @@ int main(int argc, char** argv) {
     const auto serial = [](const std::string& program, const std::string& input) {
         return std::vector<std::string>{"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
     };
-    if (!scripts_only) {
-        const std::string tree = work + "/archive";
-        std::vector<Command> archive = {
-            {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
-            {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
-            {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
-        };
-        if (on_path("bsdtar")) {
-            archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
-        } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
-        archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
-        compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
-                    std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
-                archive, runs);
-        // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
-        // all whole sectors so that korbex gives them back exactly.
-        fs::remove_all(tree);
-        require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
-        for (int i = 0; i < 10; ++i) {
-            const std::string file = tree + "/Table " + std::to_string(100 + i % sizes.archive.tables) + "/file" +
-                                     std::to_string(i * 7 % sizes.archive.files_per_table) + ".bin";
-            const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
-            require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)), "cannot change a file");
+    if (!image_only) {
+        if (!scripts_only) {
+            const std::string tree = work + "/archive";
+            std::vector<Command> archive = {
+                {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
+                {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
+                {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
+            };
+            if (on_path("bsdtar")) {
+                archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
+            } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
+            archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
+            compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
+                        std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
+                    archive, runs);
+            // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
+            // all whole sectors so that korbex gives them back exactly.
+            fs::remove_all(tree);
+            require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
+            for (int i = 0; i < 10; ++i) {
+                const std::string file = tree + "/Table " + std::to_string(100 + i % sizes.archive.tables) + "/file" +
+                                         std::to_string(i * 7 % sizes.archive.files_per_table) + ".bin";
+                const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
+                require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)),
+                        "cannot change a file");
+            }
+            require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
+            const std::string unpacked = folder + "/unpacked";
+            fs::create_directories(unpacked);
+            fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
+            require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
+            require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
+            std::printf("korpack's archive checked: korbex gives back the changed folder\n");
+            compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
+                    {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
+                     {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
+                     {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
+                    runs);
+            fs::remove_all(unpacked);
+
+            const std::string small_tree = work + "/small";
+            compare("archive of small files: " +
+                        std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
+                        " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) +
+                        " MiB",
+                    {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
+                     {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
+                     {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
+                    runs);
         }
-        require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
-        const std::string unpacked = folder + "/unpacked";
-        fs::create_directories(unpacked);
-        fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
-        require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
-        require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
-        std::printf("korpack's archive checked: korbex gives back the changed folder\n");
-        compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
-                {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
-                 {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
-                 {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
-                runs);
-        fs::remove_all(unpacked);
 
-        const std::string small_tree = work + "/small";
-        compare(
-            "archive of small files: " + std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
-                " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
-            {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
-             {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
-             {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
-            runs);
-    }
+        for (const char* ext : {"bin", "ctd"}) {
+            const std::string script = folder + "/script." + ext;
+            const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
+            compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
+                    {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
+                     {"strings -a -n 1",
+                      {"strings", "-a", "-n", "1", script},
+                      work,
+                      work + "/strings.txt",
+                      work + "/strings.txt"}},
+                    quick_runs);
+        }
 
-    for (const char* ext : {"bin", "ctd"}) {
-        const std::string script = folder + "/script." + ext;
-        const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
-        compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
-                {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
-                 {"strings -a -n 1",
-                  {"strings", "-a", "-n", "1", script},
-                  work,
-                  work + "/strings.txt",
-                  work + "/strings.txt"}},
-                quick_runs);
-    }
+        // The same .bin through the character table, against the dump without one.
+        {
+            const std::string script = folder + "/script.bin";
+            std::vector<std::string> with_table = table;
+            with_table.insert(with_table.begin(), BINDUMP);
+            with_table.push_back(script);
+            compare("bin script through a character table of 7,000 two-byte entries: " +
+                        std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
+                    {{"bindump --table", with_table, work, "", folder + "/script.txt"},
+                     {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
+                    quick_runs);
+        }
 
-    // The same .bin through the character table, against the dump without one.
-    {
-        const std::string script = folder + "/script.bin";
-        std::vector<std::string> with_table = table;
-        with_table.insert(with_table.begin(), BINDUMP);
-        with_table.push_back(script);
-        compare("bin script through a character table of 7,000 two-byte entries: " +
-                    std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
-                {{"bindump --table", with_table, work, "", folder + "/script.txt"},
-                 {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
-                quick_runs);
-    }
+        // Japanese-like text: through code page 932 against the equivalent table, and that table
+        // against the dump without one.
+        {
+            const std::string script = folder + "/japanese.bin";
+            const auto dumped = [&](std::vector<std::string> options) {
+                options.insert(options.begin(), BINDUMP);
+                options.push_back(script);
+                return options;
+            };
+            const std::string size = std::to_string(fs::file_size(script) >> 20) + " MiB";
+            compare("bin script of Japanese-like text (Shift-JIS kanji) in code page 932: " + size +
+                        " (the mark: at most 1.2x bindump --table with the equivalent table)",
+                    {{"bindump --encoding shift_jis", dumped(shift_jis), work, "", folder + "/japanese.txt"},
+                     {"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"}},
+                    quick_runs);
+            compare("bin script of Japanese-like text through the equivalent table: " + size +
+                        " (the mark: at most 2x bindump without one)",
+                    {{"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"},
+                     {"bindump (no table)", dumped({}), work, "", folder + "/japanese.txt"}},
+                    quick_runs);
+        }
 
-    // Japanese-like text: through code page 932 against the equivalent table, and that table
-    // against the dump without one.
-    {
-        const std::string script = folder + "/japanese.bin";
-        const auto dumped = [&](std::vector<std::string> options) {
-            options.insert(options.begin(), BINDUMP);
-            options.push_back(script);
-            return options;
-        };
-        const std::string size = std::to_string(fs::file_size(script) >> 20) + " MiB";
-        compare("bin script of Japanese-like text (Shift-JIS kanji) in code page 932: " + size +
-                    " (the mark: at most 1.2x bindump --table with the equivalent table)",
-                {{"bindump --encoding shift_jis", dumped(shift_jis), work, "", folder + "/japanese.txt"},
-                 {"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"}},
-                quick_runs);
-        compare("bin script of Japanese-like text through the equivalent table: " + size +
-                    " (the mark: at most 2x bindump without one)",
-                {{"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"},
-                 {"bindump (no table)", dumped({}), work, "", folder + "/japanese.txt"}},
-                quick_runs);
-    }
-
-    // The same strings stored in table order and shuffled within their blocks.
-    const struct {
-        const char* ext;
-        const char* tool;
-        const char* ordered;
-        int strings, per_block;
-    } shuffled_scripts[] = {
-        {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block},
-        {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block}};
-    for (const auto& s : shuffled_scripts) {
-        const std::string shuffled = folder + "/shuffled." + s.ext;
-        const std::string ordered = folder + "/" + s.ordered;
-        const std::string name = std::string(s.ext) + "dump";
-        compare(
-            std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
-                std::to_string(s.per_block) +
-                ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
-            {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
-             {name + " (in table order)", {s.tool, ordered}, work, "", ordered.substr(0, ordered.size() - 4) + ".txt"},
-             {"strings -a -n 1 (shuffled)",
-              {"strings", "-a", "-n", "1", shuffled},
-              work,
-              work + "/strings.txt",
-              work + "/strings.txt"}},
-            quick_runs);
+        // The same strings stored in table order and shuffled within their blocks.
+        const struct {
+            const char* ext;
+            const char* tool;
+            const char* ordered;
+            int strings, per_block;
+        } shuffled_scripts[] = {
+            {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block},
+            {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block}};
+        for (const auto& s : shuffled_scripts) {
+            const std::string shuffled = folder + "/shuffled." + s.ext;
+            const std::string ordered = folder + "/" + s.ordered;
+            const std::string name = std::string(s.ext) + "dump";
+            compare(std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
+                        std::to_string(s.per_block) +
+                        ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
+                    {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
+                     {name + " (in table order)",
+                      {s.tool, ordered},
+                      work,
+                      "",
+                      ordered.substr(0, ordered.size() - 4) + ".txt"},
+                     {"strings -a -n 1 (shuffled)",
+                      {"strings", "-a", "-n", "1", shuffled},
+                      work,
+                      work + "/strings.txt",
+                      work + "/strings.txt"}},
+                    quick_runs);
+        }
     }
 
     if (!scripts_only) {
@@ -592,6 +637,7 @@ int main(int argc, char** argv) {
                     "xdelta3 failed");
             std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
                         static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
+            compare_patches(folder, runs);
         } else {
             std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
         }

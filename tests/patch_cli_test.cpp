@@ -212,9 +212,10 @@ TEST_F(PatchOptions, RefusesWhatCannotBeAPatch) {
     }
 }
 
-// Past 4 GiB, in a sparse image: FAR.BIN at sector 2097157 changed in place and FILE001.BIN
-// moved after it. The VCDIFF patch's windows copy the rest; xdelta3's output is compared
-// as it is made, never written.
+// Past 4 GiB, in a sparse image: FAR.BIN at sector 2097157 changed in place, and FILE001.BIN
+// grown by a byte and moved after it, its first sector copied from its old place near the
+// start. The VCDIFF patch's windows copy the rest; xdelta3's output is compared as it is
+// made, never written.
 TEST(PatchHuge, VcdiffPastFourGiB) {
     SKIP_UNLESS_SUPPORTED(huge_files);
     SKIP_UNLESS_SUPPORTED(shell_lines);
@@ -225,14 +226,13 @@ TEST(PatchHuge, VcdiffPastFourGiB) {
     ASSERT_TRUE(fixtures::write_sparse_file(dir / "disc.iso", fixtures::image_patches(files)));
     ASSERT_EQ(support::run_program(VIMLORN, {"disc.iso"}, {dir.path()}).status, 0);
     write(dir / "ISO/FAR.BIN", pattern("new far", 4096));
-    write(dir / "ISO/FILE001.BIN", pattern("larger", 2049));
+    write(dir / "ISO/FILE001.BIN", pattern("FILE001.BIN", sector) + "+");
 
     const support::Run run = support::run_program(VIMPACK, {"--patch", "change.vcdiff", "disc.iso"}, {dir.path()});
 
     EXPECT_EQ(run.status, 0) << run.err;
     // The new bytes, and a window of a few dozen bytes for each 8 MiB copied.
-    EXPECT_LE(support::file_size(dir / "change.vcdiff"),
-              4096 + 2049 + 32 * (support::file_size(dir / "disc.iso") >> 23));
+    EXPECT_LE(support::file_size(dir / "change.vcdiff"), 4096 + 1 + 32 * (support::file_size(dir / "disc.iso") >> 23));
     const support::Run compared = support::run_shell_line(
         std::string("'") + XDELTA3 + "' -d -c -s disc.iso change.vcdiff | cmp - disc.new.iso", {dir.path()});
     EXPECT_EQ(compared.status, 0) << compared.out << compared.err;
