@@ -15,6 +15,7 @@
 #include "listing.hpp"
 #include "output.hpp"
 #include "pack_plan.hpp"
+#include "patch_file.hpp"
 #include "rebuilt_name.hpp"
 #include "run_input.hpp"
 
@@ -49,6 +50,8 @@ void list_table_folder(const ArchiveEntries& entries, const std::string& folder,
 int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
     const std::optional<std::string>& output_path = request.output_path;
+    const rebuild::PatchRequest patch_request = rebuild::patch_request(request, diagnostics);
+    if (patch_request.refused) return diagnostics.status();
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> root = frame::run_top_folder(input_path, diagnostics);
@@ -87,8 +90,14 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
                                  : "not a table folder; not added"});
         }
     }
-    const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
-        output, *input, std::move(kept), request.check, rebuild::earlier_output(output_path), diagnostics);
+    const std::unique_ptr<rebuild::PatchFile> patch =
+        patch_request.path ? rebuild::PatchFile::create(patch_request, *input, kept, request.check, diagnostics)
+                           : nullptr;
+    if (patch_request.path && !patch) return diagnostics.status();
+    const std::unique_ptr<rebuild::RebuiltFile> file =
+        patch_request.only ? rebuild::RebuiltFile::none(*input)
+                           : rebuild::RebuiltFile::create(output, *input, std::move(kept), request.check,
+                                                          rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();
     const auto extent = [&](std::size_t entry) { return extent_of(entries.entries[entry]); };
     rebuild::FolderRebuild rebuilt(*input, *file, pack, files, extent, diagnostics);
@@ -100,6 +109,11 @@ int run_korpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     }
     const auto path_of = [&](std::size_t entry) { return frame::joined_path(*root, entries.entries[entry].path()); };
     if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
+    if (patch) {
+        const auto old_data_at = [&](std::size_t entry) { return extent(entry).data_at; };
+        const int failed = patch->write(plan.output, rebuilt.changed(), old_data_at, input_path, path_of, diagnostics);
+        if (failed) return failed;
+    }
 
     std::size_t moved = 0;
     for (const PlacedFile& placed : plan.placed) {

@@ -40,7 +40,7 @@ constexpr Banner banners[] = {
      "Rebuilds the archive with the files changed in the folder korbex made beside it, and\n"
      "writes <name>.new.dat beside it (or out.dat). One line per changed file, then a\n"
      "summary.\n",
-     option_output | option_check},
+     option_output | option_check | option_patch},
     {"bininsert", "Quorvane Bin Inserter by Ketterl v0.9 -", "bininsert file.bin [out.bin]",
      "Puts the strings of the edited text dump <name>.txt back into the .bin script, and\n"
      "writes <name>.new.bin beside it (or out.bin). One line per changed string, then a\n"
@@ -69,9 +69,9 @@ constexpr const char* option_texts[][2] = {
     {"--foreign-folder", "take a folder that matches nothing in the image (a total conversion)"},
     {"--encoding NAME", "read the strings as text in the code page NAME (shift_jis, latin1, ...)"},
     {"--patch FILE",
-     "also write FILE, a patch from the input to the output (FILE.xdelta or .vcdiff:\n"
-     "                VCDIFF, for xdelta3 -d; FILE.bps: BPS); --patch-only FILE writes\n"
-     "                the patch and no output"},
+     "also write FILE, a patch from the input to the output: VCDIFF for\n"
+     "                FILE.xdelta or .vcdiff (xdelta3 -d), BPS for FILE.bps;\n"
+     "                --patch-only FILE writes the patch and no output"},
 };
 
 constexpr const char* help_tail =

@@ -110,17 +110,9 @@ int run_vimpack(const frame::Request& request, frame::Diagnostics& diagnostics) 
     }
     if (const int failed = rebuilt.commit(plan.output, input_path, path_of, diagnostics)) return failed;
     if (patch) {
-        // A changed file's data is most like its entry's old data, moved or not.
-        const auto entry_of = [&](const frame::InputSource& data) {
-            return std::find_if(rebuilt.changed().begin(), rebuilt.changed().end(),
-                                [&](const rebuild::ChangedFile& changed) { return changed.data == &data; })
-                ->entry;
-        };
-        const rebuild::PatchedOutput patched = rebuild::patched_output(
-            plan.output, input->size(),
-            [&](const frame::InputSource& data) { return entries.entries[entry_of(data)].data_at; });
-        const auto name_of = [&](const frame::InputSource& data) { return path_of(entry_of(data)); };
-        if (const int failed = patch->write(patched, input_path, name_of, diagnostics)) return failed;
+        const auto old_data_at = [&](std::size_t entry) { return entries.entries[entry].data_at; };
+        const int failed = patch->write(plan.output, rebuilt.changed(), old_data_at, input_path, path_of, diagnostics);
+        if (failed) return failed;
     }
 
     if (plan.volume.raised > 0) {

@@ -84,4 +84,17 @@ int PatchFile::write(const PatchedOutput& output, const std::string& input_path,
     return file_->commit(written, written.source ? name_of(*written.source) : input_path, diagnostics);
 }
 
+int PatchFile::write(const RebuiltOutput& output, const std::vector<ChangedFile>& changed,
+                     const std::function<std::uint64_t(std::size_t)>& old_data_at, const std::string& input_path,
+                     const std::function<std::string(std::size_t)>& path_of, frame::Diagnostics& diagnostics) {
+    const auto entry_of = [&](const frame::InputSource& data) {
+        return std::find_if(changed.begin(), changed.end(), [&](const ChangedFile& file) { return file.data == &data; })
+            ->entry;
+    };
+    return write(
+        patched_output(output, input_.size(),
+                       [&](const frame::InputSource& data) { return old_data_at(entry_of(data)); }),
+        input_path, [&](const frame::InputSource& data) { return path_of(entry_of(data)); }, diagnostics);
+}
+
 }  // namespace rebuild

@@ -14,6 +14,7 @@
 #include "diagnostics.hpp"
 #include "input.hpp"
 #include "patch_steps.hpp"
+#include "placement.hpp"
 #include "rebuilt_output.hpp"
 #include "request.hpp"
 
@@ -49,6 +50,11 @@ public:
     // but the commit's refusal. Returns 0 or the run's failing status once reported.
     int write(const PatchedOutput& output, const std::string& input_path,
               const std::function<std::string(const frame::InputSource&)>& name_of, frame::Diagnostics& diagnostics);
+    // The same for a packer's `output`, made of `changed` files: each is most like its
+    // entry's old data, at `old_data_at` of its entry (moved or not), and named by `path_of`.
+    int write(const RebuiltOutput& output, const std::vector<ChangedFile>& changed,
+              const std::function<std::uint64_t(std::size_t)>& old_data_at, const std::string& input_path,
+              const std::function<std::string(std::size_t)>& path_of, frame::Diagnostics& diagnostics);
 
 private:
     PatchFile(PatchFormat format, const frame::Input& input, std::unique_ptr<RebuiltFile> file)

@@ -212,6 +212,33 @@ TEST_F(PatchOptions, RefusesWhatCannotBeAPatch) {
     }
 }
 
+// korpack's patches too: a table's file changed in place and one grown and moved, its first
+// sector copied from its old place.
+TEST(KorpackPatch, AppliedGivesTheOutput) {
+    support::TempDir dir;
+    write(dir / "game.dat", fixtures::make_dat({{1,
+                                                 1,
+                                                 {{"title", 1, 2, pattern("title", 2 * sector)},
+                                                  {"menu", 3, 1, pattern("menu", sector)},
+                                                  {"end", 4, 1, pattern("end", sector)}}}}));
+    ASSERT_EQ(support::run_program(KORBEX, {"game.dat"}, {dir.path()}).status, 0);
+    write(dir / "game/Table 1/title", pattern("new title", 100));
+    write(dir / "game/Table 1/menu", pattern("menu", sector) + pattern("more", 10));
+    for (const std::string patch : patch_names) {
+        SCOPED_TRACE(patch);
+        if (patch != "change.bps" && xdelta3_missing) continue;
+        const support::Run run = support::run_program(KORPACK, {"--patch", patch, "game.dat"}, {dir.path()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out,
+                  "Table 1\\title  in place, 1 sector\nTable 1\\menu  moved to sector 6, 2 sectors\n"
+                  "2 files changed: 1 in place, 1 moved; the archive grew by 2 sectors\n");
+        const bps::Applied made = applied(dir.path(), "game.dat", patch);
+        EXPECT_EQ(made.refusal, "");
+        EXPECT_TRUE(support::same_text(made.target, support::read_file(dir / "game.new.dat")));
+        EXPECT_LE(support::file_size(dir / patch), 100 + 10 + 96);
+    }
+}
+
 // Past 4 GiB, in a sparse image: FAR.BIN at sector 2097157 changed in place, and FILE001.BIN
 // grown by a byte and moved after it, its first sector copied from its old place near the
 // start. The VCDIFF patch's windows copy the rest; xdelta3's output is compared as it is
