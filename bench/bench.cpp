@@ -237,6 +237,7 @@ struct Command {
     std::string directory;
     std::string out;    // standard output to this file
     std::string clean;  // removed before each run, outside the timed span
+    std::string clean_too = "";  // and this, for a command of two outputs
 };
 
 double median(std::vector<double> values) {
@@ -254,6 +255,7 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
     for (int round = -1; round < runs; ++round) {
         for (std::size_t i = 0; i < commands.size(); ++i) {
             if (!commands[i].clean.empty()) fs::remove_all(commands[i].clean);
+            if (!commands[i].clean_too.empty()) fs::remove_all(commands[i].clean_too);
             ::sync();
             const Timing t = run(commands[i].argv, commands[i].directory, commands[i].out);
             require(t.status == 0, commands[i].name + " failed");
@@ -370,7 +372,8 @@ void compare_patches(const std::string& folder, int runs) {
     }
     const auto vimpack = [&](const std::string& option, const std::string& patch) {
         return Command{
-            "vimpack " + option + " " + patch, {VIMPACK, option, patch, "disc.iso"}, folder, "", folder + "/" + patch};
+            "vimpack " + option + " " + patch, {VIMPACK, option, patch, "disc.iso"}, folder, "", folder + "/" + patch,
+            folder + "/disc.new.iso"};
     };
     compare("patches of that change: vimpack's, written from what it changed, against xdelta3's of both images",
             {vimpack("--patch", "x.xdelta"),

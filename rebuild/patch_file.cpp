@@ -49,6 +49,8 @@ PatchRequest patch_request(const frame::Request& request, frame::Diagnostics& di
                          "writes the patch instead of the output, --patch beside it: give one");
     } else if (request.patch_only && request.output_path) {
         diagnostics.fail(frame::quoted(*request.output_path), "not written: --patch-only writes the patch alone");
+    } else if (request.output_path == patch.path) {
+        diagnostics.fail(frame::quoted(*patch.path), "named as both the output and the patch: give each its own");
     } else if (const std::optional<PatchFormat> format = patch_format(*patch.path)) {
         patch.format = *format;
         return patch;

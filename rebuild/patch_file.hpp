@@ -34,7 +34,8 @@ struct PatchRequest {
 };
 
 // The request's patch, refused (reported, status 2) when both options are given, when
-// --patch-only comes with an output path, and when the name ends in no patch format.
+// --patch-only comes with an output path, when the output path is the patch's, and when
+// the name ends in no patch format.
 PatchRequest patch_request(const frame::Request& request, frame::Diagnostics& diagnostics);
 
 class PatchFile {

@@ -90,7 +90,7 @@ RebuildResult VcdiffPatch::zeros(std::uint64_t length) {
 int VcdiffPatch::write_window() {
     if (!started_) {
         started_ = true;
-        if (const int error = file_.write(file_header, sizeof file_header)) return error;
+        pending_.assign(file_header, sizeof file_header);
     }
     if (target_ == 0) return 0;
     std::string instructions, addresses;
@@ -118,18 +118,32 @@ int VcdiffPatch::write_window() {
     put_integer(encoding, addresses.size());
     put_integer(header, encoding.size() + data_.size() + instructions.size() + addresses.size());
     header += encoding;
-    int error = file_.write(header.data(), header.size());
-    if (!error) error = file_.write(data_.data(), data_.size());
-    if (!error) error = file_.write(instructions.data(), instructions.size());
-    if (!error) error = file_.write(addresses.data(), addresses.size());
+    int error = put(header);
+    if (!error) error = put(data_);
+    if (!error) error = put(instructions);
+    if (!error) error = put(addresses);
     instructions_.clear();
     data_.clear();
     target_ = source_begin_ = source_end_ = 0;
     return error;
 }
 
+int VcdiffPatch::put(const std::string& bytes) {
+    if (pending_.size() + bytes.size() <= pending_most) {
+        pending_ += bytes;
+        return 0;
+    }
+    const int error = file_.write(pending_.data(), pending_.size());
+    pending_.clear();
+    if (error || bytes.size() > pending_most) return error ? error : file_.write(bytes.data(), bytes.size());
+    pending_ = bytes;
+    return 0;
+}
+
 int VcdiffPatch::finish() {
     if (!error_) error_ = write_window();
+    if (!error_) error_ = file_.write(pending_.data(), pending_.size());
+    pending_.clear();
     return error_;
 }
 

@@ -41,10 +41,16 @@ private:
     // The room left in the window, written out first when it is full.
     std::uint64_t room();
     int write_window();
+    // Gathers writes into parts of up to pending_most bytes: a window that only copies is a
+    // few dozen bytes.
+    int put(const std::string& bytes);
+
+    static constexpr std::size_t pending_most = 64 * 1024;
 
     frame::OutputFile& file_;
     int error_ = 0;  // of the first write that failed, after which nothing is written
     bool started_ = false;
+    std::string pending_;
     std::vector<Instruction> instructions_;
     std::string data_;                                 // the window's data section: added bytes and runs' bytes
     std::uint64_t target_ = 0;                         // the window's length so far

@@ -196,6 +196,8 @@ TEST_F(PatchOptions, RefusesWhatCannotBeAPatch) {
          "vimpack: \"--patch-only\": writes the patch instead of the output, --patch beside it: give one\n"},
         {{"--patch-only", "a.bps", "disc.iso", "out.iso"},
          "vimpack: \"out.iso\": not written: --patch-only writes the patch alone\n"},
+        {{"--patch", "out.bps", "disc.iso", "out.bps"},
+         "vimpack: \"out.bps\": named as both the output and the patch: give each its own\n"},
         {{"--patch", "disc.xdelta", "disc.xdelta"},
          from_iso + "vimpack: \"disc.xdelta\": cannot write: is the input file being read\n"},
         {{"--patch", "read.bps", "disc.iso"},
