@@ -235,8 +235,8 @@ struct Command {
     std::string name;
     std::vector<std::string> argv;
     std::string directory;
-    std::string out;    // standard output to this file
-    std::string clean;  // removed before each run, outside the timed span
+    std::string out;             // standard output to this file
+    std::string clean;           // removed before each run, outside the timed span
     std::string clean_too = "";  // and this, for a command of two outputs
 };
 
@@ -380,6 +380,8 @@ void compare_patches(const std::string& folder, int runs) {
              vimpack("--patch", "x.bps"),
              vimpack("--patch-only", "only.xdelta"),
              {"vimpack (no patch)", {VIMPACK, "disc.iso"}, folder, "", folder + "/disc.new.iso"},
+             // What --patch-only adds to it is the patch's own cost.
+             {"vimpack --check (nothing written)", {VIMPACK, "--check", "disc.iso"}, folder, "", ""},
              {"xdelta3 -e -s",
               {"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"},
               folder,
