@@ -357,6 +357,11 @@ void compare_vimpack_sharing_extents(const std::string& folder, int runs) {
     fs::remove(disk);
 }
 
+// The serial path of the same build, chosen for measuring it alone.
+std::vector<std::string> serial(const std::string& program, const std::string& input) {
+    return {"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
+}
+
 // vimpack --patch against xdelta3 -e -s of the two images, in `folder`, which holds disc.iso,
 // the changed ISO and vimpack's disc.new.iso. Each VCDIFF patch is checked first: xdelta3 -d
 // of it gives vimpack's image.
@@ -388,6 +393,51 @@ void compare_patches(const std::string& folder, int runs) {
               "",
               folder + "/change.xdelta"}},
             runs);
+}
+
+// The disc image in `folder`, unpacked into `work`/ISO: vimlorn against its serial path and
+// cp -r; then vimpack with 3 files of ISO changed, and the patches of that change.
+void bench_image(const std::string& folder, const std::string& work, const Sizes& sizes, bool small, int runs,
+                 int quick_runs) {
+    const std::string iso = work + "/ISO";
+    compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
+                " MiB, half of them past 4 GiB",
+            {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
+             {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
+             {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
+            quick_runs);
+
+    // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
+    // 4 GiB), one grown by 2 sectors and moved to the end.
+    const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
+    for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
+                                       {"FILE100.BIN", hidden_bytes},
+                                       {"FILE050.BIN", hidden_bytes + 4096}}) {
+        require(fixtures::write_file(iso + "/" + name, fixtures::pattern(std::string("changed ") + name, length)),
+                "cannot change a hidden file");
+    }
+    fs::rename(iso, folder + "/ISO");
+    require(run({VIMPACK, "disc.iso"}, folder).status == 0, "vimpack failed");
+    const std::string again = folder + "/again";
+    fs::create_directories(again);
+    require(run({VIMLORN, folder + "/disc.new.iso"}, again).status == 0 && same_trees(again + "/ISO", folder + "/ISO"),
+            "vimlorn of vimpack's image does not give back the changed files");
+    fs::remove_all(again);
+    std::printf("vimpack's image checked: vimlorn gives back the changed files\n");
+    if (small) {
+        std::printf("(the patch of the changed image is measured at full size only)\n");
+    } else if (on_path("xdelta3")) {
+        require(run({"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"}, folder).status == 0,
+                "xdelta3 failed");
+        std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
+                    static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
+        compare_patches(folder, runs);
+    } else {
+        std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
+    }
+    compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
+                    "--sparse=always", runs);
+    if (!small) compare_vimpack_sharing_extents(folder, runs);
 }
 
 // Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
@@ -436,34 +486,43 @@ int main(int argc, char** argv) {
     ::waitpid(maker, &made, 0);
     require(WIFEXITED(made) && WEXITSTATUS(made) == 0, "could not make the workloads");
     const std::string work = folder + "/work";
-    const std::vector<std::string> table = {"--table", folder + "/table.tbl"};
-    const std::vector<std::string> japanese_table = {"--table", folder + "/japanese.tbl"};
-    const std::vector<std::string> shift_jis = {"--encoding", "shift_jis"};
+    // The scripts and the image take well under a second a run, and a machine's noise moves
+    // such runs by tens of percent: they get four times the rounds.
+    const int quick_runs = 4 * runs + 1;
+    if (image_only) {
+        require(
+            run({VIMLORN, folder + "/disc.iso"}, work).status == 0 && same_trees(work + "/ISO", folder + "/iso_files"),
+            "vimlorn's files differ");
+        bench_image(folder, work, sizes, small, runs, quick_runs);
+        if (!keep) fs::remove_all(folder);
+        return 0;
+    }
     // Every output is checked before anything is timed.
-    if (!image_only) {
-        if (!scripts_only) {
-            require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".")
-                            .status == 0,
-                    "cannot make the tar");
-            fs::copy(folder + "/archive.dat", work + "/archive.dat");
-            fs::copy(folder + "/small.dat", work + "/small.dat");
-            for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
-                for (const std::string name : {"archive", "small"}) {
-                    fs::remove_all(work + "/" + name);
-                    require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
-                    require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
-                }
+    if (!scripts_only) {
+        require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".")
+                        .status == 0,
+                "cannot make the tar");
+        fs::copy(folder + "/archive.dat", work + "/archive.dat");
+        fs::copy(folder + "/small.dat", work + "/small.dat");
+        for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
+            for (const std::string name : {"archive", "small"}) {
+                fs::remove_all(work + "/" + name);
+                require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
+                require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
             }
         }
-        check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
-        check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work, table);
-        check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, japanese_table);
-        check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, shift_jis);
-        check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
-        check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
-        check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
-        check_dump(CTDDUMP, folder + "/shuffled.ctd", folder + "/expected-ctd.txt", work);
     }
+    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
+    const std::vector<std::string> table = {"--table", folder + "/table.tbl"};
+    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work, table);
+    const std::vector<std::string> japanese_table = {"--table", folder + "/japanese.tbl"};
+    const std::vector<std::string> shift_jis = {"--encoding", "shift_jis"};
+    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, japanese_table);
+    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, shift_jis);
+    check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
+    check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
+    check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
+    check_dump(CTDDUMP, folder + "/shuffled.ctd", folder + "/expected-ctd.txt", work);
     if (!scripts_only) {
         require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
         require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
@@ -471,185 +530,130 @@ int main(int argc, char** argv) {
     std::printf(scripts_only ? "outputs checked: the dumps are exact\n"
                              : "outputs checked: korbex tree, both dumps and the hidden files are exact\n");
 
-    // The scripts and the image take well under a second a run, and a machine's noise moves
-    // such runs by tens of percent: they get four times the rounds.
-    const int quick_runs = 4 * runs + 1;
-    // The serial path of the same build, chosen for measuring it alone.
-    const auto serial = [](const std::string& program, const std::string& input) {
-        return std::vector<std::string>{"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
-    };
-    if (!image_only) {
-        if (!scripts_only) {
-            const std::string tree = work + "/archive";
-            std::vector<Command> archive = {
-                {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
-                {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
-                {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
-            };
-            if (on_path("bsdtar")) {
-                archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
-            } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
-            archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
-            compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
-                        std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
-                    archive, runs);
-            // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
-            // all whole sectors so that korbex gives them back exactly.
-            fs::remove_all(tree);
-            require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
-            for (int i = 0; i < 10; ++i) {
-                const std::string file = tree + "/Table " + std::to_string(100 + i % sizes.archive.tables) + "/file" +
-                                         std::to_string(i * 7 % sizes.archive.files_per_table) + ".bin";
-                const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
-                require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)),
-                        "cannot change a file");
-            }
-            require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
-            const std::string unpacked = folder + "/unpacked";
-            fs::create_directories(unpacked);
-            fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
-            require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
-            require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
-            std::printf("korpack's archive checked: korbex gives back the changed folder\n");
-            compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
-                    {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
-                     {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
-                     {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
-                    runs);
-            fs::remove_all(unpacked);
-
-            const std::string small_tree = work + "/small";
-            compare("archive of small files: " +
-                        std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
-                        " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) +
-                        " MiB",
-                    {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
-                     {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
-                     {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
-                    runs);
-        }
-
-        for (const char* ext : {"bin", "ctd"}) {
-            const std::string script = folder + "/script." + ext;
-            const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
-            compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
-                    {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
-                     {"strings -a -n 1",
-                      {"strings", "-a", "-n", "1", script},
-                      work,
-                      work + "/strings.txt",
-                      work + "/strings.txt"}},
-                    quick_runs);
-        }
-
-        // The same .bin through the character table, against the dump without one.
-        {
-            const std::string script = folder + "/script.bin";
-            std::vector<std::string> with_table = table;
-            with_table.insert(with_table.begin(), BINDUMP);
-            with_table.push_back(script);
-            compare("bin script through a character table of 7,000 two-byte entries: " +
-                        std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
-                    {{"bindump --table", with_table, work, "", folder + "/script.txt"},
-                     {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
-                    quick_runs);
-        }
-
-        // Japanese-like text: through code page 932 against the equivalent table, and that table
-        // against the dump without one.
-        {
-            const std::string script = folder + "/japanese.bin";
-            const auto dumped = [&](std::vector<std::string> options) {
-                options.insert(options.begin(), BINDUMP);
-                options.push_back(script);
-                return options;
-            };
-            const std::string size = std::to_string(fs::file_size(script) >> 20) + " MiB";
-            compare("bin script of Japanese-like text (Shift-JIS kanji) in code page 932: " + size +
-                        " (the mark: at most 1.2x bindump --table with the equivalent table)",
-                    {{"bindump --encoding shift_jis", dumped(shift_jis), work, "", folder + "/japanese.txt"},
-                     {"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"}},
-                    quick_runs);
-            compare("bin script of Japanese-like text through the equivalent table: " + size +
-                        " (the mark: at most 2x bindump without one)",
-                    {{"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"},
-                     {"bindump (no table)", dumped({}), work, "", folder + "/japanese.txt"}},
-                    quick_runs);
-        }
-
-        // The same strings stored in table order and shuffled within their blocks.
-        const struct {
-            const char* ext;
-            const char* tool;
-            const char* ordered;
-            int strings, per_block;
-        } shuffled_scripts[] = {
-            {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block},
-            {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block}};
-        for (const auto& s : shuffled_scripts) {
-            const std::string shuffled = folder + "/shuffled." + s.ext;
-            const std::string ordered = folder + "/" + s.ordered;
-            const std::string name = std::string(s.ext) + "dump";
-            compare(std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
-                        std::to_string(s.per_block) +
-                        ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
-                    {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
-                     {name + " (in table order)",
-                      {s.tool, ordered},
-                      work,
-                      "",
-                      ordered.substr(0, ordered.size() - 4) + ".txt"},
-                     {"strings -a -n 1 (shuffled)",
-                      {"strings", "-a", "-n", "1", shuffled},
-                      work,
-                      work + "/strings.txt",
-                      work + "/strings.txt"}},
-                    quick_runs);
-        }
-    }
-
     if (!scripts_only) {
-        const std::string iso = work + "/ISO";
-        compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
-                    " MiB, half of them past 4 GiB",
-                {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
-                 {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
-                 {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
-                quick_runs);
+        const std::string tree = work + "/archive";
+        std::vector<Command> archive = {
+            {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
+            {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
+            {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
+        };
+        if (on_path("bsdtar")) {
+            archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
+        } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
+        archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
+        compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
+                    std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
+                archive, runs);
+        // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
+        // all whole sectors so that korbex gives them back exactly.
+        fs::remove_all(tree);
+        require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
+        for (int i = 0; i < 10; ++i) {
+            const std::string file = tree + "/Table " + std::to_string(100 + i % sizes.archive.tables) + "/file" +
+                                     std::to_string(i * 7 % sizes.archive.files_per_table) + ".bin";
+            const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
+            require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)), "cannot change a file");
+        }
+        require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
+        const std::string unpacked = folder + "/unpacked";
+        fs::create_directories(unpacked);
+        fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
+        require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
+        require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
+        std::printf("korpack's archive checked: korbex gives back the changed folder\n");
+        compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
+                {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
+                 {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
+                 {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
+                runs);
+        fs::remove_all(unpacked);
 
-        // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
-        // 4 GiB), one grown by 2 sectors and moved to the end.
-        const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
-        for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
-                                           {"FILE100.BIN", hidden_bytes},
-                                           {"FILE050.BIN", hidden_bytes + 4096}}) {
-            require(fixtures::write_file(iso + "/" + name, fixtures::pattern(std::string("changed ") + name, length)),
-                    "cannot change a hidden file");
-        }
-        fs::rename(iso, folder + "/ISO");
-        require(run({VIMPACK, "disc.iso"}, folder).status == 0, "vimpack failed");
-        const std::string again = folder + "/again";
-        fs::create_directories(again);
-        require(
-            run({VIMLORN, folder + "/disc.new.iso"}, again).status == 0 && same_trees(again + "/ISO", folder + "/ISO"),
-            "vimlorn of vimpack's image does not give back the changed files");
-        fs::remove_all(again);
-        std::printf("vimpack's image checked: vimlorn gives back the changed files\n");
-        if (small) {
-            std::printf("(the patch of the changed image is measured at full size only)\n");
-        } else if (on_path("xdelta3")) {
-            require(run({"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"}, folder).status == 0,
-                    "xdelta3 failed");
-            std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
-                        static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
-            compare_patches(folder, runs);
-        } else {
-            std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
-        }
-        compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
-                        "--sparse=always", runs);
-        if (!small) compare_vimpack_sharing_extents(folder, runs);
+        const std::string small_tree = work + "/small";
+        compare(
+            "archive of small files: " + std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
+                " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
+            {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
+             {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
+             {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
+            runs);
     }
+
+    for (const char* ext : {"bin", "ctd"}) {
+        const std::string script = folder + "/script." + ext;
+        const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
+        compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
+                {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
+                 {"strings -a -n 1",
+                  {"strings", "-a", "-n", "1", script},
+                  work,
+                  work + "/strings.txt",
+                  work + "/strings.txt"}},
+                quick_runs);
+    }
+
+    // The same .bin through the character table, against the dump without one.
+    {
+        const std::string script = folder + "/script.bin";
+        std::vector<std::string> with_table = table;
+        with_table.insert(with_table.begin(), BINDUMP);
+        with_table.push_back(script);
+        compare("bin script through a character table of 7,000 two-byte entries: " +
+                    std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
+                {{"bindump --table", with_table, work, "", folder + "/script.txt"},
+                 {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
+                quick_runs);
+    }
+
+    // Japanese-like text: through code page 932 against the equivalent table, and that table
+    // against the dump without one.
+    {
+        const std::string script = folder + "/japanese.bin";
+        const auto dumped = [&](std::vector<std::string> options) {
+            options.insert(options.begin(), BINDUMP);
+            options.push_back(script);
+            return options;
+        };
+        const std::string size = std::to_string(fs::file_size(script) >> 20) + " MiB";
+        compare("bin script of Japanese-like text (Shift-JIS kanji) in code page 932: " + size +
+                    " (the mark: at most 1.2x bindump --table with the equivalent table)",
+                {{"bindump --encoding shift_jis", dumped(shift_jis), work, "", folder + "/japanese.txt"},
+                 {"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"}},
+                quick_runs);
+        compare("bin script of Japanese-like text through the equivalent table: " + size +
+                    " (the mark: at most 2x bindump without one)",
+                {{"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"},
+                 {"bindump (no table)", dumped({}), work, "", folder + "/japanese.txt"}},
+                quick_runs);
+    }
+
+    // The same strings stored in table order and shuffled within their blocks.
+    const struct {
+        const char* ext;
+        const char* tool;
+        const char* ordered;
+        int strings, per_block;
+    } shuffled_scripts[] = {
+        {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block},
+        {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block}};
+    for (const auto& s : shuffled_scripts) {
+        const std::string shuffled = folder + "/shuffled." + s.ext;
+        const std::string ordered = folder + "/" + s.ordered;
+        const std::string name = std::string(s.ext) + "dump";
+        compare(
+            std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
+                std::to_string(s.per_block) +
+                ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
+            {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
+             {name + " (in table order)", {s.tool, ordered}, work, "", ordered.substr(0, ordered.size() - 4) + ".txt"},
+             {"strings -a -n 1 (shuffled)",
+              {"strings", "-a", "-n", "1", shuffled},
+              work,
+              work + "/strings.txt",
+              work + "/strings.txt"}},
+            quick_runs);
+    }
+
+    if (!scripts_only) bench_image(folder, work, sizes, small, runs, quick_runs);
     if (!keep) fs::remove_all(folder);
     return 0;
 }
