@@ -98,6 +98,10 @@ TEST_P(PatchCli, AppliedGivesTheOutput) {
     const bps::Applied made = applied(dir.path(), "disc.iso", patch);
     EXPECT_EQ(made.refusal, "");
     EXPECT_TRUE(support::same_text(made.target, output));
+    // A folder that changes nothing: the patch gives the image back as it was.
+    if (std::string(change.name) == "none") {
+        EXPECT_TRUE(support::same_text(made.target, numbered_image()));
+    }
     EXPECT_LE(support::file_size(dir / patch), change.most_bytes);
 }
 
