@@ -1,6 +1,7 @@
 // korpack: rebuilds a .dat archive with the files changed in the folder korbex made of it.
 #include "check_option.hpp"
 #include "pack_archive.hpp"
+#include "patch_file.hpp"
 #include "tool_entry.hpp"
 
 namespace {
@@ -13,7 +14,7 @@ const frame::Tool korpack{
     "writes <name>.new.dat beside it (or out.dat). One line per changed file, then a\n"
     "summary.\n",
     frame::Paths::input_and_output,
-    {rebuild::check_option},
+    {rebuild::check_option, rebuild::patch_option, rebuild::patch_only_option},
 };
 
 }  // namespace

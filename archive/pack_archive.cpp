@@ -117,6 +117,8 @@ private:
 
 int run_korpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
+    const rebuild::PatchRequest patch = rebuild::patch_request(request, diagnostics);
+    if (patch.refused) return diagnostics.status();
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> root = frame::run_top_folder(input_path, diagnostics);
@@ -128,9 +130,9 @@ int run_korpack(const frame::Request& request, std::FILE* out, frame::Diagnostic
 
     ArchiveFormat format(*entries, *root);
     // The root is the input's base name: so is the output's.
-    return rebuild::PackerRun(
-               rebuild::packer_input(request, *input, *rebuild::rebuilt_name(input_path), std::move(*folder), out), format,
-               diagnostics)
+    return rebuild::PackerRun(rebuild::packer_input(request, patch, *input, *rebuild::rebuilt_name(input_path),
+                                                    std::move(*folder), out),
+                              format, diagnostics)
         .run();
 }
 

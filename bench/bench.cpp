@@ -1,8 +1,9 @@
 // Benchmark of the tools against the standard tools that do the same job, on
 // synthetic workloads made here: each tool's output is checked, then each tool and its
 // peers are timed in alternation after a warm-up, and medians, ratios and peak memory are
-// printed. Usage: bench FOLDER [--small] [--scripts] [--runs N] [--keep]
-// (--scripts: the script workloads alone, which take a minute and under 1 GiB of disk)
+// printed. Usage: bench FOLDER [--small] [--scripts | --image] [--runs N] [--keep]
+// (--scripts: the script workloads alone, which take a minute and under 1 GiB of disk;
+// --image: the disc image alone, with the patches of its change)
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -234,8 +235,9 @@ struct Command {
     std::string name;
     std::vector<std::string> argv;
     std::string directory;
-    std::string out;    // standard output to this file
-    std::string clean;  // removed before each run, outside the timed span
+    std::string out;             // standard output to this file
+    std::string clean;           // removed before each run, outside the timed span
+    std::string clean_too = "";  // and this, for a command of two outputs
 };
 
 double median(std::vector<double> values) {
@@ -253,6 +255,7 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
     for (int round = -1; round < runs; ++round) {
         for (std::size_t i = 0; i < commands.size(); ++i) {
             if (!commands[i].clean.empty()) fs::remove_all(commands[i].clean);
+            if (!commands[i].clean_too.empty()) fs::remove_all(commands[i].clean_too);
             ::sync();
             const Timing t = run(commands[i].argv, commands[i].directory, commands[i].out);
             require(t.status == 0, commands[i].name + " failed");
@@ -283,9 +286,13 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
 // Makes every workload and the dumps expected of it. Run in a child process, so that the
 // memory it takes is not counted in the tools' peak memory (a forked child starts with its
 // parent's resident pages).
-void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_only) {
+void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_only, bool image_only) {
     using fixtures::BlockLayout;
     using fixtures::StringOrder;
+    if (image_only) {
+        make_image(folder, sizes);
+        return;
+    }
     if (!scripts_only) {
         make_archive(folder, "archive", sizes.archive);
         make_archive(folder, "small", sizes.small_files);
@@ -350,6 +357,89 @@ void compare_vimpack_sharing_extents(const std::string& folder, int runs) {
     fs::remove(disk);
 }
 
+// The serial path of the same build, chosen for measuring it alone.
+std::vector<std::string> serial(const std::string& program, const std::string& input) {
+    return {"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
+}
+
+// vimpack --patch against xdelta3 -e -s of the two images, in `folder`, which holds disc.iso,
+// the changed ISO and vimpack's disc.new.iso. Each VCDIFF patch is checked first: xdelta3 -d
+// of it gives vimpack's image.
+void compare_patches(const std::string& folder, int runs) {
+    const std::string applies = "xdelta3 -d -c -s disc.iso vimpack.xdelta | cmp -s - disc.new.iso";
+    require(run({VIMPACK, "--patch", "vimpack.xdelta", "disc.iso"}, folder).status == 0 &&
+                run({"sh", "-c", applies}, folder).status == 0,
+            "xdelta3 -d of vimpack's patch does not give vimpack's image");
+    require(run({VIMPACK, "--patch", "vimpack.bps", "disc.iso"}, folder).status == 0, "vimpack --patch failed");
+    std::printf("\nxdelta3 -d of vimpack --patch vimpack.xdelta gives vimpack's image\n");
+    for (const char* patch : {"change.xdelta", "vimpack.xdelta", "vimpack.bps"}) {
+        std::printf("%s: %ju bytes\n", patch, static_cast<std::uintmax_t>(fs::file_size(folder + "/" + patch)));
+    }
+    const auto vimpack = [&](const std::string& option, const std::string& patch) {
+        return Command{
+            "vimpack " + option + " " + patch, {VIMPACK, option, patch, "disc.iso"}, folder, "", folder + "/" + patch,
+            folder + "/disc.new.iso"};
+    };
+    compare("patches of that change: vimpack's, written from what it changed, against xdelta3's of both images",
+            {vimpack("--patch", "x.xdelta"),
+             vimpack("--patch", "x.bps"),
+             vimpack("--patch-only", "only.xdelta"),
+             {"vimpack (no patch)", {VIMPACK, "disc.iso"}, folder, "", folder + "/disc.new.iso"},
+             // What --patch-only adds to it is the patch's own cost.
+             {"vimpack --check (nothing written)", {VIMPACK, "--check", "disc.iso"}, folder, "", ""},
+             {"xdelta3 -e -s",
+              {"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"},
+              folder,
+              "",
+              folder + "/change.xdelta"}},
+            runs);
+}
+
+// The disc image in `folder`, unpacked into `work`/ISO: vimlorn against its serial path and
+// cp -r; then vimpack with 3 files of ISO changed, and the patches of that change.
+void bench_image(const std::string& folder, const std::string& work, const Sizes& sizes, bool small, int runs,
+                 int quick_runs) {
+    const std::string iso = work + "/ISO";
+    compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
+                " MiB, half of them past 4 GiB",
+            {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
+             {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
+             {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
+            quick_runs);
+
+    // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
+    // 4 GiB), one grown by 2 sectors and moved to the end.
+    const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
+    for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
+                                       {"FILE100.BIN", hidden_bytes},
+                                       {"FILE050.BIN", hidden_bytes + 4096}}) {
+        require(fixtures::write_file(iso + "/" + name, fixtures::pattern(std::string("changed ") + name, length)),
+                "cannot change a hidden file");
+    }
+    fs::rename(iso, folder + "/ISO");
+    require(run({VIMPACK, "disc.iso"}, folder).status == 0, "vimpack failed");
+    const std::string again = folder + "/again";
+    fs::create_directories(again);
+    require(run({VIMLORN, folder + "/disc.new.iso"}, again).status == 0 && same_trees(again + "/ISO", folder + "/ISO"),
+            "vimlorn of vimpack's image does not give back the changed files");
+    fs::remove_all(again);
+    std::printf("vimpack's image checked: vimlorn gives back the changed files\n");
+    if (small) {
+        std::printf("(the patch of the changed image is measured at full size only)\n");
+    } else if (on_path("xdelta3")) {
+        require(run({"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"}, folder).status == 0,
+                "xdelta3 failed");
+        std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
+                    static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
+        compare_patches(folder, runs);
+    } else {
+        std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
+    }
+    compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
+                    "--sparse=always", runs);
+    if (!small) compare_vimpack_sharing_extents(folder, runs);
+}
+
 // Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
 void check_dump(const std::string& tool, const std::string& script, const std::string& expected,
                 const std::string& work, const std::vector<std::string>& options = {}) {
@@ -364,14 +454,15 @@ void check_dump(const std::string& tool, const std::string& script, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-    require(argc >= 2, "usage: bench FOLDER [--small] [--scripts] [--runs N] [--keep]");
+    require(argc >= 2, "usage: bench FOLDER [--small] [--scripts | --image] [--runs N] [--keep]");
     const std::string folder = fs::absolute(argv[1]).string();
-    bool small = false, keep = false, scripts_only = false;
+    bool small = false, keep = false, scripts_only = false, image_only = false;
     int runs = 5;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--small") == 0) small = true;
         if (std::strcmp(argv[i], "--keep") == 0) keep = true;
         if (std::strcmp(argv[i], "--scripts") == 0) scripts_only = true;
+        if (std::strcmp(argv[i], "--image") == 0) image_only = true;
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
     }
     // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 10 × 10,000 files of 1 to
@@ -388,13 +479,24 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const pid_t maker = ::fork();
     if (maker == 0) {
-        make_workloads(folder, sizes, scripts_only);
+        make_workloads(folder, sizes, scripts_only, image_only);
         std::exit(0);
     }
     int made = 0;
     ::waitpid(maker, &made, 0);
     require(WIFEXITED(made) && WEXITSTATUS(made) == 0, "could not make the workloads");
     const std::string work = folder + "/work";
+    // The scripts and the image take well under a second a run, and a machine's noise moves
+    // such runs by tens of percent: they get four times the rounds.
+    const int quick_runs = 4 * runs + 1;
+    if (image_only) {
+        require(
+            run({VIMLORN, folder + "/disc.iso"}, work).status == 0 && same_trees(work + "/ISO", folder + "/iso_files"),
+            "vimlorn's files differ");
+        bench_image(folder, work, sizes, small, runs, quick_runs);
+        if (!keep) fs::remove_all(folder);
+        return 0;
+    }
     // Every output is checked before anything is timed.
     if (!scripts_only) {
         require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".")
@@ -428,13 +530,6 @@ int main(int argc, char** argv) {
     std::printf(scripts_only ? "outputs checked: the dumps are exact\n"
                              : "outputs checked: korbex tree, both dumps and the hidden files are exact\n");
 
-    // The scripts and the image take well under a second a run, and a machine's noise moves
-    // such runs by tens of percent: they get four times the rounds.
-    const int quick_runs = 4 * runs + 1;
-    // The serial path of the same build, chosen for measuring it alone.
-    const auto serial = [](const std::string& program, const std::string& input) {
-        return std::vector<std::string>{"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
-    };
     if (!scripts_only) {
         const std::string tree = work + "/archive";
         std::vector<Command> archive = {
@@ -558,47 +653,7 @@ int main(int argc, char** argv) {
             quick_runs);
     }
 
-    if (!scripts_only) {
-        const std::string iso = work + "/ISO";
-        compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
-                    " MiB, half of them past 4 GiB",
-                {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
-                 {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
-                 {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
-                quick_runs);
-
-        // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
-        // 4 GiB), one grown by 2 sectors and moved to the end.
-        const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
-        for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
-                                           {"FILE100.BIN", hidden_bytes},
-                                           {"FILE050.BIN", hidden_bytes + 4096}}) {
-            require(fixtures::write_file(iso + "/" + name, fixtures::pattern(std::string("changed ") + name, length)),
-                    "cannot change a hidden file");
-        }
-        fs::rename(iso, folder + "/ISO");
-        require(run({VIMPACK, "disc.iso"}, folder).status == 0, "vimpack failed");
-        const std::string again = folder + "/again";
-        fs::create_directories(again);
-        require(
-            run({VIMLORN, folder + "/disc.new.iso"}, again).status == 0 && same_trees(again + "/ISO", folder + "/ISO"),
-            "vimlorn of vimpack's image does not give back the changed files");
-        fs::remove_all(again);
-        std::printf("vimpack's image checked: vimlorn gives back the changed files\n");
-        if (small) {
-            std::printf("(the patch of the changed image is measured at full size only)\n");
-        } else if (on_path("xdelta3")) {
-            require(run({"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"}, folder).status == 0,
-                    "xdelta3 failed");
-            std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
-                        static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
-        } else {
-            std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
-        }
-        compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
-                        "--sparse=always", runs);
-        if (!small) compare_vimpack_sharing_extents(folder, runs);
-    }
+    if (!scripts_only) bench_image(folder, work, sizes, small, runs, quick_runs);
     if (!keep) fs::remove_all(folder);
     return 0;
 }

@@ -121,6 +121,8 @@ std::string volume_descriptors_of(const std::string& input_path) {
 
 int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
+    const rebuild::PatchRequest patch = rebuild::patch_request(request, diagnostics);
+    if (patch.refused) return diagnostics.status();
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);
     if (!input) return diagnostics.status();
     const std::optional<std::string> rebuilt_path = rebuild::rebuilt_name(input_path);
@@ -139,8 +141,8 @@ int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostic
     frame::print(out, "Files from " + frame::quoted(iso->folder.path) + "\n");
 
     ImageFormat format(entries, *copies, input_path, iso->folder.path, request.has(foreign_folder_option));
-    return rebuild::PackerRun(rebuild::packer_input(request, *input, *rebuilt_path, std::move(*iso), out), format,
-                              diagnostics)
+    return rebuild::PackerRun(rebuild::packer_input(request, patch, *input, *rebuilt_path, std::move(*iso), out),
+                              format, diagnostics)
         .run();
 }
 

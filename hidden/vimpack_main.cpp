@@ -1,5 +1,7 @@
 // vimpack: puts the files changed in the folder ISO back into the disc image.
+#include "check_option.hpp"
 #include "pack_image.hpp"
+#include "patch_file.hpp"
 #include "tool_entry.hpp"
 
 namespace {
@@ -13,7 +15,7 @@ const frame::Tool vimpack{
     "it (or out.iso). No other sector moves. A line naming the folder read, one line per\n"
     "changed file, then a summary.\n",
     frame::Paths::input_and_output,
-    {hidden::foreign_folder_option},
+    {rebuild::check_option, hidden::foreign_folder_option, rebuild::patch_option, rebuild::patch_only_option},
 };
 
 }  // namespace

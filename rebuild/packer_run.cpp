@@ -23,15 +23,16 @@ std::optional<ListedFolder> list_folder(frame::Result<ReadFolder> opened, const 
     return ListedFolder{opened.take(), listing.take()};
 }
 
-PackerInput packer_input(const frame::Request& request, const frame::Input& input, const std::string& default_output,
-                         ListedFolder folder, std::FILE* out) {
+PackerInput packer_input(const frame::Request& request, const PatchRequest& patch, const frame::Input& input,
+                         const std::string& default_output, ListedFolder folder, std::FILE* out) {
     return {request.input_path,
             input,
             request.output_path ? *request.output_path : default_output,
             earlier_output(request.output_path),
             request.has(check_option),
             std::move(folder),
-            out};
+            out,
+            patch};
 }
 
 int PackerRun::run() {
@@ -53,15 +54,26 @@ void PackerRun::note_namesakes() {
 }
 
 int PackerRun::write_output(std::vector<frame::FileIdentity> kept) {
-    const std::unique_ptr<RebuiltFile> file =
-        RebuiltFile::create(given_.output, given_.input, std::move(kept), given_.check, given_.earlier, diagnostics_);
+    std::unique_ptr<PatchFile> patch;
+    if (given_.patch.path) {
+        patch = PatchFile::create(given_.patch, given_.input, kept, given_.check, diagnostics_);
+        if (!patch) return diagnostics_.status();
+    }
+    const std::unique_ptr<RebuiltFile> file = given_.patch.only
+                                                  ? RebuiltFile::none(given_.input)
+                                                  : RebuiltFile::create(given_.output, given_.input, std::move(kept),
+                                                                        given_.check, given_.earlier, diagnostics_);
     if (!file) return diagnostics_.status();
     const auto extent = [&](std::size_t entry) { return format_.extent_of(entry); };
     FolderRebuild rebuilt(given_.input, *file, given_.folder.folder, files_, extent, diagnostics_);
     plan_ = format_.plan(given_.input.size(), rebuilt.changed());
     warn_unplaced();
-    return rebuilt.commit(
-        plan_.output, given_.input_path, [&](std::size_t entry) { return format_.path_of(entry); }, diagnostics_);
+    const auto path_of = [&](std::size_t entry) { return format_.path_of(entry); };
+    if (const int failed = rebuilt.commit(plan_.output, given_.input_path, path_of, diagnostics_)) return failed;
+    if (!patch) return 0;
+    // Each changed file is most like its entry's old data, wherever it went.
+    const auto old_data_at = [&](std::size_t entry) { return extent(entry).data_at; };
+    return patch->write(plan_.output, rebuilt.changed(), old_data_at, given_.input_path, path_of, diagnostics_);
 }
 
 void PackerRun::warn_unplaced() const {
@@ -74,12 +86,12 @@ void PackerRun::report_placed() const {
     std::size_t moved = 0;
     for (const PlacedFile& placed : plan_.placed) {
         moved += placed.moved;
-        frame::print(given_.out, placed_line(format_.placed_name(placed.entry), placed.moved, format_.placed_sector(placed),
-                                         placed.sectors));
+        frame::print(given_.out, placed_line(format_.placed_name(placed.entry), placed.moved,
+                                             format_.placed_sector(placed), placed.sectors));
     }
     frame::print(given_.out, change_summary(plan_.placed.size(), moved, "file",
-                                        std::string(format_.input_called()) + " grew by " +
-                                            counted(plan_.grown_sectors, "sector")));
+                                            std::string(format_.input_called()) + " grew by " +
+                                                counted(plan_.grown_sectors, "sector")));
 }
 
 }  // namespace rebuild

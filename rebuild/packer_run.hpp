@@ -16,6 +16,7 @@
 #include "folder_files.hpp"
 #include "input.hpp"
 #include "input_folder.hpp"
+#include "patch_file.hpp"
 #include "placement.hpp"
 #include "rebuilt_output.hpp"
 #include "request.hpp"
@@ -88,13 +89,14 @@ struct PackerInput {
     EarlierOutput earlier;  // what becomes of a file there
     bool check;             // --check: report what the run would do, write nothing
     ListedFolder folder;
-    std::FILE* out;         // where the placed lines and the summary go
+    std::FILE* out;      // where the placed lines and the summary go
+    PatchRequest patch;  // the patch written beside the output or instead of it, if any
 };
 
 // The run `request` asks for on `input` with `folder`: its output at the path given, or
 // else at `default_output`.
-PackerInput packer_input(const frame::Request& request, const frame::Input& input, const std::string& default_output,
-                         ListedFolder folder, std::FILE* out);
+PackerInput packer_input(const frame::Request& request, const PatchRequest& patch, const frame::Input& input,
+                         const std::string& default_output, ListedFolder folder, std::FILE* out);
 
 // The run, in its steps; returns the exit status.
 class PackerRun {

@@ -60,7 +60,8 @@ RebuildResult write_rebuilt(const frame::Input& input, const RebuiltOutput& outp
 
 std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const frame::Input& input,
                                                  std::vector<frame::FileIdentity> kept, bool check,
-                                                 EarlierOutput earlier, frame::Diagnostics& diagnostics) {
+                                                 EarlierOutput earlier, frame::Diagnostics& diagnostics,
+                                                 frame::Staged made) {
     if (frame::refused_special_file(path, diagnostics)) return nullptr;
     int create_error = 0, commit_error = 0, backup_error = 0;
     std::unique_ptr<frame::StagedFile> staged;
@@ -84,7 +85,7 @@ std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const 
         }
     } else {
         frame::Result<std::unique_ptr<frame::StagedFile>> created =
-            frame::create_staged_file(path, input, std::move(kept));
+            frame::create_staged_file(path, input, std::move(kept), made);
         if (created) staged = created.take();
         if (!created) create_error = created.error();
     }
@@ -98,6 +99,10 @@ std::unique_ptr<RebuiltFile> RebuiltFile::create(const std::string& path, const 
     return file;
 }
 
+std::unique_ptr<RebuiltFile> RebuiltFile::none(const frame::Input& input) {
+    return std::unique_ptr<RebuiltFile>(new RebuiltFile("", input, EarlierOutput::replaced, nullptr));
+}
+
 frame::FillResult RebuiltFile::write_base(const frame::Input& input) {
     return staged_ ? rebuild::write_base(input, *staged_) : frame::FillResult{};
 }
@@ -108,6 +113,10 @@ RebuildResult RebuiltFile::write_pieces(const RebuiltOutput& output) {
 
 RebuildResult RebuiltFile::write(const frame::Input& input, const RebuiltOutput& output) {
     return staged_ ? write_rebuilt(input, output, *staged_) : RebuildResult{};
+}
+
+RebuildResult RebuiltFile::write_with(const std::function<RebuildResult(frame::OutputFile&)>& write_file) {
+    return staged_ ? write_file(*staged_) : RebuildResult{};
 }
 
 int RebuiltFile::commit(const RebuildResult& written, const std::string& source_name, frame::Diagnostics& diagnostics) {

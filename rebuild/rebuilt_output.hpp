@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,18 +64,24 @@ inline EarlierOutput earlier_output(const std::optional<std::string>& output_pat
 
 class RebuiltFile {
 public:
-    // The staged file for `path` from `input`, never replacing it nor any of `kept`; under
-    // `check`, only what making it would meet. Null, once "cannot create" is reported, or
-    // the device, FIFO or socket at the path is refused.
+    // The staged file for `path` from `input` (made as `made` says), never replacing it nor
+    // any of `kept`; under `check`, only what making it would meet. Null, once "cannot
+    // create" is reported, or the device, FIFO or socket at the path is refused.
     [[nodiscard]] static std::unique_ptr<RebuiltFile> create(const std::string& path, const frame::Input& input,
                                                              std::vector<frame::FileIdentity> kept, bool check,
-                                                             EarlierOutput earlier, frame::Diagnostics& diagnostics);
+                                                             EarlierOutput earlier, frame::Diagnostics& diagnostics,
+                                                             frame::Staged made = frame::Staged::from_input);
+    // No file at all, for a run that writes only a patch of its output: written and
+    // committed as under check, with nothing to report.
+    static std::unique_ptr<RebuiltFile> none(const frame::Input& input);
 
     // The two steps of the writing, as above; nothing, under check.
     frame::FillResult write_base(const frame::Input& input);
     RebuildResult write_pieces(const RebuiltOutput& output);
     // Both.
     RebuildResult write(const frame::Input& input, const RebuiltOutput& output);
+    // The file written from its first byte by `write_file` instead (a patch).
+    RebuildResult write_with(const std::function<RebuildResult(frame::OutputFile&)>& write_file);
 
     // Puts the file in place when it was written whole, or says why not: a failed read of
     // `source_name` (the input, or the file the failing piece came from), or a failed write
