@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dump_originals.hpp"
 #include "line_ends.hpp"
 #include "text_dump.hpp"
 
@@ -10,9 +11,7 @@ namespace dumpers {
 namespace {
 
 // The markup the dumper writes.
-constexpr std::string_view start_marker = TextDump::string_start;
 constexpr std::string_view end_of_string = TextDump::string_end;
-constexpr std::string_view between_strings = TextDump::between_strings;
 constexpr std::string_view section_end = TextDump::section_end;
 constexpr auto npos = std::string_view::npos;
 
@@ -37,8 +36,8 @@ std::size_t rfind_before(std::string_view text, std::string_view piece, std::siz
 
 class Reader {
 public:
-    Reader(std::string_view text, const std::vector<std::uint32_t>& sizes, const DumperText& dumper)
-        : text_(text), sizes_(sizes), dumper_(dumper) {}
+    Reader(std::string_view text, const std::vector<std::uint32_t>& sizes, const DumperText& dumper, bool originals)
+        : text_(text), sizes_(sizes), dumper_(dumper), framing_(originals) {}
 
     ReadDump read() {
         if (sizes_.empty()) {
@@ -136,29 +135,30 @@ private:
             if (begin != end) fault(begin, section, 0, "the script's block has no strings, but the section holds text");
             return;
         }
-        if (text_.substr(begin, std::min(end - begin, start_marker.size())) != start_marker) {
-            fault(begin, section, 1, "\"<start>\" expected");
+        const std::optional<std::size_t> opened = framing_.opening(text_, begin, end);
+        if (!opened) {
+            fault(begin, section, 1, std::string(framing_.opening_name()) + " expected");
             return;
         }
-        const std::size_t first = begin + start_marker.size();
+        const std::size_t first = *opened;
         const bool closed = end >= first + end_of_string.size() &&
                             text_.substr(end - end_of_string.size(), end_of_string.size()) == end_of_string;
         // Where the last string ends; without the closing marker, the section's end, so that
         // a string before it whose end is missing is named first.
         const std::size_t last_end = closed ? end - end_of_string.size() : end;
         // As early as each separator can lie.
-        std::vector<std::size_t> early;
+        std::vector<StringFraming::Separator> early;
         std::size_t from = first;
         for (std::uint32_t j = 1; j < count; ++j) {
-            const std::size_t at = find_before(text_, between_strings, from, last_end);
-            if (at == npos) {
+            const std::optional<StringFraming::Separator> at = framing_.first(text_, from, last_end);
+            if (!at) {
                 fault(from, section, j,
                       "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section " +
                           std::to_string(section) + " has " + std::to_string(count) + " strings");
                 return;
             }
-            early.push_back(at);
-            from = at + between_strings.size();
+            early.push_back(*at);
+            from = at->end;
         }
         if (!closed) {
             fault(end, section, count, "\"<end>\" and a blank line expected at the end of the section");
@@ -168,14 +168,15 @@ private:
         std::size_t limit = last_end;
         std::vector<std::size_t> late(early.size());
         for (std::size_t j = early.size(); j-- > 0;) {
-            late[j] = rfind_before(text_, between_strings, first, limit);
+            const std::optional<StringFraming::Separator> at = framing_.last(text_, first, limit);
+            late[j] = at ? at->at : npos;
             limit = late[j];
         }
         for (std::size_t j = 0; j < early.size(); ++j) {
-            if (early[j] != late[j]) {
+            if (early[j].at != late[j]) {
                 // Markers inside its strings; the section as the dumper wrote it is still read so.
                 if (dumper_.section_at(text_.substr(0, end), begin, section, strings_) == end) return;
-                const std::size_t string_start = j == 0 ? first : early[j - 1] + between_strings.size();
+                const std::size_t string_start = j == 0 ? first : early[j - 1].end;
                 fault(string_start, section, static_cast<std::uint32_t>(j + 1),
                       "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
                       "section's " +
@@ -184,9 +185,9 @@ private:
             }
         }
         std::size_t string_start = first;
-        for (const std::size_t separator : early) {
-            strings_.push_back(text_.substr(string_start, separator - string_start));
-            string_start = separator + between_strings.size();
+        for (const StringFraming::Separator& separator : early) {
+            strings_.push_back(text_.substr(string_start, separator.at - string_start));
+            string_start = separator.end;
         }
         strings_.push_back(text_.substr(string_start, last_end - string_start));
     }
@@ -217,6 +218,7 @@ private:
     std::string_view text_;
     const std::vector<std::uint32_t>& sizes_;
     const DumperText& dumper_;
+    const StringFraming framing_;
     std::vector<std::pair<std::size_t, std::size_t>> bodies_;
     std::vector<std::string_view> strings_;
     std::optional<DumpFault> fault_;
@@ -224,8 +226,9 @@ private:
 
 }  // namespace
 
-ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper) {
-    return Reader(text, section_sizes, dumper).read();
+ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper,
+                   bool originals) {
+    return Reader(text, section_sizes, dumper, originals).read();
 }
 
 std::uint64_t line_at(std::string_view text, std::uint64_t offset) {

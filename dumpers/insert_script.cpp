@@ -10,6 +10,7 @@
 #include "code_page_text.hpp"
 #include "console.hpp"
 #include "ctd_script.hpp"
+#include "dump_originals.hpp"
 #include "dump_reader.hpp"
 #include "dumper_text.hpp"
 #include "output.hpp"
@@ -54,17 +55,51 @@ std::string reencoded(const Reencoding& reencoding) {
            encoding + "; nothing written";
 }
 
+// Lines that do not fit are the run's trouble (the game may cut them), not the script's: the
+// output is still written. Strings of one original put in as different texts are a note.
+void report_fit(const std::string& dump_path, const InsertedDump& inserted, frame::Diagnostics& diagnostics) {
+    for (const DumpFault& original : inserted.originals.first)
+        diagnostics.note(where(dump_path, original), original.why);
+    if (inserted.originals.count > inserted.originals.first.size()) {
+        diagnostics.note(frame::quoted(dump_path),
+                         std::to_string(inserted.originals.count) +
+                             " strings in all have originals that are not the script's (the first " +
+                             std::to_string(inserted.originals.first.size()) + " above)");
+    }
+    for (const DumpFault& unfit : inserted.unfit) diagnostics.warn(where(dump_path, unfit), unfit.why);
+    const DifferentTranslations& translations = inserted.translations;
+    for (const std::string& group : translations.groups) diagnostics.note(frame::quoted(dump_path), group);
+    if (translations.count > translations.groups.size()) {
+        diagnostics.note(frame::quoted(dump_path), std::to_string(translations.count) +
+                                                       " originals in all are put in as different texts (the first " +
+                                                       std::to_string(translations.groups.size()) + " above)");
+    }
+}
+
 }  // namespace
 
 InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
-                         const CharacterTable* table) {
-    const ScriptDumperText dumper(input, layout, folded, table);
-    ReadDump read = read_dump(text, layout.section_sizes, dumper);
+                         const CharacterTable* table, const FitOptions* fit) {
+    const bool originals = has_originals(text, layout.section_sizes);
+    const ScriptDumperText dumper(input, layout, folded, table, originals);
+    ReadDump read = read_dump(text, layout.section_sizes, dumper, originals);
     InsertedDump inserted;
+    if (!read.fault && originals)
+        inserted.originals = changed_originals(input, layout, text, read.strings, folded, table);
     if (read.fault) {
         inserted.placement.fault = std::move(read.fault);
     } else if (!(inserted.reencoding = find_reencoding(input, layout, read.strings, folded, table))) {
-        inserted.placement = place_strings(input, layout, text, read.strings, folded, table);
+        std::optional<TextFit> fitting;
+        if (fit && (fit->limits.line_width || fit->limits.lines)) {
+            fitting.emplace(fit->limits, table, fit->widths ? &*fit->widths : nullptr);
+        }
+        DumpFit refit(fitting ? &*fitting : nullptr, text);
+        inserted.placement = place_strings(input, layout, text, read.strings, folded, table, refit.refit());
+        inserted.unfit = refit.take();
+        if (!inserted.placement.fault) {
+            inserted.translations =
+                different_translations(input, layout, text, read.strings, inserted.placement.changed, table);
+        }
     }
     return inserted;
 }
@@ -75,6 +110,8 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     if (reads_through_table(request) && !(table = load_strings_table(request, diagnostics))) {
         return diagnostics.status();
     }
+    const std::optional<FitOptions> fit = load_fit_options(request, table ? &table->table : nullptr, diagnostics);
+    if (!fit) return diagnostics.status();
     // A dump given in place of its script (the file a user drops on the inserter) stands for
     // the script beside it with the same base name: the run is the one for that script, but
     // reads the dump by the name given.
@@ -129,7 +166,8 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                          "starts with a UTF-8 byte-order mark, which is not part of the dump");
     }
     if (changes.crlf) diagnostics.note(frame::quoted(dump_path), "has CRLF line ends throughout, read as LF");
-    const InsertedDump inserted = insert_dump(*input, layout, text, changes.crlf, table ? &table->table : nullptr);
+    const InsertedDump inserted =
+        insert_dump(*input, layout, text, changes.crlf, table ? &table->table : nullptr, &*fit);
     if (inserted.reencoding) return diagnostics.fail(frame::quoted(dump_path), reencoded(*inserted.reencoding));
     const Placement& placement = inserted.placement;
     for (const DumpFault& fault : placement.unencodable) diagnostics.fail(where(dump_path, fault), fault.why);
@@ -143,10 +181,12 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     }
     if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
     if (placement.unencodable_count > 0) return diagnostics.status();
+    report_fit(dump_path, inserted, diagnostics);
 
     // Every file the run reads stays: the output never takes the dump's place, nor the table's.
     std::vector<frame::FileIdentity> read = {dump_identity};
     if (table && table->file) read.push_back(*table->file);
+    if (fit->widths_file) read.push_back(*fit->widths_file);
     const std::unique_ptr<rebuild::RebuiltFile> file = rebuild::RebuiltFile::create(
         output, *input, std::move(read), request.check, rebuild::earlier_output(output_path), diagnostics);
     if (!file) return diagnostics.status();

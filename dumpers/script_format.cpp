@@ -142,7 +142,7 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, frame::D
     const std::unique_ptr<frame::StagedFile> file = created.take();
 
     dumpers::FileWriter writer(*file);
-    TextDump dump(writer, table ? &table->table : nullptr);
+    TextDump dump(writer, table ? &table->table : nullptr, request.with_original);
     dump_blocks(*input, input_path, format, dump, diagnostics);
     if (const int error = writer.finish()) {
         return diagnostics.fail(frame::quoted(dump_path), "cannot write: " + frame::error_text(error));

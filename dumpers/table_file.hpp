@@ -34,6 +34,11 @@ struct ReadTable {
     std::optional<TableFault> fault;  // when set, there is no table
 };
 
+// A piece of a table's line quoted for a message: at most 80 bytes of it, then its length.
+std::string quoted_part(std::string_view part);
+// The bytes a table's line writes in hex (an even number of digits), or none and why not.
+std::optional<std::string> hex_bytes(std::string_view hex, std::string& why);
+
 // Reads a table file: its text as table_text takes it (UTF-8, UTF-16 with a byte-order mark,
 // or in `encoding`), lines ended by LF or CR LF. Refuses the first line that cannot be read
 // (bytes not an even number of hex digits, no "=" after text that is not bytes, a text that

@@ -29,9 +29,10 @@ constexpr Banner banners[] = {
      option_list},
     {"bindump", "Quorvane Bin Dumper by Ketterl v0.9 -", "korbex file.bin",
      "Writes the strings of the .bin script into the text dump <name>.txt beside it.\n",
-     option_table | option_encoding},
+     option_table | option_encoding | option_with_original},
     {"ctddump", "Quorvane Ctd Dumper by Ketterl v0.9 -", "korbex file.ctd",
-     "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n", option_table | option_encoding},
+     "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n",
+     option_table | option_encoding | option_with_original},
     {"vimlorn", "Quorvane Hidden Files Extractor by Ketterl v0.9 -", "vimlorn file.iso",
      "Copies the 144 hidden files listed in the disc image into the folder ISO of the\n"
      "working directory. One line per file.\n",
@@ -45,12 +46,12 @@ constexpr Banner banners[] = {
      "Puts the strings of the edited text dump <name>.txt back into the .bin script, and\n"
      "writes <name>.new.bin beside it (or out.bin). One line per changed string, then a\n"
      "summary.\n",
-     option_output | option_check | option_table | option_encoding},
+     option_output | option_check | option_table | option_encoding | option_widths},
     {"ctdinsert", "Quorvane Ctd Inserter by Ketterl v0.9 -", "ctdinsert file.ctd [out.ctd]",
      "Puts the strings of the edited text dump <name>.txt back into the .ctd file, and\n"
      "writes <name>.new.ctd beside it (or out.ctd). One line per changed string, then a\n"
      "summary.\n",
-     option_output | option_check | option_table | option_encoding},
+     option_output | option_check | option_table | option_encoding | option_widths},
     {"vimpack", "Quorvane Hidden Files Packer by Ketterl v0.9 -", "vimpack file.iso [out.iso]",
      "Puts the files changed in the folder ISO that vimlorn made (in the working directory,\n"
      "or else beside the image) back into the disc image, and writes <name>.new.iso beside\n"
@@ -68,6 +69,16 @@ constexpr const char* option_texts[][2] = {
      "                --table-encoding NAME reads FILE saved in code page NAME (shift_jis)"},
     {"--foreign-folder", "take a folder that matches nothing in the image (a total conversion)"},
     {"--encoding NAME", "read the strings as text in the code page NAME (shift_jis, latin1, ...)"},
+    {"--widths FILE",
+     "measure changed strings with the font width table FILE (lines HEX=N and\n"
+     "                default=N, N in pixels: 41=6, 8140=12, default=8); --line-width N\n"
+     "                (pixels, or characters without FILE) and --lines N (lines a box\n"
+     "                holds; the table's end tokens start a new box) report each changed\n"
+     "                string that exceeds them (status 1, the output still written);\n"
+     "                --wrap breaks changed strings again at spaces (between characters\n"
+     "                where a line has none) to fit --line-width; --line-width, --lines\n"
+     "                and --wrap work without --widths too"},
+    {"--with-original", "write each string's original, as lines starting \"//\", above it"},
 };
 
 constexpr const char* help_tail =

@@ -16,6 +16,8 @@ enum Option : unsigned {
     option_table = 8,            // --table FILE
     option_foreign_folder = 16,  // --foreign-folder
     option_encoding = 32,        // --encoding NAME
+    option_widths = 64,          // --widths FILE, --line-width N, --lines N, --wrap
+    option_with_original = 128,  // --with-original
 };
 unsigned tool_options(Tool tool);
 

@@ -16,6 +16,11 @@ struct Request {
     std::optional<std::string> table_encoding;  // --table-encoding NAME: the table file's code page
     bool foreign_folder = false;                // --foreign-folder: pack a folder none of whose files matches
     std::optional<std::string> encoding;        // --encoding NAME: the code page a script's strings are in
+    std::optional<std::string> widths_path;     // --widths FILE: the font's width of each character
+    std::optional<std::string> line_width;      // --line-width N: the widest a line of text may be
+    std::optional<std::string> lines;           // --lines N: the most lines a text box holds
+    bool wrap = false;                          // --wrap: changed strings broken again to fit --line-width
+    bool with_original = false;                 // --with-original: each string's original beside it in the dump
 };
 
 }  // namespace frame

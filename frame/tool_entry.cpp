@@ -41,6 +41,11 @@ constexpr OptionEntry option_entries[] = {
     {option_table, "--table", nullptr, &Request::table_path, "the path of a table file"},
     {option_table, "--table-encoding", nullptr, &Request::table_encoding, "the name of the table file's encoding"},
     {option_encoding, "--encoding", nullptr, &Request::encoding, "the name of a code page"},
+    {option_widths, "--widths", nullptr, &Request::widths_path, "the path of a width table"},
+    {option_widths, "--line-width", nullptr, &Request::line_width, "a width"},
+    {option_widths, "--lines", nullptr, &Request::lines, "a number of lines"},
+    {option_widths, "--wrap", &Request::wrap, nullptr, nullptr},
+    {option_with_original, "--with-original", &Request::with_original, nullptr, nullptr},
 };
 
 bool is_help(const std::string& argument) {
