@@ -5,7 +5,6 @@
 
 #include "byte_reader.hpp"
 #include "diagnostics.hpp"
-#include "dump_reader.hpp"
 #include "string_reading.hpp"
 
 namespace dumpers {
@@ -24,10 +23,29 @@ std::uint64_t original_hash(frame::ByteReader& reader, const ScriptString& strin
     return hash;
 }
 
-std::string place(std::string_view dump, std::string_view typed, const ScriptString& string) {
-    return "line " + std::to_string(line_at(dump, static_cast<std::uint64_t>(typed.data() - dump.data()))) +
-           " (section " + std::to_string(string.section) + ", string " + std::to_string(string.number) + ")";
-}
+// The lines of many places in a dump, counted in one pass from its start.
+class Lines {
+public:
+    Lines(std::string_view dump, std::vector<std::size_t> offsets) : offsets_(std::move(offsets)) {
+        std::sort(offsets_.begin(), offsets_.end());
+        std::uint64_t line = 1;
+        std::size_t counted = 0;
+        for (const std::size_t offset : offsets_) {
+            line += static_cast<std::uint64_t>(std::count(dump.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                          dump.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+            counted = offset;
+            lines_.push_back(line);
+        }
+    }
+    std::uint64_t of(std::size_t offset) const {
+        return lines_[static_cast<std::size_t>(std::lower_bound(offsets_.begin(), offsets_.end(), offset) -
+                                               offsets_.begin())];
+    }
+
+private:
+    std::vector<std::size_t> offsets_;
+    std::vector<std::uint64_t> lines_;
+};
 
 }  // namespace
 
@@ -71,8 +89,14 @@ DifferentTranslations different_translations(const frame::Input& input, const Sc
     }
     std::sort(groups.begin(), groups.end());
     found.count = groups.size();
+    groups.resize(std::min(groups.size(), DifferentTranslations::most_groups));
+    const auto offset_of = [&](std::uint32_t i) { return static_cast<std::size_t>(edited[i].data() - dump.data()); };
+    std::vector<std::size_t> offsets;
     for (const std::vector<std::uint32_t>& group : groups) {
-        if (found.groups.size() == DifferentTranslations::most_groups) break;
+        for (const std::uint32_t i : group) offsets.push_back(offset_of(i));
+    }
+    const Lines lines(dump, std::move(offsets));
+    for (const std::vector<std::uint32_t>& group : groups) {
         const std::string original = string_bytes(reader, layout.strings[group.front()]);
         std::vector<std::string_view> texts;  // in the order first met
         for (const std::uint32_t i : group) {
@@ -86,7 +110,10 @@ DifferentTranslations different_translations(const frame::Input& input, const Sc
             for (const std::uint32_t i : group) {
                 if (edited[i] != text) continue;
                 if (places++ < DifferentTranslations::most_places) {
-                    message += (places > 1 ? ", " : "") + place(dump, edited[i], layout.strings[i]);
+                    const ScriptString& string = layout.strings[i];
+                    message += (places > 1 ? ", " : "") + std::string("line ") +
+                               std::to_string(lines.of(offset_of(i))) + " (section " + std::to_string(string.section) +
+                               ", string " + std::to_string(string.number) + ")";
                 } else {
                     ++more;
                 }

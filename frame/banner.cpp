@@ -70,15 +70,15 @@ constexpr const char* option_texts[][2] = {
     {"--foreign-folder", "take a folder that matches nothing in the image (a total conversion)"},
     {"--encoding NAME", "read the strings as text in the code page NAME (shift_jis, latin1, ...)"},
     {"--widths FILE",
-     "measure changed strings with the font width table FILE (lines HEX=N and\n"
-     "                default=N, N in pixels: 41=6, 8140=12, default=8); --line-width N\n"
-     "                (pixels, or characters without FILE) and --lines N (lines a box\n"
-     "                holds; the table's end tokens start a new box) report each changed\n"
-     "                string that exceeds them (status 1, the output still written);\n"
-     "                --wrap breaks changed strings again at spaces (between characters\n"
-     "                where a line has none) to fit --line-width; --line-width, --lines\n"
-     "                and --wrap work without --widths too"},
-    {"--with-original", "write each string's original, as lines starting \"//\", above it"},
+     "measure the lines of changed strings through the font width table FILE,\n"
+     "                lines HEX=N and default=N, N in pixels (41=6, 8140=12, default=8)\n"
+     "  --line-width N report each changed string with a line wider than N (pixels with\n"
+     "                --widths, else characters): exit status 1, the output still written\n"
+     "  --lines N     the same for a box of more than N lines (the table's end tokens end\n"
+     "                a box)\n"
+     "  --wrap        break changed strings again at spaces (between characters where a\n"
+     "                line has none) to fit --line-width"},
+    {"--with-original", "write each string's original above it, as lines starting \"//\""},
 };
 
 constexpr const char* help_tail =
