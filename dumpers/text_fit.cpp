@@ -82,19 +82,19 @@ void TextFit::split(std::string_view typed) {
 }
 
 // Greedy, line by line of the translator's: at the last space before the character that
-// would cross the limit, or, in a line with no spaces, before that character. A word wider
-// than a line stays whole.
+// would cross the limit, or, in a text with no spaces at all (as CJK is written), before that
+// character. A word wider than a line stays whole.
 void TextFit::wrap() {
     breaks_.clear();
     const std::uint64_t limit = *limits_.line_width;
     const std::size_t count = characters_.size();
+    const bool has_space = std::any_of(characters_.begin(), characters_.end(),
+                                       [](const Character& character) { return character.of.kind == Kind::space; });
     for (std::size_t first = 0; first < count;) {
         std::size_t end = first;
-        bool has_space = false;
-        for (; end < count; ++end) {
-            const Kind kind = characters_[end].of.kind;
-            if (kind == Kind::line_break || kind == Kind::box_break) break;
-            has_space = has_space || kind == Kind::space;
+        while (end < count && characters_[end].of.kind != Kind::line_break &&
+               characters_[end].of.kind != Kind::box_break) {
+            ++end;
         }
         std::uint64_t width = 0, after_space = 0;
         std::optional<std::size_t> last_space;

@@ -77,7 +77,7 @@ struct FitCase {
     bool tables;  // through the character and width tables; else in characters
     dumpers::FitLimits limits;
     std::string typed;
-    std::string put_in;  // empty: the typed text
+    std::string put_in;                                        // empty: the typed text
     std::vector<std::pair<std::size_t, std::string>> reports;  // where, and a part of why
 };
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"DefaultWidth", true, width(15), "A<$01>", "", {{0, "a line 16 pixels wide"}}},
         FitCase{"ControlEntryHasItsWidth", true, width(12), "A<red>B", "", {}},
         FitCase{"EveryLineReported", false, width(2), "ABC\nAB\nABCD", "", {{0, "3 characters"}, {7, "4 characters"}}},
-        FitCase{"BoxOfTooManyLines", true, lines(2), "A<nl>\nB<nl>\nC", "", {{0, "a box of 3 lines, more than --lines 2"}}},
+        FitCase{
+            "BoxOfTooManyLines", true, lines(2), "A<nl>\nB<nl>\nC", "", {{0, "a box of 3 lines, more than --lines 2"}}},
         FitCase{"EndTokenStartsABox", true, lines(2), "A<nl>\nB<box>C<nl>\nA", "", {}},
         FitCase{"LfIsALineWithoutTable", false, lines(1), "A\nB", "", {{0, "a box of 2 lines"}}},
         // Wrapped: at spaces, between characters where a line has none, the translator's
@@ -123,10 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"WrapsAtLastSpaceThatFits", false, width(5, true), "AA BB CC DD", "AA BB\nCC DD", {}},
         FitCase{"KeepsTranslatorsBreaks", false, width(5, true), "AAA\nBB CC DD", "AAA\nBB CC\nDD", {}},
         FitCase{"WritesTheTablesBreak", true, width(40, true), "AAA BBB CCC", "AAA BBB<nl>\nCCC", {}},
-        FitCase{"WrapsCjkBetweenCharacters", true, width(24, true), std::string(a) + i + u + a,
-                std::string(a) + i + "<nl>\n" + u + a, {}},
+        FitCase{"WrapsCjkBetweenCharacters",
+                true,
+                width(24, true),
+                std::string(a) + i + u + a,
+                std::string(a) + i + "<nl>\n" + u + a,
+                {}},
         FitCase{"ControlEntriesKeptWhole", true, width(12, true), "AB<red><$01>", "AB<red><nl>\n<$01>", {}},
-        FitCase{"WordTooWideLeftWhole", false, width(4, true), "AB CDEFGH IJ", "AB\nCDEFGH\nIJ",
+        FitCase{"WordTooWideLeftWhole",
+                false,
+                width(4, true),
+                "AB CDEFGH IJ",
+                "AB\nCDEFGH\nIJ",
                 {{3, "a word 6 characters wide, \"CDEFGH\", left whole"}}},
         FitCase{"FittingTextUntouched", true, width(100, true), "AAA BBB", "", {}},
         FitCase{"BoxCountedAfterWrap", false, {3, 1, true}, "AA BB", "AA\nBB", {{0, "a box of 2 lines"}}}),

@@ -192,6 +192,20 @@ std::string dump_of(const std::vector<Block>& blocks) {
     return dump;
 }
 
+std::string dump_with_originals(const std::vector<Block>& originals, const std::vector<Block>& edited) {
+    std::string dump;
+    for (std::size_t i = 0; i < edited.size(); ++i) {
+        dump += "[FILE " + std::to_string(i + 1) + "]\n\n";
+        for (std::size_t j = 0; j < edited[i].size(); ++j) {
+            dump += "//";
+            for (const char c : originals[i][j]) dump += c == '\n' ? std::string("\n//") : std::string(1, c);
+            dump += "\n<start>" + edited[i][j] + "<end>\n\n";
+        }
+        dump += "\n\n\n";
+    }
+    return dump;
+}
+
 std::string saved_with_crlf(std::string dump) {
     std::string saved;
     for (std::size_t i = 0; i < dump.size(); ++i) {

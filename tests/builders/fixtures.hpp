@@ -57,6 +57,10 @@ std::string make_ctd(const std::vector<Block>& blocks, BlockLayout layout, Strin
 // The expected text dump of those blocks.
 std::string dump_of(const std::vector<Block>& blocks);
 
+// The dump of `edited` made with each string's original above it (--with-original): the
+// strings of `originals`, in the same places, as lines starting "//".
+std::string dump_with_originals(const std::vector<Block>& originals, const std::vector<Block>& edited);
+
 // A dump as an editor set to CRLF line ends saves it: a CR before every LF that has none.
 std::string saved_with_crlf(std::string dump);
 
