@@ -2,6 +2,7 @@
 #include "text_fit.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "file_name.hpp"
 
@@ -97,7 +98,8 @@ void TextFit::wrap() {
             ++end;
         }
         std::uint64_t width = 0, after_space = 0;
-        std::optional<std::size_t> last_space;
+        constexpr std::size_t no_space = SIZE_MAX;
+        std::size_t last_space = no_space;  // on the line so far
         for (std::size_t k = first; k < end; ++k) {
             const std::uint32_t wide = characters_[k].of.width;
             if (characters_[k].of.kind == Kind::space) {
@@ -107,10 +109,10 @@ void TextFit::wrap() {
                 continue;
             }
             if (width + wide > limit) {
-                if (last_space) {
-                    breaks_.push_back({*last_space, true});
+                if (last_space != no_space) {
+                    breaks_.push_back({last_space, true});
                     width = after_space;
-                    last_space.reset();
+                    last_space = no_space;
                 } else if (!has_space && width > 0) {
                     breaks_.push_back({k, false});
                     width = 0;
