@@ -60,23 +60,24 @@ DifferentTranslations different_translations(const frame::Input& input, const Sc
         hashes[i] = original_hash(reader, layout.strings[i]);
         return true;
     });
-    std::vector<std::uint64_t> changed_hashes;
+    std::vector<bool> is_changed(layout.strings.size());
     for (const PlacedString& placed : changed) {
-        changed_hashes.push_back(hashes[static_cast<std::size_t>(placed.string - layout.strings.data())]);
+        is_changed[static_cast<std::size_t>(placed.string - layout.strings.data())] = true;
     }
-    std::sort(changed_hashes.begin(), changed_hashes.end());
-    std::vector<std::uint32_t> members;
-    for (std::size_t i = 0; i < hashes.size(); ++i) {
-        if (std::binary_search(changed_hashes.begin(), changed_hashes.end(), hashes[i])) {
-            members.push_back(static_cast<std::uint32_t>(i));
-        }
-    }
+    // Every string by the hash of its original; a run of one hash is a group when one of
+    // its strings changed.
+    std::vector<std::uint32_t> members(layout.strings.size());
+    for (std::size_t i = 0; i < members.size(); ++i) members[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(members.begin(), members.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return hashes[a] < hashes[b]; });
     std::vector<std::vector<std::uint32_t>> groups;  // each in dump order, of one original
     for (std::size_t first = 0, end = 0; first < members.size(); first = end) {
         for (end = first + 1; end < members.size() && hashes[members[end]] == hashes[members[first]];) ++end;
-        if (end - first < 2) continue;
+        if (end - first < 2 || std::none_of(members.begin() + static_cast<std::ptrdiff_t>(first),
+                                            members.begin() + static_cast<std::ptrdiff_t>(end),
+                                            [&](std::uint32_t i) { return is_changed[i]; })) {
+            continue;
+        }
         const std::string original = string_bytes(reader, layout.strings[members[first]]);
         std::vector<std::uint32_t> group;
         bool differ = false;

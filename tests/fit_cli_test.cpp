@@ -2,6 +2,7 @@
 // in as different texts, and the dumpers' --with-original, end to end for .bin and .ctd.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,36 @@ TEST_P(FitCli, WrapsChangedStringsThroughAWidthTable) {
               fixtures::dump_of({{"Hello there, my\ngood friend", "Yes", "An unchanged line wider than ten"},
                                  {},
                                  {"So\nSupercalifragilistic\nbig", "Go"}}));
+}
+
+// A group's places are listed up to five a text; up to 100 groups, then how many in all.
+TEST_P(FitCli, NotesEachOriginalOnceUpToAHundred) {
+    Block pairs, edited_pairs;
+    for (int k = 0; k < 101; ++k) {
+        const std::string text = "s" + std::to_string(k);
+        pairs.insert(pairs.end(), {text, text});
+        edited_pairs.insert(edited_pairs.end(), {text + "!", text});
+    }
+    const Block seven(7, "Same");
+    Block edited_seven = seven;
+    edited_seven[0] = "Pareil";
+    ASSERT_TRUE(fixtures::write_file(dir_ / input(), GetParam().make({seven, pairs}, fixtures::BlockLayout::reversed)));
+    edit(fixtures::dump_of({edited_seven, edited_pairs}));
+    const support::Run inserted = run(GetParam().inserter, {"--check", input()});
+    EXPECT_EQ(inserted.status, 0);
+    const std::string note = tool() + ": \"event.txt\": ";
+    const std::string first = note +
+                              "the original \"Same\" is put in as 2 different texts: \"Pareil\" at line 3 "
+                              "(section 1, string 1); \"Same\" at line 5 (section 1, string 2), line 7 (section "
+                              "1, string 3), line 9 (section 1, string 4), line 11 (section 1, string 5), line 13 "
+                              "(section 1, string 6) and 1 more\n";
+    const std::string second = note +
+                               "the original \"s0\" is put in as 2 different texts: \"s0!\" at line 22 (section "
+                               "2, string 1); \"s0\" at line 24 (section 2, string 2)\n";
+    EXPECT_EQ(inserted.err.substr(0, first.size() + second.size()), first + second);
+    EXPECT_EQ(std::count(inserted.err.begin(), inserted.err.end(), '\n'), 101);
+    EXPECT_EQ(inserted.err.substr(inserted.err.rfind(note)),
+              note + "102 originals in all are put in as different texts (the first 100 above)\n");
 }
 
 TEST_P(FitCli, StringsThatFitAreNotReported) {
