@@ -22,13 +22,6 @@
 namespace dumpers {
 namespace {
 
-std::string where(const std::string& dump_path, const DumpFault& fault) {
-    std::string text = frame::quoted(dump_path) + ": line " + std::to_string(fault.line) + ": section " +
-                       std::to_string(fault.section);
-    if (fault.string) text += ", string " + std::to_string(fault.string);
-    return text;
-}
-
 // Whether `path` names a dump rather than a script: it ends in ".txt", in any case (no
 // script is named so, and on Windows the case of a name means nothing).
 bool names_a_dump(const std::string& path) {
@@ -55,27 +48,6 @@ std::string reencoded(const Reencoding& reencoding) {
            encoding + "; nothing written";
 }
 
-// Lines that do not fit are the run's trouble (the game may cut them), not the script's: the
-// output is still written. Strings of one original put in as different texts are a note.
-void report_fit(const std::string& dump_path, const InsertedDump& inserted, frame::Diagnostics& diagnostics) {
-    for (const DumpFault& original : inserted.originals.first)
-        diagnostics.note(where(dump_path, original), original.why);
-    if (inserted.originals.count > inserted.originals.first.size()) {
-        diagnostics.note(frame::quoted(dump_path),
-                         std::to_string(inserted.originals.count) +
-                             " strings in all have originals that are not the script's (the first " +
-                             std::to_string(inserted.originals.first.size()) + " above)");
-    }
-    for (const DumpFault& unfit : inserted.unfit) diagnostics.warn(where(dump_path, unfit), unfit.why);
-    const DifferentTranslations& translations = inserted.translations;
-    for (const std::string& group : translations.groups) diagnostics.note(frame::quoted(dump_path), group);
-    if (translations.count > translations.groups.size()) {
-        diagnostics.note(frame::quoted(dump_path), std::to_string(translations.count) +
-                                                       " originals in all are put in as different texts (the first " +
-                                                       std::to_string(translations.groups.size()) + " above)");
-    }
-}
-
 }  // namespace
 
 InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
@@ -84,8 +56,9 @@ InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, 
     const ScriptDumperText dumper(input, layout, folded, table, originals);
     ReadDump read = read_dump(text, layout.section_sizes, dumper, originals);
     InsertedDump inserted;
-    if (!read.fault && originals)
-        inserted.originals = changed_originals(input, layout, text, read.strings, folded, table);
+    if (!read.fault && originals) {
+        inserted.notes.originals = changed_originals(input, layout, text, read.strings, folded, table);
+    }
     if (read.fault) {
         inserted.placement.fault = std::move(read.fault);
     } else if (!(inserted.reencoding = find_reencoding(input, layout, read.strings, folded, table))) {
@@ -95,9 +68,9 @@ InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, 
         }
         DumpFit refit(fitting ? &*fitting : nullptr, text);
         inserted.placement = place_strings(input, layout, text, read.strings, folded, table, refit.refit());
-        inserted.unfit = refit.take();
+        inserted.notes.unfit = refit.take();
         if (!inserted.placement.fault) {
-            inserted.translations =
+            inserted.notes.translations =
                 different_translations(input, layout, text, read.strings, inserted.placement.changed, table);
         }
     }
@@ -170,7 +143,7 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
         insert_dump(*input, layout, text, changes.crlf, table ? &table->table : nullptr, &*fit);
     if (inserted.reencoding) return diagnostics.fail(frame::quoted(dump_path), reencoded(*inserted.reencoding));
     const Placement& placement = inserted.placement;
-    for (const DumpFault& fault : placement.unencodable) diagnostics.fail(where(dump_path, fault), fault.why);
+    for (const DumpFault& fault : placement.unencodable) diagnostics.fail(dump_place(dump_path, fault), fault.why);
     if (placement.unencodable_count > 1) {
         const std::size_t more = placement.unencodable_count - placement.unencodable.size();
         diagnostics.fail(
@@ -179,9 +152,9 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
                 (more > 0 ? " (the first " + std::to_string(placement.unencodable.size()) + " above)" : "") +
                 "; nothing written");
     }
-    if (placement.fault) return diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
+    if (placement.fault) return diagnostics.fail(dump_place(dump_path, *placement.fault), placement.fault->why);
     if (placement.unencodable_count > 0) return diagnostics.status();
-    report_fit(dump_path, inserted, diagnostics);
+    report_notes(dump_path, inserted.notes, diagnostics);
 
     // Every file the run reads stays: the output never takes the dump's place, nor the table's.
     std::vector<frame::FileIdentity> read = {dump_identity};

@@ -8,11 +8,10 @@
 #include <string_view>
 
 #include "diagnostics.hpp"
+#include "dump_notes.hpp"
 #include "editor_reencoding.hpp"
 #include "fit_options.hpp"
-#include "original_check.hpp"
 #include "request.hpp"
-#include "same_original.hpp"
 #include "script_format.hpp"
 #include "script_layout.hpp"
 #include "string_placement.hpp"
@@ -24,9 +23,7 @@ namespace dumpers {
 struct InsertedDump {
     Placement placement;
     std::optional<Reencoding> reencoding;
-    std::vector<DumpFault> unfit;  // lines and boxes of changed strings that exceed the limits
-    DifferentTranslations translations;
-    ChangedOriginals originals;  // of a dump made with them
+    DumpNotes notes;
 };
 
 // The edited dump `text`, as undo_editor left it (`folded` when it read CR LF as LF), read

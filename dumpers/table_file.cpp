@@ -20,6 +20,39 @@ constexpr std::string_view markup[] = {"<start>", "<end>", "<$"};
 static_assert(TextDump::string_start == "<start>" && TextDump::string_end.substr(0, 5) == "<end>",
               "the markup a table's text may not hold");
 
+}  // namespace
+
+// A piece of a line, quoted for a message: at most 80 bytes of it (cut where a UTF-8
+// character starts), then how long it is, so that a binary file given as a table makes
+// a message of one short line.
+std::string quoted_part(std::string_view part) {
+    constexpr std::size_t most = 80;
+    if (part.size() <= most) return frame::quoted(part);
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
+    return frame::quoted(part.substr(0, cut)) + "... (" + std::to_string(part.size()) + " bytes)";
+}
+
+// The bytes written in hex, or why they cannot be read.
+std::optional<std::string> hex_bytes(std::string_view hex, std::string& why) {
+    if (hex.empty()) {
+        why = "no bytes before the text";
+    } else if (!std::all_of(hex.begin(), hex.end(), [](char c) { return hex_digit(c) >= 0; })) {
+        why = quoted_part(hex) + " is not bytes written in hex digits";
+    } else if (hex.size() % 2 != 0) {
+        why = quoted_part(hex) + " has an odd number of hex digits: a byte takes two";
+    } else {
+        std::string bytes;
+        for (std::size_t at = 0; at < hex.size(); at += 2) {
+            bytes += static_cast<char>(hex_digit(hex[at]) * 16 + hex_digit(hex[at + 1]));
+        }
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 std::optional<std::string> bad_text(std::string_view text) {
     if (!frame::is_utf8(text)) return "its text is not UTF-8";
     if (text.find('\0') != std::string_view::npos) return "its text holds a 0 byte";
@@ -85,35 +118,6 @@ std::optional<TableFault> first_repeated(const std::vector<TableEntry>& entries,
 }
 
 }  // namespace
-
-// A piece of a line, quoted for a message: at most 80 bytes of it (cut where a UTF-8
-// character starts), then how long it is, so that a binary file given as a table makes
-// a message of one short line.
-std::string quoted_part(std::string_view part) {
-    constexpr std::size_t most = 80;
-    if (part.size() <= most) return frame::quoted(part);
-    std::size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
-    return frame::quoted(part.substr(0, cut)) + "... (" + std::to_string(part.size()) + " bytes)";
-}
-
-// The bytes written in hex, or why they cannot be read.
-std::optional<std::string> hex_bytes(std::string_view hex, std::string& why) {
-    if (hex.empty()) {
-        why = "no bytes before the text";
-    } else if (!std::all_of(hex.begin(), hex.end(), [](char c) { return hex_digit(c) >= 0; })) {
-        why = quoted_part(hex) + " is not bytes written in hex digits";
-    } else if (hex.size() % 2 != 0) {
-        why = quoted_part(hex) + " has an odd number of hex digits: a byte takes two";
-    } else {
-        std::string bytes;
-        for (std::size_t at = 0; at < hex.size(); at += 2) {
-            bytes += static_cast<char>(hex_digit(hex[at]) * 16 + hex_digit(hex[at + 1]));
-        }
-        return bytes;
-    }
-    return std::nullopt;
-}
 
 ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>& encoding) {
     const TableText read = table_text(file, encoding);
