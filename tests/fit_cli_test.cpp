@@ -234,6 +234,20 @@ TEST_P(OriginalCli, EditedStringIsReadBesideItsOriginal) {
     EXPECT_EQ(support::read_file(dir_ / "event.new.txt"), fixtures::dump_with_originals(edited, edited));
 }
 
+// Through a character table, the original is the string's text as the dump shows it.
+TEST_P(FitCli, OriginalsThroughATable) {
+    ASSERT_TRUE(fixtures::write_file(dir_ / "event.tbl", "48=H\n65=e\n6C=l\n6F=o\n*0A=<nl>\n/FF=<box>\n"));
+    const std::vector<Block> stored = {{"Hello\n\xFF\x01"}};
+    const std::string original = GetParam().make(stored, fixtures::BlockLayout::reversed);
+    ASSERT_TRUE(fixtures::write_file(dir_ / input(), original));
+    ASSERT_EQ(run(GetParam().dumper, {"--with-original", "--table", "event.tbl", input()}).status, 0);
+    const std::vector<Block> shown = {{"Hello<nl>\n<box><$01>"}};
+    EXPECT_EQ(support::read_file(dir_ / "event.txt"), fixtures::dump_with_originals(shown, shown));
+    const support::Run inserted = run(GetParam().inserter, {"--table", "event.tbl", input()});
+    EXPECT_EQ(inserted.status, 0) << inserted.err;
+    EXPECT_EQ(support::read_file(dir_ / output()), original);
+}
+
 INSTANTIATE_TEST_SUITE_P(Saves, OriginalCli,
                          testing::Combine(testing::Values(support::bin_tools, support::ctd_tools),
                                           testing::Values(Saved{"as_is", as_is},
