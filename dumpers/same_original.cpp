@@ -55,38 +55,50 @@ DifferentTranslations different_translations(const frame::Input& input, const Sc
     DifferentTranslations found;
     if (changed.empty()) return found;
     frame::ByteReader reader(input);
-    std::vector<std::uint64_t> hashes(layout.strings.size());
+    // Each string's key: the hash of its original above its index, so that sorted keys give
+    // the strings of each hash together, in dump order. The bits the index takes are lost
+    // from the hash: strings of one key are compared by their bytes.
+    const std::size_t count = layout.strings.size();
+    int index_bits = 1;
+    while (index_bits < 32 && count >> index_bits != 0) ++index_bits;
+    const std::uint64_t index_mask = (std::uint64_t{1} << index_bits) - 1;
+    std::vector<std::uint64_t> keys(count);
     visit_in_position_order(layout, [&](std::size_t i) {
-        hashes[i] = original_hash(reader, layout.strings[i]);
+        keys[i] = original_hash(reader, layout.strings[i]) << index_bits | i;
         return true;
     });
-    std::vector<bool> is_changed(layout.strings.size());
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> is_changed(count);
     for (const PlacedString& placed : changed) {
         is_changed[static_cast<std::size_t>(placed.string - layout.strings.data())] = true;
     }
-    // Every string by the hash of its original; a run of one hash is a group when one of
-    // its strings changed.
-    std::vector<std::uint32_t> members(layout.strings.size());
-    for (std::size_t i = 0; i < members.size(); ++i) members[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(members.begin(), members.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return hashes[a] < hashes[b]; });
+    const auto index = [&](std::size_t k) { return static_cast<std::uint32_t>(keys[k] & index_mask); };
     std::vector<std::vector<std::uint32_t>> groups;  // each in dump order, of one original
-    for (std::size_t first = 0, end = 0; first < members.size(); first = end) {
-        for (end = first + 1; end < members.size() && hashes[members[end]] == hashes[members[first]];) ++end;
-        if (end - first < 2 || std::none_of(members.begin() + static_cast<std::ptrdiff_t>(first),
-                                            members.begin() + static_cast<std::ptrdiff_t>(end),
-                                            [&](std::uint32_t i) { return is_changed[i]; })) {
-            continue;
+    std::vector<std::uint32_t> run, rest;
+    for (std::size_t first = 0, end = 0; first < count; first = end) {
+        for (end = first + 1; end < count && keys[end] >> index_bits == keys[first] >> index_bits;) ++end;
+        if (end - first < 2) continue;
+        run.clear();
+        for (std::size_t k = first; k < end; ++k) run.push_back(index(k));
+        // The run by original: those of the first one's bytes, then the rest again.
+        while (run.size() > 1) {
+            const std::string original = string_bytes(reader, layout.strings[run.front()]);
+            std::vector<std::uint32_t> group;
+            rest.clear();
+            for (const std::uint32_t i : run) {
+                if (i == run.front() || string_bytes(reader, layout.strings[i]) == original) {
+                    group.push_back(i);
+                } else {
+                    rest.push_back(i);
+                }
+            }
+            const bool differ = std::any_of(group.begin(), group.end(),
+                                            [&](std::uint32_t i) { return edited[i] != edited[group.front()]; });
+            if (differ && std::any_of(group.begin(), group.end(), [&](std::uint32_t i) { return is_changed[i]; })) {
+                groups.push_back(std::move(group));
+            }
+            run.swap(rest);
         }
-        const std::string original = string_bytes(reader, layout.strings[members[first]]);
-        std::vector<std::uint32_t> group;
-        bool differ = false;
-        for (std::size_t k = first; k < end; ++k) {
-            if (k > first && string_bytes(reader, layout.strings[members[k]]) != original) continue;
-            differ = differ || edited[members[k]] != edited[members[first]];
-            group.push_back(members[k]);
-        }
-        if (differ) groups.push_back(std::move(group));
     }
     std::sort(groups.begin(), groups.end());
     found.count = groups.size();

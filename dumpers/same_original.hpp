@@ -25,8 +25,7 @@ struct DifferentTranslations {
 
 // The groups among strings whose original bytes equal a changed string's. `edited` are the
 // dump's texts, in dump order, in `dump` (for line numbers); with a `table`, originals are
-// shown as their text. Costs 12 bytes a string (the hash of its original and its place in
-// the order of the hashes).
+// shown as their text. Costs 8 bytes a string (the hash of its original and its index).
 DifferentTranslations different_translations(const frame::Input& input, const ScriptLayout& layout,
                                              std::string_view dump, const std::vector<std::string_view>& edited,
                                              const std::vector<PlacedString>& changed, const CharacterTable* table);
