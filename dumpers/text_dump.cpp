@@ -12,7 +12,7 @@ std::string TextDump::section_head(std::uint64_t number) { return "[FILE " + std
 
 void TextDump::begin_section(std::uint64_t number) { out_.write(section_head(number)); }
 
-int TextDump::write_text(frame::ByteReader& strings, std::uint64_t position, ByteSink& out) {
+int TextDump::write_text(frame::ByteReader& strings, std::uint64_t position, ByteSink& out, bool counted) {
     if (decoder_) {
         return read_string_pieces(strings, position, [this, &out](const StringPiece& piece) {
             if (piece.last) {
@@ -23,7 +23,6 @@ int TextDump::write_text(frame::ByteReader& strings, std::uint64_t position, Byt
             return true;
         });
     }
-    const bool counted = &out == &out_;  // the copy to edit, not the original's lines
     const int fault = read_string(strings, position, [this, &out, counted](std::string_view piece) {
         out.write(piece);
         if (counted) utf8_.piece(piece);
@@ -33,23 +32,23 @@ int TextDump::write_text(frame::ByteReader& strings, std::uint64_t position, Byt
     return fault;
 }
 
-void TextDump::write_text(std::string_view bytes, ByteSink& out) {
+void TextDump::write_text(std::string_view bytes, ByteSink& out, bool counted) {
     if (decoder_) {
         decoder_->write_last(bytes, out);
         return;
     }
     out.write(bytes);
-    if (&out == &out_) utf8_.string(bytes);
+    if (counted) utf8_.string(bytes);
 }
 
 int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
     if (originals_) {
         OriginalLines lines(out_);
-        (void)write_text(strings, position, lines);
+        (void)write_text(strings, position, lines, false);
         lines.end();
     }
     out_.write(string_start);
-    const int fault = write_text(strings, position, out_);
+    const int fault = write_text(strings, position, out_, true);
     out_.write(string_end);
     return fault;
 }
@@ -57,11 +56,11 @@ int TextDump::dump_string(frame::ByteReader& strings, std::uint64_t position) {
 void TextDump::dump_string_bytes(std::string_view bytes) {
     if (originals_) {
         OriginalLines lines(out_);
-        write_text(bytes, lines);
+        write_text(bytes, lines, false);
         lines.end();
     }
     out_.write(string_start);
-    write_text(bytes, out_);
+    write_text(bytes, out_, true);
     out_.write(string_end);
 }
 

@@ -61,9 +61,10 @@ public:
     std::size_t not_utf8_strings() const { return utf8_.not_utf8(); }
 
 private:
-    // The string's text, through the table if there is one, to `out`.
-    int write_text(frame::ByteReader& strings, std::uint64_t position, ByteSink& out);
-    void write_text(std::string_view bytes, ByteSink& out);
+    // The string's text, through the table if there is one, to `out`; `counted` for the
+    // copy to edit, whose bytes not_utf8_strings() counts (not the original's lines).
+    int write_text(frame::ByteReader& strings, std::uint64_t position, ByteSink& out, bool counted);
+    void write_text(std::string_view bytes, ByteSink& out, bool counted);
 
     dumpers::ByteSink& out_;
     bool originals_;
