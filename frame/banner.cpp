@@ -76,8 +76,8 @@ constexpr const char* option_texts[][2] = {
      "                --widths, else characters): exit status 1, the output still written\n"
      "  --lines N     the same for a box of more than N lines (the table's end tokens end\n"
      "                a box)\n"
-     "  --wrap        break changed strings again at spaces (between characters where a\n"
-     "                line has none) to fit --line-width"},
+     "  --wrap        break changed strings again at spaces (between characters in a text\n"
+     "                with no spaces) to fit --line-width"},
     {"--with-original", "write each string's original above it, as lines starting \"//\""},
 };
 
