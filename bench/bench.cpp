@@ -132,6 +132,21 @@ std::vector<fixtures::Block> make_blocks(int strings, int per_block, std::size_t
     return result;
 }
 
+// The strings of make_blocks as a translator changed them all: words of 8 letters, each
+// string 2 lines of a box 240 pixels wide once wrapped through fit_widths().
+std::vector<fixtures::Block> changed_blocks(std::vector<fixtures::Block> blocks) {
+    for (fixtures::Block& block : blocks) {
+        for (std::string& text : block) {
+            std::string changed = "Now";
+            for (std::size_t at = text.find(": ") + 2; at < text.size(); at += 8) changed += " " + text.substr(at, 8);
+            text = std::move(changed);
+        }
+    }
+    return blocks;
+}
+// A font: a space 4 pixels wide, "i" and "l" 3, any other character 8.
+constexpr const char* fit_widths = "# the bench's font\n20=4\n69=3\n6C=3\ndefault=8\n";
+
 // A character table of the size a Shift-JIS game's has: the printable ASCII bytes as
 // themselves, and 7,000 two-byte entries: every pair of lowercase letters as those letters
 // (so that the strings of make_blocks match one at nearly every byte, and dump exactly as
@@ -302,6 +317,12 @@ void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_
                 fixtures::write_file(folder + "/expected-bin.txt", fixtures::dump_of(bin_blocks)) &&
                 fixtures::write_file(folder + "/table.tbl", bench_table()),
             "cannot write the .bin workload");
+    fs::create_directories(folder + "/changed");
+    require(
+        fixtures::write_file(folder + "/changed/script.bin", fixtures::make_bin(bin_blocks, BlockLayout::in_order)) &&
+            fixtures::write_file(folder + "/changed/script.txt", fixtures::dump_of(changed_blocks(bin_blocks))) &&
+            fixtures::write_file(folder + "/font.tbl", fit_widths),
+        "cannot write the changed .bin workload");
     const JapaneseText japanese =
         japanese_text(sizes.bin_blocks * sizes.strings_per_block, sizes.strings_per_block, 20);
     require(fixtures::write_file(folder + "/japanese.bin", fixtures::make_bin(japanese.bytes, BlockLayout::in_order)) &&
@@ -601,6 +622,22 @@ int main(int argc, char** argv) {
                     std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
                 {{"bindump --table", with_table, work, "", folder + "/script.txt"},
                  {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
+                quick_runs);
+    }
+
+    // Every string of the .bin changed: measured through a width table and wrapped, against
+    // the check with no width options.
+    {
+        const std::string changed = folder + "/changed/script.bin";
+        compare("bininsert --check, every string of the " + std::to_string(sizes.bin_blocks * sizes.strings_per_block) +
+                    "-string .bin changed: through a width table, wrapped to 240 pixels (the mark: at most 2x "
+                    "bininsert --check without width options)",
+                {{"bininsert --check --widths",
+                  {BININSERT, "--check", "--widths", folder + "/font.tbl", "--line-width", "240", "--wrap", changed},
+                  work,
+                  "",
+                  ""},
+                 {"bininsert --check", {BININSERT, "--check", changed}, work, "", ""}},
                 quick_runs);
     }
 

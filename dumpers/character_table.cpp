@@ -43,6 +43,7 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
     refs_.reserve(entries.size());
     byte_starts_.reserve(entries.size() + 1);
     for (const TableEntry& entry : entries) {
+        if (entry.end) end_tokens_.push_back(entry.bytes);
         refs_.push_back({static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(entry.text.size())});
         texts_ += entry.text;
         byte_starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));

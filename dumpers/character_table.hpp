@@ -37,6 +37,7 @@ struct TableEntry {
     // text (or is a literal) until a CharacterTable is made of it, which keeps a copy.
     std::string_view text;
     std::uint64_t line;  // of the table file, from 1
+    bool end = false;    // an end token: the game starts a new text box after it
 };
 
 class CharacterTable {
@@ -92,6 +93,9 @@ public:
     // encoded as far as it can be), the first `most` of them added to `found`.
     std::size_t unencodable(std::string_view text, std::size_t most, std::vector<Unencodable>& found) const;
 
+    // The bytes of each end token, in the order given.
+    const std::vector<std::string>& end_tokens() const { return end_tokens_; }
+
     // What the entries are, as messages name it: "the character table", a code page.
     const std::string& source() const { return source_; }
 
@@ -132,6 +136,7 @@ private:
     }
 
     std::string source_;
+    std::vector<std::string> end_tokens_;
     bool carriage_return_entry_ = false;      // an entry's text is "\r"
     std::string texts_;                       // every text, then text_padding bytes
     std::vector<TextRef> refs_;               // by entry

@@ -13,7 +13,7 @@ const frame::Tool ctddump{
     "korbex file.ctd",
     "Writes the strings of the .ctd file into the text dump <name>.txt beside it.\n",
     frame::Paths::input,
-    {dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option},
+    {dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option, dumpers::with_original_option},
 };
 
 }  // namespace

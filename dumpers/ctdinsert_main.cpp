@@ -1,5 +1,6 @@
 // ctdinsert: puts the strings of an edited text dump back into a .ctd file.
 #include "check_option.hpp"
+#include "fit_options.hpp"
 #include "insert_script.hpp"
 #include "script_options.hpp"
 #include "tool_entry.hpp"
@@ -14,7 +15,8 @@ const frame::Tool ctdinsert{
     "writes <name>.new.ctd beside it (or out.ctd). One line per changed string, then a\n"
     "summary.\n",
     frame::Paths::input_and_output,
-    {rebuild::check_option, dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option},
+    {rebuild::check_option, dumpers::table_option, dumpers::table_encoding_option, dumpers::encoding_option,
+     dumpers::widths_option, dumpers::line_width_option, dumpers::lines_option, dumpers::wrap_option},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "byte_order_marks.hpp"
+#include "dump_originals.hpp"
 #include "line_ends.hpp"
 #include "text_dump.hpp"
 
@@ -11,9 +12,7 @@ namespace dumpers {
 namespace {
 
 // The markup the dumper writes.
-constexpr std::string_view start_marker = TextDump::string_start;
 constexpr std::string_view end_of_string = TextDump::string_end;
-constexpr std::string_view between_strings = TextDump::between_strings;
 constexpr std::string_view section_end = TextDump::section_end;
 constexpr auto npos = std::string_view::npos;
 
@@ -38,8 +37,8 @@ std::size_t rfind_before(std::string_view text, std::string_view piece, std::siz
 
 class Reader {
 public:
-    Reader(std::string_view text, const std::vector<std::uint32_t>& sizes, const DumperText& dumper)
-        : text_(text), sizes_(sizes), dumper_(dumper) {}
+    Reader(std::string_view text, const std::vector<std::uint32_t>& sizes, const DumperText& dumper, bool originals)
+        : text_(text), sizes_(sizes), dumper_(dumper), framing_(originals) {}
 
     ReadDump read() {
         if (sizes_.empty()) {
@@ -138,17 +137,19 @@ private:
             if (begin != end) fault(begin, section, 0, "the script's block has no strings, but the section holds text");
             return;
         }
-        if (text_.substr(begin, std::min(end - begin, start_marker.size())) != start_marker) {
-            fault(begin, section, 1, "\"<start>\" expected");
+        const std::optional<std::size_t> opened = framing_.opening(text_, begin, end);
+        if (!opened) {
+            fault(begin, section, 1, std::string(framing_.opening_name()) + " expected");
             return;
         }
-        const std::size_t first = begin + start_marker.size();
+        const std::size_t first = *opened;
         const bool closed = end >= first + end_of_string.size() &&
                             text_.substr(end - end_of_string.size(), end_of_string.size()) == end_of_string;
         // Where the last string ends; without the closing marker, the section's end, so that
         // a string before it whose end is missing is named first.
         const std::size_t last_end = closed ? end - end_of_string.size() : end;
-        const std::optional<std::vector<std::size_t>> separators = earliest_separators(section, count, first, last_end);
+        const std::optional<std::vector<StringFraming::Separator>> separators =
+            earliest_separators(section, count, first, last_end);
         if (!separators) return;
         if (!closed) {
             fault(end, section, count, "\"<end>\" and a blank line expected at the end of the section");
@@ -165,11 +166,11 @@ private:
     // A section whose separator `ambiguous` can lie in more than one place, which markers
     // inside its strings make: it is still read as the dumper wrote it when it is exactly
     // that text, and is a fault otherwise.
-    void read_as_dumped_or_fault(std::uint64_t section, const std::vector<std::size_t>& separators,
+    void read_as_dumped_or_fault(std::uint64_t section, const std::vector<StringFraming::Separator>& separators,
                                  std::size_t ambiguous, std::size_t first) {
         const auto [begin, end] = bodies_[section - 1];
         if (dumper_.section_at(text_.substr(0, end), begin, section, strings_) == end) return;
-        const std::size_t string_start = ambiguous == 0 ? first : separators[ambiguous - 1] + between_strings.size();
+        const std::size_t string_start = ambiguous == 0 ? first : separators[ambiguous - 1].end;
         fault(string_start, section, static_cast<std::uint32_t>(ambiguous + 1),
               "cannot tell where it ends: \"<end>\", a blank line and \"<start>\" appear more often than its "
               "section's " +
@@ -178,20 +179,20 @@ private:
 
     // Where each separator between the `count` strings of `section` from `first` to
     // `last_end` lies, as early as it can; none, with the fault set, when one is missing.
-    std::optional<std::vector<std::size_t>> earliest_separators(std::uint64_t section, std::uint32_t count,
-                                                                std::size_t first, std::size_t last_end) {
-        std::vector<std::size_t> early;
+    std::optional<std::vector<StringFraming::Separator>> earliest_separators(std::uint64_t section, std::uint32_t count,
+                                                                             std::size_t first, std::size_t last_end) {
+        std::vector<StringFraming::Separator> early;
         std::size_t from = first;
         for (std::uint32_t j = 1; j < count; ++j) {
-            const std::size_t at = find_before(text_, between_strings, from, last_end);
-            if (at == npos) {
+            const std::optional<StringFraming::Separator> at = framing_.first(text_, from, last_end);
+            if (!at) {
                 fault(from, section, j,
                       "its end is not found (\"<end>\", a blank line and the next \"<start>\"): the script's section " +
                           std::to_string(section) + " has " + std::to_string(count) + " strings");
                 return std::nullopt;
             }
-            early.push_back(at);
-            from = at + between_strings.size();
+            early.push_back(*at);
+            from = at->end;
         }
         return early;
     }
@@ -199,24 +200,27 @@ private:
     // The first of the `early` separators that could lie later too (as late as each can
     // lie, before `last_end`), which is a marker inside a string; early.size() when each
     // can lie in one place only.
-    std::size_t first_ambiguous(const std::vector<std::size_t>& early, std::size_t first, std::size_t last_end) const {
+    std::size_t first_ambiguous(const std::vector<StringFraming::Separator>& early, std::size_t first,
+                                std::size_t last_end) const {
         std::size_t limit = last_end;
         std::vector<std::size_t> late(early.size());
         for (std::size_t j = early.size(); j-- > 0;) {
-            late[j] = rfind_before(text_, between_strings, first, limit);
+            const std::optional<StringFraming::Separator> at = framing_.last(text_, first, limit);
+            late[j] = at ? at->at : npos;
             limit = late[j];
         }
         std::size_t j = 0;
-        while (j < early.size() && early[j] == late[j]) ++j;
+        while (j < early.size() && early[j].at == late[j]) ++j;
         return j;
     }
 
     // The strings from `first` to `last_end`, split at `separators`.
-    void take_strings(const std::vector<std::size_t>& separators, std::size_t first, std::size_t last_end) {
+    void take_strings(const std::vector<StringFraming::Separator>& separators, std::size_t first,
+                      std::size_t last_end) {
         std::size_t string_start = first;
-        for (const std::size_t separator : separators) {
-            strings_.push_back(text_.substr(string_start, separator - string_start));
-            string_start = separator + between_strings.size();
+        for (const StringFraming::Separator& separator : separators) {
+            strings_.push_back(text_.substr(string_start, separator.at - string_start));
+            string_start = separator.end;
         }
         strings_.push_back(text_.substr(string_start, last_end - string_start));
     }
@@ -247,6 +251,7 @@ private:
     std::string_view text_;
     const std::vector<std::uint32_t>& sizes_;
     const DumperText& dumper_;
+    const StringFraming framing_;
     std::vector<std::pair<std::size_t, std::size_t>> bodies_;
     std::vector<std::string_view> strings_;
     std::optional<DumpFault> fault_;
@@ -254,8 +259,9 @@ private:
 
 }  // namespace
 
-ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper) {
-    return Reader(text, section_sizes, dumper).read();
+ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper,
+                   bool originals) {
+    return Reader(text, section_sizes, dumper, originals).read();
 }
 
 std::uint64_t line_at(std::string_view text, std::uint64_t offset) {

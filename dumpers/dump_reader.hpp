@@ -45,8 +45,10 @@ public:
 // Splits `text` into the strings of sections of `section_sizes` strings each. A section,
 // or the whole dump, whose heads or markers could be read in more than one way is read
 // as `dumper` wrote it when it is exactly that text, and is a fault otherwise. A string
-// holding a 0 byte is a fault: the script's string would end there.
-ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper);
+// holding a 0 byte is a fault: the script's string would end there. With `originals`, each
+// string has its original's lines above it (dump_originals.hpp), passed over.
+ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper,
+                   bool originals = false);
 
 // The line of byte `offset` of `text`, from 1.
 std::uint64_t line_at(std::string_view text, std::uint64_t offset);

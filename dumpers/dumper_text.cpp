@@ -5,6 +5,7 @@
 #include <string>
 
 #include "byte_reader.hpp"
+#include "dump_originals.hpp"
 #include "line_ends.hpp"
 #include "string_reading.hpp"
 #include "string_table.hpp"
@@ -13,8 +14,8 @@
 namespace dumpers {
 
 ScriptDumperText::ScriptDumperText(const frame::Input& input, const ScriptLayout& layout, bool folded,
-                                   const CharacterTable* table)
-    : input_(input), layout_(layout), folded_(folded), table_(table) {
+                                   const CharacterTable* table, bool originals)
+    : input_(input), layout_(layout), folded_(folded), table_(table), originals_(originals) {
     std::size_t first = 0;
     for (const std::uint32_t size : layout.section_sizes) {
         first_string_.push_back(first);
@@ -54,6 +55,11 @@ std::optional<std::size_t> ScriptDumperText::section_at(std::string_view text, s
     }
     std::vector<std::string_view> found;
     for (const std::string& string : bytes) {
+        if (originals_) {
+            const std::string lines = original_lines(string);
+            if (text.substr(at, lines.size()) != lines) return std::nullopt;
+            at += lines.size();
+        }
         if (text.substr(at, TextDump::string_start.size()) != TextDump::string_start) return std::nullopt;
         at += TextDump::string_start.size();
         if (text.substr(at, string.size()) != string) return std::nullopt;

@@ -16,9 +16,9 @@ class ScriptDumperText final : public DumperText {
 public:
     // `folded`: the edited dump's CR LF line ends were read as LF (undo_editor), so the
     // strings are compared as that left them. With a `table`, a string's text is its text
-    // through the table.
+    // through the table. With `originals`, each string's original's lines stand above it.
     ScriptDumperText(const frame::Input& input, const ScriptLayout& layout, bool folded,
-                     const CharacterTable* table = nullptr);
+                     const CharacterTable* table = nullptr, bool originals = false);
 
     // A section's strings are read in position order, as the inserters read them, and
     // only as many bytes as the text from `at` could hold.
@@ -30,6 +30,7 @@ private:
     const ScriptLayout& layout_;
     bool folded_;
     const CharacterTable* table_;
+    bool originals_;
     std::vector<std::size_t> first_string_;  // of each section, into layout_.strings
 };
 

@@ -11,6 +11,7 @@
 #include "code_page_text.hpp"
 #include "console.hpp"
 #include "ctd_script.hpp"
+#include "dump_originals.hpp"
 #include "dump_reader.hpp"
 #include "dumper_text.hpp"
 #include "letter_case.hpp"
@@ -22,13 +23,6 @@
 
 namespace dumpers {
 namespace {
-
-std::string where(const std::string& dump_path, const DumpFault& fault) {
-    std::string text = frame::quoted(dump_path) + ": line " + std::to_string(fault.line) + ": section " +
-                       std::to_string(fault.section);
-    if (fault.string) text += ", string " + std::to_string(fault.string);
-    return text;
-}
 
 // Whether `path` names a dump rather than a script: it ends in ".txt", in any case (no
 // script is named so, and on Windows the case of a name means nothing).
@@ -148,7 +142,7 @@ bool all_placed(const InsertedDump& inserted, const std::string& dump_path, cons
         return false;
     }
     const Placement& placement = inserted.placement;
-    for (const DumpFault& fault : placement.unencodable) diagnostics.fail(where(dump_path, fault), fault.why);
+    for (const DumpFault& fault : placement.unencodable) diagnostics.fail(dump_place(dump_path, fault), fault.why);
     if (placement.unencodable_count > 1) {
         const std::size_t more = placement.unencodable_count - placement.unencodable.size();
         diagnostics.fail(
@@ -158,7 +152,7 @@ bool all_placed(const InsertedDump& inserted, const std::string& dump_path, cons
                 "; nothing written");
     }
     if (placement.fault) {
-        diagnostics.fail(where(dump_path, *placement.fault), placement.fault->why);
+        diagnostics.fail(dump_place(dump_path, *placement.fault), placement.fault->why);
         return false;
     }
     return placement.unencodable_count == 0;
@@ -187,14 +181,28 @@ void report_changes(const Placement& placement, std::uint64_t input_size, std::F
 }  // namespace
 
 InsertedDump insert_dump(const frame::Input& input, const ScriptLayout& layout, std::string_view text, bool folded,
-                         const CharacterTable* table) {
-    const ScriptDumperText dumper(input, layout, folded, table);
-    ReadDump read = read_dump(text, layout.section_sizes, dumper);
+                         const CharacterTable* table, const FitOptions* fit) {
+    const bool originals = has_originals(text, layout.section_sizes);
+    const ScriptDumperText dumper(input, layout, folded, table, originals);
+    ReadDump read = read_dump(text, layout.section_sizes, dumper, originals);
     InsertedDump inserted;
+    if (!read.fault && originals) {
+        inserted.notes.originals = changed_originals(input, layout, text, read.strings, folded, table);
+    }
     if (read.fault) {
         inserted.placement.fault = std::move(read.fault);
     } else if (!(inserted.reencoding = find_reencoding(input, layout, read.strings, folded, table))) {
-        inserted.placement = place_strings(input, layout, text, read.strings, folded, table);
+        std::optional<TextFit> fitting;
+        if (fit && (fit->limits.line_width || fit->limits.lines)) {
+            fitting.emplace(fit->limits, table, fit->widths ? &*fit->widths : nullptr);
+        }
+        DumpFit refit(fitting ? &*fitting : nullptr, text);
+        inserted.placement = place_strings(input, layout, text, read.strings, folded, table, refit.refit());
+        inserted.notes.unfit = refit.take();
+        if (!inserted.placement.fault) {
+            inserted.notes.translations =
+                different_translations(input, layout, text, read.strings, inserted.placement.changed, table);
+        }
     }
     return inserted;
 }
@@ -205,6 +213,8 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     if (reads_through_table(request) && !(table = load_strings_table(request, diagnostics))) {
         return diagnostics.status();
     }
+    const std::optional<FitOptions> fit = load_fit_options(request, table ? &table->table : nullptr, diagnostics);
+    if (!fit) return diagnostics.status();
     const std::optional<ScriptToInsert> script = open_script(format, dumper, request.input_path, diagnostics);
     if (!script) return diagnostics.status();
     const frame::Input& input = *script->input;
@@ -213,12 +223,14 @@ int run_insert(const ScriptFormat& format, const char* dumper, const frame::Requ
     const std::optional<EditedDump> dump = read_edited_dump(script->dump_path, diagnostics);
     if (!dump) return diagnostics.status();
     const InsertedDump inserted =
-        insert_dump(input, *layout, dump->text, dump->changes.crlf, table ? &table->table : nullptr);
+        insert_dump(input, *layout, dump->text, dump->changes.crlf, table ? &table->table : nullptr, &*fit);
     if (!all_placed(inserted, script->dump_path, table ? &*table : nullptr, diagnostics)) return diagnostics.status();
+    report_notes(script->dump_path, inserted.notes, diagnostics);
 
     // Every file the run reads stays: the output never takes the dump's place, nor the table's.
     std::vector<frame::FileIdentity> read = {dump->file};
     if (table && table->file) read.push_back(*table->file);
+    if (fit->widths_file) read.push_back(*fit->widths_file);
     const std::string output = request.output_path ? *request.output_path : *rebuild::rebuilt_name(script->path);
     const std::unique_ptr<rebuild::RebuiltFile> file =
         rebuild::RebuiltFile::create(output, input, std::move(read), request.has(rebuild::check_option),

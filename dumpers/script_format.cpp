@@ -11,6 +11,7 @@
 #include "earlier_file.hpp"
 #include "output.hpp"
 #include "run_input.hpp"
+#include "script_options.hpp"
 
 namespace dumpers {
 
@@ -138,7 +139,7 @@ int run_dump(const ScriptFormat& format, const frame::Request& request, std::FIL
     const std::unique_ptr<frame::StagedFile> file = created.take();
 
     dumpers::FileWriter writer(*file);
-    TextDump dump(writer, table ? &table->table : nullptr);
+    TextDump dump(writer, table ? &table->table : nullptr, request.has(with_original_option));
     dump_blocks(*input, input_path, format, dump, diagnostics);
     if (const frame::Status written = writer.finish(); !written) {
         return diagnostics.fail(frame::named(written.failure(), frame::quoted(dump_path)));

@@ -19,4 +19,8 @@ inline constexpr frame::Option encoding_option =
     frame::value_option("--encoding", "NAME", "the name of a code page",
                         "read the strings as text in the code page NAME (shift_jis, latin1, ...)");
 
+// --with-original: each string's original beside its editable copy in the dump.
+inline constexpr frame::Option with_original_option =
+    frame::switch_option("--with-original", "write each string's original above it, as lines starting \"//\"");
+
 }  // namespace dumpers

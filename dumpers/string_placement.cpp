@@ -115,12 +115,21 @@ void only_faults(Placement& placement) {
 }  // namespace
 
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
-                        const std::vector<std::string_view>& edited, bool folded, const CharacterTable* table) {
+                        const std::vector<std::string_view>& edited, bool folded, const CharacterTable* table,
+                        const Refit& refit) {
     frame::ByteReader reader(input);
     Placement placement;
     MovedStrings moved(input.size());
-    const auto refuse = [&](const ScriptString& string, std::string_view text, std::string why) {
-        const std::uint64_t line = line_at(dump, static_cast<std::uint64_t>(text.data() - dump.data()));
+    // The line of `at` in the text put in for `typed`: where a refit made another text, the
+    // typed string's first line.
+    const auto line_in = [&](std::string_view typed, std::string_view text, std::size_t at) {
+        const std::size_t offset = static_cast<std::size_t>(typed.data() - dump.data());
+        return line_at(dump, text.data() == typed.data() ? offset + at : offset);
+    };
+    std::string_view typed, text;
+    // Refuses `string` at byte `at` of its text.
+    const auto refuse = [&](const ScriptString& string, std::size_t at, std::string why) {
+        const std::uint64_t line = line_in(typed, text, at);
         only_faults(placement);
         placement.fault = DumpFault{line, string.section, string.number, std::move(why)};
         return placement;
@@ -129,22 +138,22 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
     const std::vector<bool> unchanged = unchanged_strings(reader, layout, edited, folded, table);
     for (std::size_t i = 0; i < layout.strings.size(); ++i) {
         const ScriptString& string = layout.strings[i];
-        const std::string_view text = edited[i];
         if (unchanged[i]) continue;
+        typed = edited[i];
+        text = refit ? refit(string, typed) : typed;
         if (text.find(between_strings) != std::string_view::npos && !holds_separator(reader, string, table)) {
-            return refuse(string, text, "holds \"<end>\", a blank line and \"<start>\", as if a string had been added");
+            return refuse(string, 0, "holds \"<end>\", a blank line and \"<start>\", as if a string had been added");
         }
         CharacterTable::Encoded encoded;
         if (table && (encoded = table->bytes_of(text)).stop) {
-            if (!encoded.no_entry) return refuse(string, text.substr(*encoded.stop), encoded.why);
+            if (!encoded.no_entry) return refuse(string, *encoded.stop, encoded.why);
             // The rest of the strings are still looked through, for all the characters to
             // add to the table at once.
             unencodable.clear();
             const std::size_t room = Placement::most_unencodable - placement.unencodable.size();
             placement.unencodable_count += table->unencodable(text, room, unencodable);
             for (CharacterTable::Unencodable& character : unencodable) {
-                const std::uint64_t line =
-                    line_at(dump, static_cast<std::uint64_t>(text.data() + character.at - dump.data()));
+                const std::uint64_t line = line_in(typed, text, character.at);
                 placement.unencodable.push_back({line, string.section, string.number, std::move(character.why)});
             }
             continue;
@@ -161,19 +170,19 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
             continue;
         }
         if (layout.cut_off) {
-            return refuse(string, text,
+            return refuse(string, 0,
                           "does not fit in place, and the script is cut off by the end of the input, so "
                           "what is put after its end would become part of what was cut off");
         }
         // Its own table entry holds the field; anything else there would change with it.
         if (layout.occupied.count_overlapping({string.field_at, string.field_at + 4}) != 1) {
-            return refuse(string, text,
+            return refuse(string, 0,
                           "does not fit in place, and its offset is shared with other bytes, so it cannot be moved");
         }
         const MovedStrings::Copy copy = moved.copy_for(new_bytes);
         const std::optional<std::uint32_t> offset = offset_to(string.base, copy.position);
         if (!offset) {
-            return refuse(string, text, "does not fit in place, and no 32-bit offset reaches the end of the file");
+            return refuse(string, 0, "does not fit in place, and no 32-bit offset reaches the end of the file");
         }
         placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
         moved.point_at(new_bytes, copy);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,11 @@ struct Placement {
 // With a `table`, strings are compared as their text through it, and a changed one is put
 // in as the table encodes it, refused where it holds what the table cannot encode: every
 // such character of every string is found before the run is refused.
+// With `refit`, each changed string is put in as the text it gives for it (a line broken
+// again), which needs to last only until the next call; faults name the typed string's line.
+using Refit = std::function<std::string_view(const ScriptString& string, std::string_view typed)>;
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
-                        const std::vector<std::string_view>& edited, bool folded,
-                        const CharacterTable* table = nullptr);
+                        const std::vector<std::string_view>& edited, bool folded, const CharacterTable* table = nullptr,
+                        const Refit& refit = {});
 
 }  // namespace dumpers

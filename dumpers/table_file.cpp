@@ -22,6 +22,8 @@ constexpr std::string_view markup[] = {"<start>", "<end>", "<$"};
 static_assert(TextDump::string_start == "<start>" && TextDump::string_end.substr(0, 5) == "<end>",
               "the markup a table's text may not hold");
 
+}  // namespace
+
 // A piece of a line, quoted for a message: at most 80 bytes of it (cut where a UTF-8
 // character starts), then how long it is, so that a binary file given as a table makes
 // a message of one short line.
@@ -33,12 +35,6 @@ std::string quoted_part(std::string_view part) {
     return frame::quoted(part.substr(0, cut)) + "... (" + std::to_string(part.size()) + " bytes)";
 }
 
-// Why a line of the table cannot be read.
-struct LineFault {
-    std::string why;
-};
-
-// The bytes written in hex, or why they cannot be read.
 std::variant<std::string, LineFault> hex_bytes(std::string_view hex) {
     if (hex.empty()) return LineFault{"no bytes before the text"};
     if (!std::all_of(hex.begin(), hex.end(), [](char c) { return hex_digit(c) >= 0; })) {
@@ -51,6 +47,8 @@ std::variant<std::string, LineFault> hex_bytes(std::string_view hex) {
     }
     return bytes;
 }
+
+namespace {
 
 std::optional<std::string> bad_text(std::string_view text) {
     if (!frame::is_utf8(text)) return "its text is not UTF-8";
@@ -93,7 +91,7 @@ std::variant<std::monostate, TableEntry, LineFault> read_entry(std::string_view 
     if (std::optional<std::string> bad = bad_text(text)) return LineFault{std::move(*bad)};
     // A line break with a label is shown as the label and then the break.
     if (is_break) text = owned.emplace_back(std::string(text) + "\n");
-    return TableEntry{std::move(bytes), text, number};
+    return TableEntry{std::move(bytes), text, number, is_end};
 }
 
 // The first entry (by line) whose key, which `of` gives, an earlier one has.

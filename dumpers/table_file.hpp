@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "character_table.hpp"
 #include "code_page.hpp"
@@ -33,6 +34,15 @@ struct ReadTable {
     std::optional<CharacterTable> table;
     std::optional<TableFault> fault;  // when set, there is no table
 };
+
+// A piece of a table's line quoted for a message: at most 80 bytes of it, then its length.
+std::string quoted_part(std::string_view part);
+// Why a line of a table cannot be read.
+struct LineFault {
+    std::string why;
+};
+// The bytes a table's line writes in hex (an even number of digits), or why they cannot be read.
+std::variant<std::string, LineFault> hex_bytes(std::string_view hex);
 
 // Reads a table file: its text as table_text takes it (UTF-8, UTF-16 with a byte-order mark,
 // or in `encoding`), lines ended by LF or CR LF. Refuses the first line that cannot be read

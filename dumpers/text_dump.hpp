@@ -22,8 +22,11 @@ namespace dumpers {
 
 class TextDump {
 public:
-    // With a `table`, strings are written as their text; the markup stays the same.
-    explicit TextDump(dumpers::ByteSink& out, const CharacterTable* table = nullptr) : out_(out) {
+    // With a `table`, strings are written as their text; the markup stays the same. With
+    // `originals`, each string's text is written twice: above its "<start>" as its original's
+    // lines (dump_originals.hpp), then as the copy to edit.
+    explicit TextDump(dumpers::ByteSink& out, const CharacterTable* table = nullptr, bool originals = false)
+        : out_(out), originals_(originals) {
         if (table) decoder_.emplace(*table);
     }
 
@@ -51,7 +54,7 @@ public:
     void framed_string(std::string_view bytes) { utf8_.string(bytes); }
     // Whether strings are written as their bytes: only then may a caller frame them itself
     // for dump_strings(). Otherwise each string in memory goes to dump_string_bytes().
-    bool verbatim() const { return !decoder_; }
+    bool verbatim() const { return !decoder_ && !originals_; }
     void dump_string_bytes(std::string_view bytes);
     void end_section();
     // Whether a write to the dump has failed: nothing more reaches it.
@@ -60,7 +63,13 @@ public:
     std::size_t not_utf8_strings() const { return utf8_.not_utf8(); }
 
 private:
+    // The string's text, through the table if there is one, to `out`; `counted` for the
+    // copy to edit, whose bytes not_utf8_strings() counts (not the original's lines).
+    int write_text(frame::ByteReader& strings, std::uint64_t position, ByteSink& out, bool counted);
+    void write_text(std::string_view bytes, ByteSink& out, bool counted);
+
     dumpers::ByteSink& out_;
+    bool originals_;
     std::optional<TableDecoder> decoder_;
     Utf8Strings utf8_;
 };

@@ -58,24 +58,26 @@ std::vector<std::string> table_seeds() {
         std::string text = dumped.text;
         return text.replace(text.find(from), from.size(), to);
     };
-    return {
-        table + '\0' + dumped.text,
-        table + '\0' + edited("Hello", "\xE3\x81\x82<$82>ab\nba"),
-        table + '\0' + edited("abba", "<$00>"),
-        table + '\0' + fixtures::saved_with_crlf(edited("world", "\xE2\x82\xAC")),
-        table + "F0=[wait]\nF041=[name]\n" + '\0' + edited("Hello", "B[wait]A[wait]<$F0>B"),
-        table + "C1=A\n01\n02=\n00=<end>\n*FD=<nl>\n03=ab\n04=bc\n05=a\n" + '\0' +
-            edited("Hello", "A<nl>abc\n<nl>\nA\xE2\x82\xAC\xE2\x82\xACz"),
-        "#shift_jis\n82A0=\x82\xA0\n8140=\x81\x40\n41=A\n" + std::string(1, '\0') + edited("Hello", "\xE3\x81\x82" "A"),
-        std::string("\xFF\xFE"
-                    "4\0"
-                    "1\0"
-                    "=\0"
-                    "A\0"
-                    "\n\0",
-                    12) +
-            '\0' + dumped.text,
-        "41=A\n41=B\n" + std::string(1, '\0')};
+    return {table + '\0' + dumped.text,
+            table + '\0' + edited("Hello", "\xE3\x81\x82<$82>ab\nba"),
+            table + '\0' + edited("abba", "<$00>"),
+            table + '\0' + fixtures::saved_with_crlf(edited("world", "\xE2\x82\xAC")),
+            table + "F0=[wait]\nF041=[name]\n" + '\0' + edited("Hello", "B[wait]A[wait]<$F0>B"),
+            table + "C1=A\n01\n02=\n00=<end>\n*FD=<nl>\n03=ab\n04=bc\n05=a\n" + '\0' +
+                edited("Hello", "A<nl>abc\n<nl>\nA\xE2\x82\xAC\xE2\x82\xACz"),
+            "#shift_jis\n82A0=\x82\xA0\n8140=\x81\x40\n41=A\n" + std::string(1, '\0') +
+                edited("Hello",
+                       "\xE3\x81\x82"
+                       "A"),
+            std::string("\xFF\xFE"
+                        "4\0"
+                        "1\0"
+                        "=\0"
+                        "A\0"
+                        "\n\0",
+                        12) +
+                '\0' + dumped.text,
+            "41=A\n41=B\n" + std::string(1, '\0')};
 }
 
 // Numbered files with a namesake, one over the table's sectors and one that the image's
@@ -123,9 +125,11 @@ int main(int argc, char** argv) {
         write_seeds(root + "/image_pack", {std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x03\x30\x01\x00\x00") + table,
                                            std::string(8, '\xFF') + std::string("\x00\x10\x01\x07\x00") +
                                                fixtures::image_patches(image_pack_files())[0].bytes}) &&
-        write_seeds(root + "/dump", {fixtures::dump_of(fixtures::dump_fuzz_script()),
-                                     fixtures::dump_of({{"ONE", "two\nlines, longer", "x"}, {}, {"", "four"}, {"y"}}),
-                                     "\xEF\xBB\xBF[FILE 1]\r\n\r\n<start>one<end>\r\n\r\n"}) &&
+        write_seeds(root + "/dump",
+                    {fixtures::dump_of(fixtures::dump_fuzz_script()),
+                     fixtures::dump_of({{"ONE", "two\nlines, longer", "x"}, {}, {"", "four"}, {"y"}}),
+                     "\xEF\xBB\xBF[FILE 1]\r\n\r\n<start>one<end>\r\n\r\n",
+                     fixtures::dump_with_originals(fixtures::dump_fuzz_script(), fixtures::dump_fuzz_script())}) &&
         write_seeds(root + "/insert", insert_seeds()) && write_seeds(root + "/table", table_seeds()) &&
         // A code page's number (0: 932, 3: Windows-1252), a string, a 0 and its edited text.
         write_seeds(root + "/encoding",
