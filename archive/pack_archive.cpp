@@ -102,7 +102,7 @@ public:
     }
     std::string placed_name(std::size_t entry) const override {
         const PackEntry& packed = entries_.entries[entry];
-        return packed.folder() + "\\" + frame::listed_name(packed.name);
+        return packed.folder() + "\\" + extract::listed_name(packed.name);
     }
     std::uint64_t placed_sector(const PlacedFile& placed) const override {
         return entries_.entries[placed.entry].base_sector + placed.start;
@@ -129,8 +129,8 @@ int run_korpack(const frame::Request& request, std::FILE* out, frame::Diagnostic
     ArchiveFormat format(*entries, *root);
     // The root is the input's base name: so is the output's.
     return rebuild::PackerRun(
-               rebuild::packer_input(request, *input, *rebuild::rebuilt_name(input_path), std::move(*folder), out), format,
-               diagnostics)
+               rebuild::packer_input(request, *input, *rebuild::rebuilt_name(input_path), std::move(*folder), out),
+               format, diagnostics)
         .run();
 }
 
