@@ -32,9 +32,7 @@ std::string character_named(std::string_view text) {
 std::string excerpt(std::string_view text) {
     constexpr std::size_t most = 40;
     if (text.size() <= most) return frame::quoted(text);
-    std::size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return frame::quoted(text.substr(0, cut)) + "...";
+    return frame::quoted(frame::utf8_prefix(text, most)) + "...";
 }
 
 // The number, from 1, of the character that starts at byte `at` of UTF-8 `text`.

@@ -48,9 +48,6 @@ public:
 // holding a 0 byte is a fault: the script's string would end there.
 ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper);
 
-// The line of byte `offset` of `text`, from 1.
-std::uint64_t line_at(std::string_view text, std::uint64_t offset);
-
 // What an editor did to a dump, undone in place: a UTF-8 byte-order mark in front is
 // removed; line ends that are CRLF throughout (every LF follows a CR) become LF again,
 // those inside strings too. A dump with some bare LFs is left as it is.
