@@ -9,13 +9,13 @@
 namespace archive {
 
 // A table record whose base sector could not be read: its files are passed over.
-frame::Report table_record_fault(const std::string& input_name, const TableRecord& table);
+extract::Report table_record_fault(const std::string& input_name, const TableRecord& table);
 
 // An entry whose name, size or start could not be read: skipped.
-frame::Report entry_fault(const frame::EntryPlace& place, int fault);
+extract::Report entry_fault(const extract::EntryPlace& place, int fault);
 
 // The directory (`table` null) or a table's file table that ended without its closing
 // record.
-frame::Report unclosed_fault(const std::string& input_name, const TableRecord* table, int fault);
+extract::Report unclosed_fault(const std::string& input_name, const TableRecord* table, int fault);
 
 }  // namespace archive

@@ -44,7 +44,7 @@ private:
 
 class Extractor final : public ArchiveVisitor {
 public:
-    Extractor(const std::string& input_name, frame::OutputFolder& root, frame::Extraction& extraction,
+    Extractor(const std::string& input_name, frame::OutputFolder& root, extract::Extraction& extraction,
               const EntryNames& names)
         : input_name_(input_name), root_(root), extraction_(extraction), names_(names) {}
 
@@ -68,7 +68,7 @@ public:
     }
 
     bool file(const TableRecord&, const FileEntry& entry) override {
-        frame::EntryPlace place{input_name_, folder_name_, entry.number};
+        extract::EntryPlace place{input_name_, folder_name_, entry.number};
         if (!folder_) {  // its folder could not be made
             if (!entry.fault) ++named_;
             return true;
@@ -92,11 +92,11 @@ public:
     }
 
 private:
-    void warn(frame::Report report) { extraction_.warn(std::move(report.what), std::move(report.why)); }
+    void warn(extract::Report report) { extraction_.warn(std::move(report.what), std::move(report.why)); }
 
     const std::string& input_name_;
     frame::OutputFolder& root_;
-    frame::Extraction& extraction_;
+    extract::Extraction& extraction_;
     const EntryNames& names_;
     std::string folder_name_;
     std::uint64_t named_ = 0;  // entries numbered as EntryNames numbers them
@@ -112,7 +112,7 @@ void extract_archive(const frame::Input& input, const std::string& input_name, f
     frame::ByteReader reader(input);
     EntryNames names;
     walk_archive(reader, names);
-    frame::Extraction extraction(input, progress, diagnostics, workers);
+    extract::Extraction extraction(input, progress, diagnostics, workers);
     Extractor extractor(input_name, root, extraction, names);
     walk_archive(reader, extractor);
     extraction.finish();
@@ -124,7 +124,7 @@ int run_korbex(const frame::Request& request, std::FILE* out, frame::Diagnostics
     const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
     if (!input) return diagnostics.status();
     // The listing reads the input alone: it names no output.
-    if (request.has(frame::list_option)) {
+    if (request.has(extract::list_option)) {
         list_archive(*input, input_path, out, diagnostics);
         return diagnostics.status();
     }

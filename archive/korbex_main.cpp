@@ -12,7 +12,7 @@ const frame::Tool korbex{
     "Unpacks the archive into the folder named after it, beside it: a folder \"Table <id>\"\n"
     "per table, holding that table's files. One line per file.\n",
     frame::Paths::input,
-    {frame::list_option},
+    {extract::list_option},
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ class Lister final : public ArchiveVisitor {
 public:
     enum class Pass { names, lines };
 
-    Lister(const std::string& input_name, frame::Listing& listing, std::uint64_t most_entries, Pass pass)
+    Lister(const std::string& input_name, extract::Listing& listing, std::uint64_t most_entries, Pass pass)
         : input_name_(input_name), listing_(listing), most_entries_(most_entries), pass_(pass) {}
 
     // Whether the walk met more entries than the archive has room for, and stopped.
@@ -46,12 +46,12 @@ public:
     void unclosed(const TableRecord* table, int fault) override { warn(unclosed_fault(input_name_, table, fault)); }
 
 private:
-    void warn(const frame::Report& report) {
+    void warn(const extract::Report& report) {
         if (pass_ == Pass::lines) listing_.warn(report);
     }
 
     const std::string& input_name_;
-    frame::Listing& listing_;
+    extract::Listing& listing_;
     const std::uint64_t most_entries_;
     const Pass pass_;
     std::uint64_t entries_met_ = 0;
@@ -61,7 +61,7 @@ private:
 
 void list_archive(const frame::Input& input, const std::string& input_name, std::FILE* out,
                   frame::Diagnostics& diagnostics) {
-    frame::Listing listing(input, out, diagnostics, "table\tentry\t");
+    extract::Listing listing(input, out, diagnostics, "table\tentry\t");
     Lister namer(input_name, listing, most_entries(input.size()), Lister::Pass::names);
     frame::ByteReader names_reader(input);
     walk_archive(names_reader, namer);

@@ -17,7 +17,7 @@ namespace archive {
 // A table record or an entry that cannot be read gets no line: it is reported as
 // extraction reports it. Tables that name more entries than the archive has room for
 // (most_entries) are turned away with status 2 and no line. The walk is made twice, the
-// names first (frame::Listing), and stops once standard output cannot be written.
+// names first (extract::Listing), and stops once standard output cannot be written.
 void list_archive(const frame::Input& input, const std::string& input_name, std::FILE* out,
                   frame::Diagnostics& diagnostics);
 

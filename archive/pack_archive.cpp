@@ -102,7 +102,7 @@ public:
     }
     std::string placed_name(std::size_t entry) const override {
         const PackEntry& packed = entries_.entries[entry];
-        return packed.folder() + "\\" + frame::listed_name(packed.name);
+        return packed.folder() + "\\" + extract::listed_name(packed.name);
     }
     std::uint64_t placed_sector(const PlacedFile& placed) const override {
         return entries_.entries[placed.entry].base_sector + placed.start;

@@ -132,21 +132,6 @@ std::vector<fixtures::Block> make_blocks(int strings, int per_block, std::size_t
     return result;
 }
 
-// The strings of make_blocks as a translator changed them all: words of 8 letters, each
-// string 2 lines of a box 240 pixels wide once wrapped through fit_widths().
-std::vector<fixtures::Block> changed_blocks(std::vector<fixtures::Block> blocks) {
-    for (fixtures::Block& block : blocks) {
-        for (std::string& text : block) {
-            std::string changed = "Now";
-            for (std::size_t at = text.find(": ") + 2; at < text.size(); at += 8) changed += " " + text.substr(at, 8);
-            text = std::move(changed);
-        }
-    }
-    return blocks;
-}
-// A font: a space 4 pixels wide, "i" and "l" 3, any other character 8.
-constexpr const char* fit_widths = "# the bench's font\n20=4\n69=3\n6C=3\ndefault=8\n";
-
 // A character table of the size a Shift-JIS game's has: the printable ASCII bytes as
 // themselves, and 7,000 two-byte entries: every pair of lowercase letters as those letters
 // (so that the strings of make_blocks match one at nearly every byte, and dump exactly as
@@ -298,6 +283,21 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
     std::fflush(stdout);
 }
 
+// The strings of make_blocks as a translator changed them all: words of 8 letters, each
+// string 2 lines of a box 240 pixels wide once wrapped through fit_widths().
+std::vector<fixtures::Block> changed_blocks(std::vector<fixtures::Block> blocks) {
+    for (fixtures::Block& block : blocks) {
+        for (std::string& text : block) {
+            std::string changed = "Now";
+            for (std::size_t at = text.find(": ") + 2; at < text.size(); at += 8) changed += " " + text.substr(at, 8);
+            text = std::move(changed);
+        }
+    }
+    return blocks;
+}
+// A font: a space 4 pixels wide, "i" and "l" 3, any other character 8.
+constexpr const char* fit_widths = "# the bench's font\n20=4\n69=3\n6C=3\ndefault=8\n";
+
 // Makes every workload and the dumps expected of it. Run in a child process, so that the
 // memory it takes is not counted in the tools' peak memory (a forked child starts with its
 // parent's resident pages).
@@ -378,9 +378,291 @@ void compare_vimpack_sharing_extents(const std::string& folder, int runs) {
     fs::remove(disk);
 }
 
+// Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
+void check_dump(const std::string& tool, const std::string& script, const std::string& expected,
+                const std::string& work, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {tool};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(script);
+    require(run(argv, work).status == 0, tool + " failed on " + script);
+    const std::string dump = script.substr(0, script.size() - 4) + ".txt";
+    require(run({"cmp", "-s", dump, expected}, ".").status == 0, "the dump of " + script + " differs");
+}
+
+// --- the run ------------------------------------------------------------------------------
+
+struct Bench {
+    std::string folder, work;  // the workloads, and where the tools run
+    Sizes sizes;
+    bool small = false, keep = false, scripts_only = false, image_only = false;
+    int runs = 5;
+    // The scripts and the image take well under a second a run, and a machine's noise moves
+    // such runs by tens of percent: they get four times the rounds.
+    int quick_runs() const { return 4 * runs + 1; }
+    // The options that dump through the workloads' tables and code page.
+    std::vector<std::string> table() const { return {"--table", folder + "/table.tbl"}; }
+    std::vector<std::string> japanese_table() const { return {"--table", folder + "/japanese.tbl"}; }
+    static std::vector<std::string> shift_jis() { return {"--encoding", "shift_jis"}; }
+};
+
+Bench read_command_line(int argc, char** argv) {
+    require(argc >= 2, "usage: bench FOLDER [--small] [--scripts | --image] [--runs N] [--keep]");
+    Bench bench;
+    bench.folder = fs::absolute(argv[1]).string();
+    bench.work = bench.folder + "/work";
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0) bench.small = true;
+        if (std::strcmp(argv[i], "--keep") == 0) bench.keep = true;
+        if (std::strcmp(argv[i], "--scripts") == 0) bench.scripts_only = true;
+        if (std::strcmp(argv[i], "--image") == 0) bench.image_only = true;
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) bench.runs = std::atoi(argv[++i]);
+    }
+    // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 10 × 10,000 files of 1 to
+    // 4 sectors; 1,000 × 1,000 strings; the .ctd's 10 blocks of 32,767 strings (its most);
+    // 1,000,000 .bin strings in blocks of 32,767; 144 hidden files of 1 MiB. Script blocks
+    // are laid out in record order, as a tool writing the format would; the shuffled
+    // scripts hold the same strings as their ordered twins, stored out of table order
+    // within each block.
+    bench.sizes = bench.small ? Sizes{{2, 20, 5}, {2, 50, 4}, 4, 50, 50, 2, 300, 128}
+                              : Sizes{{8, 1250, 103}, {10, 10000, 4}, 1000, 1000, 32767, 512, 1000000, 32767};
+    return bench;
+}
+
+// Makes the workloads in a process of their own, so that their memory is not the bench's.
+void make_workloads_apart(const Bench& bench) {
+    fs::remove_all(bench.folder);
+    fs::create_directories(bench.work);
+    std::printf("making workloads in %s ...\n", bench.folder.c_str());
+    std::fflush(stdout);
+    const pid_t maker = ::fork();
+    if (maker == 0) {
+        make_workloads(bench.folder, bench.sizes, bench.scripts_only, bench.image_only);
+        std::exit(0);
+    }
+    int made = 0;
+    ::waitpid(maker, &made, 0);
+    require(WIFEXITED(made) && WEXITSTATUS(made) == 0, "could not make the workloads");
+}
+
+// The dumps of every script workload, before anything is timed.
+void check_script_dumps(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string& work = bench.work;
+    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
+    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work, bench.table());
+    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, bench.japanese_table());
+    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, Bench::shift_jis());
+    check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
+    check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
+    check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
+    check_dump(CTDDUMP, folder + "/shuffled.ctd", folder + "/expected-ctd.txt", work);
+}
+
+// Every output is checked before anything is timed.
+void check_outputs(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string& work = bench.work;
+    if (!bench.scripts_only && !bench.image_only) {
+        require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".")
+                        .status == 0,
+                "cannot make the tar");
+        fs::copy(folder + "/archive.dat", work + "/archive.dat");
+        fs::copy(folder + "/small.dat", work + "/small.dat");
+        for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
+            for (const std::string name : {"archive", "small"}) {
+                fs::remove_all(work + "/" + name);
+                require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
+                require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
+            }
+        }
+    }
+    if (!bench.image_only) check_script_dumps(bench);
+    if (!bench.scripts_only) {
+        require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
+        require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
+    }
+    std::printf(bench.scripts_only ? "outputs checked: the dumps are exact\n"
+                : bench.image_only ? "outputs checked: the hidden files are exact\n"
+                                   : "outputs checked: korbex tree, both dumps and the hidden files are exact\n");
+}
+
 // The serial path of the same build, chosen for measuring it alone.
 std::vector<std::string> serial(const std::string& program, const std::string& input) {
     return {"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
+}
+
+void time_korbex(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string& work = bench.work;
+    const std::string tree = work + "/archive";
+    std::vector<Command> archive = {
+        {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
+        {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
+        {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
+    };
+    if (on_path("bsdtar")) {
+        archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
+    } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
+    archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
+    compare("archive: " + std::to_string(bench.sizes.archive.tables * bench.sizes.archive.files_per_table) +
+                " files, " + std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
+            archive, bench.runs);
+}
+
+// korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
+// all whole sectors so that korbex gives them back exactly.
+void time_korpack(const Bench& bench) {
+    const std::string& work = bench.work;
+    const std::string tree = work + "/archive";
+    const ArchiveShape& shape = bench.sizes.archive;
+    fs::remove_all(tree);
+    require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
+    for (int i = 0; i < 10; ++i) {
+        const std::string file = tree + "/Table " + std::to_string(100 + i % shape.tables) + "/file" +
+                                 std::to_string(i * 7 % shape.files_per_table) + ".bin";
+        const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
+        require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)), "cannot change a file");
+    }
+    require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
+    const std::string unpacked = bench.folder + "/unpacked";
+    fs::create_directories(unpacked);
+    fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
+    require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
+    require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
+    std::printf("korpack's archive checked: korbex gives back the changed folder\n");
+    compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
+            {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
+             {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
+             {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
+            bench.runs);
+    fs::remove_all(unpacked);
+}
+
+void time_small_files(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string& work = bench.work;
+    const std::string small_tree = work + "/small";
+    const ArchiveShape& shape = bench.sizes.small_files;
+    compare("archive of small files: " + std::to_string(shape.tables * shape.files_per_table) +
+                " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
+            {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
+             {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
+             {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
+            bench.runs);
+}
+
+void time_scripts(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string& work = bench.work;
+    for (const char* ext : {"bin", "ctd"}) {
+        const std::string script = folder + "/script." + ext;
+        const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
+        compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
+                {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
+                 {"strings -a -n 1",
+                  {"strings", "-a", "-n", "1", script},
+                  work,
+                  work + "/strings.txt",
+                  work + "/strings.txt"}},
+                bench.quick_runs());
+    }
+}
+
+// The same .bin through the character table, against the dump without one; Japanese-like
+// text through code page 932 against the equivalent table, and that table against the
+// dump without one.
+void time_tables(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string& work = bench.work;
+    {
+        const std::string script = folder + "/script.bin";
+        std::vector<std::string> with_table = bench.table();
+        with_table.insert(with_table.begin(), BINDUMP);
+        with_table.push_back(script);
+        compare("bin script through a character table of 7,000 two-byte entries: " +
+                    std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
+                {{"bindump --table", with_table, work, "", folder + "/script.txt"},
+                 {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
+                bench.quick_runs());
+    }
+    const std::string script = folder + "/japanese.bin";
+    const auto dumped = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), BINDUMP);
+        options.push_back(script);
+        return options;
+    };
+    const std::string size = std::to_string(fs::file_size(script) >> 20) + " MiB";
+    compare("bin script of Japanese-like text (Shift-JIS kanji) in code page 932: " + size +
+                " (the mark: at most 1.2x bindump --table with the equivalent table)",
+            {{"bindump --encoding shift_jis", dumped(Bench::shift_jis()), work, "", folder + "/japanese.txt"},
+             {"bindump --table (7,000 pairs)", dumped(bench.japanese_table()), work, "", folder + "/japanese.txt"}},
+            bench.quick_runs());
+    compare("bin script of Japanese-like text through the equivalent table: " + size +
+                " (the mark: at most 2x bindump without one)",
+            {{"bindump --table (7,000 pairs)", dumped(bench.japanese_table()), work, "", folder + "/japanese.txt"},
+             {"bindump (no table)", dumped({}), work, "", folder + "/japanese.txt"}},
+            bench.quick_runs());
+}
+
+// The same strings stored in table order and shuffled within their blocks.
+void time_shuffled_scripts(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string& work = bench.work;
+    const Sizes& sizes = bench.sizes;
+    const struct {
+        const char* ext;
+        const char* tool;
+        const char* ordered;
+        int strings, per_block;
+    } shuffled_scripts[] = {
+        {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block},
+        {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block}};
+    for (const auto& s : shuffled_scripts) {
+        const std::string shuffled = folder + "/shuffled." + s.ext;
+        const std::string ordered = folder + "/" + s.ordered;
+        const std::string name = std::string(s.ext) + "dump";
+        compare(
+            std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
+                std::to_string(s.per_block) +
+                ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
+            {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
+             {name + " (in table order)", {s.tool, ordered}, work, "", ordered.substr(0, ordered.size() - 4) + ".txt"},
+             {"strings -a -n 1 (shuffled)",
+              {"strings", "-a", "-n", "1", shuffled},
+              work,
+              work + "/strings.txt",
+              work + "/strings.txt"}},
+            bench.quick_runs());
+    }
+}
+
+// Every string of the .bin changed: measured through a width table and wrapped, against
+// the check with no width options.
+void time_fit(const Bench& bench) {
+    const std::string changed = bench.folder + "/changed/script.bin";
+    compare("bininsert --check, every string of the " +
+                std::to_string(bench.sizes.bin_blocks * bench.sizes.strings_per_block) +
+                "-string .bin changed: through a width table, wrapped to 240 pixels (the mark: at most 2x "
+                "bininsert --check without width options)",
+            {{"bininsert --check --widths",
+              {BININSERT, "--check", "--widths", bench.folder + "/font.tbl", "--line-width", "240", "--wrap", changed},
+              bench.work,
+              "",
+              ""},
+             {"bininsert --check", {BININSERT, "--check", changed}, bench.work, "", ""}},
+            bench.quick_runs());
+}
+
+void time_vimlorn(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string& work = bench.work;
+    const std::string iso = work + "/ISO";
+    compare("disc image: 144 hidden files, " + std::to_string(144ull * bench.sizes.hidden_sectors * 2048 >> 20) +
+                " MiB, half of them past 4 GiB",
+            {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
+             {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
+             {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
+            bench.quick_runs());
 }
 
 // vimpack --patch against xdelta3 -e -s of the two images, in `folder`, which holds disc.iso,
@@ -416,21 +698,12 @@ void compare_patches(const std::string& folder, int runs) {
             runs);
 }
 
-// The disc image in `folder`, unpacked into `work`/ISO: vimlorn against its serial path and
-// cp -r; then vimpack with 3 files of ISO changed, and the patches of that change.
-void bench_image(const std::string& folder, const std::string& work, const Sizes& sizes, bool small, int runs,
-                 int quick_runs) {
-    const std::string iso = work + "/ISO";
-    compare("disc image: 144 hidden files, " + std::to_string(144ull * sizes.hidden_sectors * 2048 >> 20) +
-                " MiB, half of them past 4 GiB",
-            {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
-             {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
-             {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
-            quick_runs);
-
-    // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
-    // 4 GiB), one grown by 2 sectors and moved to the end.
-    const std::uint64_t hidden_bytes = std::uint64_t{sizes.hidden_sectors} * 2048;
+// vimpack with 3 files of ISO changed, the image's own files: two in place (one past
+// 4 GiB), one grown by 2 sectors and moved to the end.
+void time_vimpack(const Bench& bench) {
+    const std::string& folder = bench.folder;
+    const std::string iso = bench.work + "/ISO";
+    const std::uint64_t hidden_bytes = std::uint64_t{bench.sizes.hidden_sectors} * 2048;
     for (const auto& [name, length] : {std::pair<const char*, std::uint64_t>{"FILE000.BIN", hidden_bytes},
                                        {"FILE100.BIN", hidden_bytes},
                                        {"FILE050.BIN", hidden_bytes + 4096}}) {
@@ -445,252 +718,43 @@ void bench_image(const std::string& folder, const std::string& work, const Sizes
             "vimlorn of vimpack's image does not give back the changed files");
     fs::remove_all(again);
     std::printf("vimpack's image checked: vimlorn gives back the changed files\n");
-    if (small) {
+    if (bench.small) {
         std::printf("(the patch of the changed image is measured at full size only)\n");
     } else if (on_path("xdelta3")) {
         require(run({"xdelta3", "-e", "-f", "-s", "disc.iso", "disc.new.iso", "change.xdelta"}, folder).status == 0,
                 "xdelta3 failed");
         std::printf("\nxdelta3 -e -s disc.iso disc.new.iso change.xdelta: %ju bytes\n",
                     static_cast<std::uintmax_t>(fs::file_size(folder + "/change.xdelta")));
-        compare_patches(folder, runs);
+        compare_patches(folder, bench.runs);
     } else {
         std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
     }
     compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
-                    "--sparse=always", runs);
-    if (!small) compare_vimpack_sharing_extents(folder, runs);
-}
-
-// Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
-void check_dump(const std::string& tool, const std::string& script, const std::string& expected,
-                const std::string& work, const std::vector<std::string>& options = {}) {
-    std::vector<std::string> argv = {tool};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.push_back(script);
-    require(run(argv, work).status == 0, tool + " failed on " + script);
-    const std::string dump = script.substr(0, script.size() - 4) + ".txt";
-    require(run({"cmp", "-s", dump, expected}, ".").status == 0, "the dump of " + script + " differs");
+                    "--sparse=always", bench.runs);
+    if (!bench.small) compare_vimpack_sharing_extents(folder, bench.runs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    require(argc >= 2, "usage: bench FOLDER [--small] [--scripts | --image] [--runs N] [--keep]");
-    const std::string folder = fs::absolute(argv[1]).string();
-    bool small = false, keep = false, scripts_only = false, image_only = false;
-    int runs = 5;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--small") == 0) small = true;
-        if (std::strcmp(argv[i], "--keep") == 0) keep = true;
-        if (std::strcmp(argv[i], "--scripts") == 0) scripts_only = true;
-        if (std::strcmp(argv[i], "--image") == 0) image_only = true;
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
+    const Bench bench = read_command_line(argc, argv);
+    make_workloads_apart(bench);
+    check_outputs(bench);
+    if (!bench.scripts_only && !bench.image_only) {
+        time_korbex(bench);
+        time_korpack(bench);
+        time_small_files(bench);
     }
-    // Full: 8 × 1,250 files of 1 to 103 sectors (about 1 GiB); 10 × 10,000 files of 1 to
-    // 4 sectors; 1,000 × 1,000 strings; the .ctd's 10 blocks of 32,767 strings (its most);
-    // 1,000,000 .bin strings in blocks of 32,767; 144 hidden files of 1 MiB. Script blocks
-    // are laid out in record order, as a tool writing the format would; the shuffled
-    // scripts hold the same strings as their ordered twins, stored out of table order
-    // within each block.
-    const Sizes sizes = small ? Sizes{{2, 20, 5}, {2, 50, 4}, 4, 50, 50, 2, 300, 128}
-                              : Sizes{{8, 1250, 103}, {10, 10000, 4}, 1000, 1000, 32767, 512, 1000000, 32767};
-    fs::remove_all(folder);
-    fs::create_directories(folder + "/work");
-    std::printf("making workloads in %s ...\n", folder.c_str());
-    std::fflush(stdout);
-    const pid_t maker = ::fork();
-    if (maker == 0) {
-        make_workloads(folder, sizes, scripts_only, image_only);
-        std::exit(0);
+    if (!bench.image_only) {
+        time_scripts(bench);
+        time_tables(bench);
+        time_fit(bench);
+        time_shuffled_scripts(bench);
     }
-    int made = 0;
-    ::waitpid(maker, &made, 0);
-    require(WIFEXITED(made) && WEXITSTATUS(made) == 0, "could not make the workloads");
-    const std::string work = folder + "/work";
-    // The scripts and the image take well under a second a run, and a machine's noise moves
-    // such runs by tens of percent: they get four times the rounds.
-    const int quick_runs = 4 * runs + 1;
-    if (image_only) {
-        require(
-            run({VIMLORN, folder + "/disc.iso"}, work).status == 0 && same_trees(work + "/ISO", folder + "/iso_files"),
-            "vimlorn's files differ");
-        bench_image(folder, work, sizes, small, runs, quick_runs);
-        if (!keep) fs::remove_all(folder);
-        return 0;
+    if (!bench.scripts_only) {
+        time_vimlorn(bench);
+        time_vimpack(bench);
     }
-    // Every output is checked before anything is timed.
-    if (!scripts_only) {
-        require(run({"tar", "--format=gnu", "-cf", folder + "/archive.tar", "-C", folder + "/tree", "archive"}, ".")
-                        .status == 0,
-                "cannot make the tar");
-        fs::copy(folder + "/archive.dat", work + "/archive.dat");
-        fs::copy(folder + "/small.dat", work + "/small.dat");
-        for (const char* workers : {"TOOLS_EXTRACT_WORKERS=1", "TOOLS_EXTRACT_WORKERS=4"}) {
-            for (const std::string name : {"archive", "small"}) {
-                fs::remove_all(work + "/" + name);
-                require(run({"env", workers, KORBEX, name + ".dat"}, work).status == 0, "korbex failed");
-                require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
-            }
-        }
-    }
-    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work);
-    const std::vector<std::string> table = {"--table", folder + "/table.tbl"};
-    check_dump(BINDUMP, folder + "/script.bin", folder + "/expected-bin.txt", work, table);
-    const std::vector<std::string> japanese_table = {"--table", folder + "/japanese.tbl"};
-    const std::vector<std::string> shift_jis = {"--encoding", "shift_jis"};
-    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, japanese_table);
-    check_dump(BINDUMP, folder + "/japanese.bin", folder + "/expected-japanese.txt", work, shift_jis);
-    check_dump(BINDUMP, folder + "/ordered.bin", folder + "/expected-big-bin.txt", work);
-    check_dump(BINDUMP, folder + "/shuffled.bin", folder + "/expected-big-bin.txt", work);
-    check_dump(CTDDUMP, folder + "/script.ctd", folder + "/expected-ctd.txt", work);
-    check_dump(CTDDUMP, folder + "/shuffled.ctd", folder + "/expected-ctd.txt", work);
-    if (!scripts_only) {
-        require(run({VIMLORN, folder + "/disc.iso"}, work).status == 0, "vimlorn failed");
-        require(same_trees(work + "/ISO", folder + "/iso_files"), "vimlorn's files differ");
-    }
-    std::printf(scripts_only ? "outputs checked: the dumps are exact\n"
-                             : "outputs checked: korbex tree, both dumps and the hidden files are exact\n");
-
-    if (!scripts_only) {
-        const std::string tree = work + "/archive";
-        std::vector<Command> archive = {
-            {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
-            {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
-            {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
-        };
-        if (on_path("bsdtar")) {
-            archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
-        } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
-        archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
-        compare("archive: " + std::to_string(sizes.archive.tables * sizes.archive.files_per_table) + " files, " +
-                    std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
-                archive, runs);
-        // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
-        // all whole sectors so that korbex gives them back exactly.
-        fs::remove_all(tree);
-        require(run({KORBEX, "archive.dat"}, work).status == 0, "korbex failed");
-        for (int i = 0; i < 10; ++i) {
-            const std::string file = tree + "/Table " + std::to_string(100 + i % sizes.archive.tables) + "/file" +
-                                     std::to_string(i * 7 % sizes.archive.files_per_table) + ".bin";
-            const std::uint64_t length = i < 5 ? 2048 : fs::file_size(file) + 4096;
-            require(fixtures::write_file(file, fixtures::pattern("changed" + file, length)), "cannot change a file");
-        }
-        require(run({KORPACK, "archive.dat"}, work).status == 0, "korpack failed");
-        const std::string unpacked = folder + "/unpacked";
-        fs::create_directories(unpacked);
-        fs::rename(work + "/archive.new.dat", unpacked + "/archive.dat");
-        require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
-        require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
-        std::printf("korpack's archive checked: korbex gives back the changed folder\n");
-        compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
-                {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
-                 {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
-                 {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
-                runs);
-        fs::remove_all(unpacked);
-
-        const std::string small_tree = work + "/small";
-        compare(
-            "archive of small files: " + std::to_string(sizes.small_files.tables * sizes.small_files.files_per_table) +
-                " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
-            {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
-             {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
-             {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
-            runs);
-    }
-
-    for (const char* ext : {"bin", "ctd"}) {
-        const std::string script = folder + "/script." + ext;
-        const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
-        compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
-                {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
-                 {"strings -a -n 1",
-                  {"strings", "-a", "-n", "1", script},
-                  work,
-                  work + "/strings.txt",
-                  work + "/strings.txt"}},
-                quick_runs);
-    }
-
-    // The same .bin through the character table, against the dump without one.
-    {
-        const std::string script = folder + "/script.bin";
-        std::vector<std::string> with_table = table;
-        with_table.insert(with_table.begin(), BINDUMP);
-        with_table.push_back(script);
-        compare("bin script through a character table of 7,000 two-byte entries: " +
-                    std::to_string(fs::file_size(script) >> 20) + " MiB (the mark: at most 2x bindump without one)",
-                {{"bindump --table", with_table, work, "", folder + "/script.txt"},
-                 {"bindump (no table)", {BINDUMP, script}, work, "", folder + "/script.txt"}},
-                quick_runs);
-    }
-
-    // Every string of the .bin changed: measured through a width table and wrapped, against
-    // the check with no width options.
-    {
-        const std::string changed = folder + "/changed/script.bin";
-        compare("bininsert --check, every string of the " + std::to_string(sizes.bin_blocks * sizes.strings_per_block) +
-                    "-string .bin changed: through a width table, wrapped to 240 pixels (the mark: at most 2x "
-                    "bininsert --check without width options)",
-                {{"bininsert --check --widths",
-                  {BININSERT, "--check", "--widths", folder + "/font.tbl", "--line-width", "240", "--wrap", changed},
-                  work,
-                  "",
-                  ""},
-                 {"bininsert --check", {BININSERT, "--check", changed}, work, "", ""}},
-                quick_runs);
-    }
-
-    // Japanese-like text: through code page 932 against the equivalent table, and that table
-    // against the dump without one.
-    {
-        const std::string script = folder + "/japanese.bin";
-        const auto dumped = [&](std::vector<std::string> options) {
-            options.insert(options.begin(), BINDUMP);
-            options.push_back(script);
-            return options;
-        };
-        const std::string size = std::to_string(fs::file_size(script) >> 20) + " MiB";
-        compare("bin script of Japanese-like text (Shift-JIS kanji) in code page 932: " + size +
-                    " (the mark: at most 1.2x bindump --table with the equivalent table)",
-                {{"bindump --encoding shift_jis", dumped(shift_jis), work, "", folder + "/japanese.txt"},
-                 {"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"}},
-                quick_runs);
-        compare("bin script of Japanese-like text through the equivalent table: " + size +
-                    " (the mark: at most 2x bindump without one)",
-                {{"bindump --table (7,000 pairs)", dumped(japanese_table), work, "", folder + "/japanese.txt"},
-                 {"bindump (no table)", dumped({}), work, "", folder + "/japanese.txt"}},
-                quick_runs);
-    }
-
-    // The same strings stored in table order and shuffled within their blocks.
-    const struct {
-        const char* ext;
-        const char* tool;
-        const char* ordered;
-        int strings, per_block;
-    } shuffled_scripts[] = {
-        {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block},
-        {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block}};
-    for (const auto& s : shuffled_scripts) {
-        const std::string shuffled = folder + "/shuffled." + s.ext;
-        const std::string ordered = folder + "/" + s.ordered;
-        const std::string name = std::string(s.ext) + "dump";
-        compare(
-            std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
-                std::to_string(s.per_block) +
-                ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
-            {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
-             {name + " (in table order)", {s.tool, ordered}, work, "", ordered.substr(0, ordered.size() - 4) + ".txt"},
-             {"strings -a -n 1 (shuffled)",
-              {"strings", "-a", "-n", "1", shuffled},
-              work,
-              work + "/strings.txt",
-              work + "/strings.txt"}},
-            quick_runs);
-    }
-
-    if (!scripts_only) bench_image(folder, work, sizes, small, runs, quick_runs);
-    if (!keep) fs::remove_all(folder);
+    if (!bench.keep) fs::remove_all(bench.folder);
     return 0;
 }

@@ -34,6 +34,14 @@ std::optional<unsigned char> escaped_byte(std::string_view text) {
 std::string escape_of(unsigned char byte) { return {'<', '$', hex_digits[byte >> 4], hex_digits[byte & 15], '>'}; }
 
 CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string source) : source_(std::move(source)) {
+    const std::uint32_t count = store(entries);
+    std::vector<TableEntry>().swap(entries);
+    make_tries(count);
+    make_shortcuts();
+    find_identity_bytes(count);
+}
+
+std::uint32_t CharacterTable::store(const std::vector<TableEntry>& entries) {
     // The entries' bytes and texts, each stored once, in one piece for each: what the table
     // keeps of the entries, which are let go before the tries and shortcuts are made.
     std::size_t text_size = text_padding, byte_size = 0;
@@ -51,9 +59,10 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
     }
     byte_starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
     texts_.append(text_padding, '\0');
-    const std::uint32_t count = static_cast<std::uint32_t>(entries.size());
-    std::vector<TableEntry>().swap(entries);
+    return static_cast<std::uint32_t>(entries.size());
+}
 
+void CharacterTable::make_tries(std::uint32_t count) {
     std::vector<std::pair<std::string_view, std::uint32_t>> keys;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!entry_text(i).empty()) keys.emplace_back(entry_bytes(i), i);
@@ -92,6 +101,9 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
         keys.emplace_back(entry_text(entry).substr(0, entry_text(entry).size() - 1), entry);
     }
     labels_ = ByteTrie(std::move(keys));
+}
+
+void CharacterTable::make_shortcuts() {
     pairs_.reset(static_cast<Shortcut*>(std::calloc(pair_count, sizeof(Shortcut))));
     if (!pairs_) throw std::bad_alloc();
     bool starts_entry[256];  // else no pair it leads starts one, and its pairs are left unread
@@ -130,6 +142,9 @@ CharacterTable::CharacterTable(std::vector<TableEntry> entries, std::string sour
         both.size = static_cast<std::uint8_t>(both.size + second.size);
         both.length = 2;
     }
+}
+
+void CharacterTable::find_identity_bytes(std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string_view entry = entry_bytes(i);
         const auto byte = static_cast<unsigned char>(entry[0]);

@@ -105,6 +105,17 @@ public:
 private:
     friend class TableDecoder;
     friend class ReadBack;
+    friend class EntryChoices;
+
+    // The constructor's steps. Stores the entries' bytes and texts, each once, in one
+    // piece for each; returns how many there are.
+    std::uint32_t store(const std::vector<TableEntry>& entries);
+    // The tries of the entries by bytes and by text, and of the labels of line breaks.
+    void make_tries(std::uint32_t count);
+    // The pairs' shortcuts, and the bytes that stand alone.
+    void make_shortcuts();
+    // The bytes that stand for themselves, alone and beside any other such byte.
+    void find_identity_bytes(std::uint32_t count);
 
     // bytes_of, on a text whose labelled line breaks are written as their entries' texts.
     Encoded encode(std::string_view text) const;

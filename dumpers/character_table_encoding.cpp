@@ -32,9 +32,7 @@ std::string character_named(std::string_view text) {
 std::string excerpt(std::string_view text) {
     constexpr std::size_t most = 40;
     if (text.size() <= most) return frame::quoted(text);
-    std::size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return frame::quoted(text.substr(0, cut)) + "...";
+    return frame::quoted(frame::utf8_prefix(text, most)) + "...";
 }
 
 // The number, from 1, of the character that starts at byte `at` of UTF-8 `text`.
@@ -171,91 +169,129 @@ CharacterTable::Encoded CharacterTable::longest_texts(std::string_view text, std
     return encoded;
 }
 
-std::optional<std::string> CharacterTable::other_entries(std::string_view text, const std::string& expected) const {
-    std::vector<std::size_t> escapes;  // where each "<$" starts
-    for (std::size_t at = text.find(byte_escape); at != std::string_view::npos; at = text.find(byte_escape, at + 1)) {
-        escapes.push_back(at);
-    }
-    // What may be written at each place: the byte of an escape, nothing for the CR of a CR LF,
-    // else each entry whose text is there (never running into an escape), shortest first;
-    // with the place after it.
-    static const std::string every_byte = [] {
-        std::string bytes(256, '\0');
-        for (std::size_t byte = 0; byte < bytes.size(); ++byte) bytes[byte] = static_cast<char>(byte);
-        return bytes;
-    }();
-    std::vector<std::pair<std::string_view, std::size_t>> choices;
-    const auto choices_at = [&](std::size_t at) {
-        choices.clear();
-        const auto next_escape = std::lower_bound(escapes.begin(), escapes.end(), at);
-        if (next_escape != escapes.end() && *next_escape == at) {
-            const std::optional<unsigned char> byte = escaped_byte(text.substr(at));
-            if (byte && *byte != 0)
-                choices.emplace_back(std::string_view(every_byte).substr(*byte, 1), at + escape_size);
-        } else if (line_end_at(text, at)) {
-            choices.emplace_back(std::string_view(), at + 1);
-        } else {
-            const std::size_t limit = next_escape == escapes.end() ? text.size() : *next_escape;
-            by_text_.each_prefix(text.substr(at, limit - at), [&](ByteTrie::Match match) {
-                choices.emplace_back(entry_bytes(match.value), at + match.length);
-            });
+// What may be written at each place of a text: the byte of an escape, nothing for the CR
+// of a CR LF, else each entry whose text is there (never running into an escape), shortest
+// first; each with the place after it.
+class EntryChoices {
+public:
+    using Choice = std::pair<std::string_view, std::size_t>;
+
+    EntryChoices(const CharacterTable& table, std::string_view text) : table_(table), text_(text) {
+        for (std::size_t at = text.find(byte_escape); at != std::string_view::npos;
+             at = text.find(byte_escape, at + 1)) {
+            escapes_.push_back(at);
         }
-    };
-    // The places that some choice of entries reaches from the start and that reach the end:
-    // the search keeps to them, and a text that no choice encodes costs no search at all.
-    // A table that offers more than a few texts at each place on average is not searched:
-    // finding the places alone would cost as many readings of the text.
-    const std::size_t most_choices = 16 * text.size() + 4096;
-    std::size_t choices_found = 0;
-    std::vector<bool> reached(text.size() + 1), ends(text.size() + 1);
-    reached[0] = true;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (!reached[at]) continue;
-        choices_at(at);
-        if ((choices_found += choices.size()) > most_choices) return std::nullopt;
-        for (const auto& choice : choices) reached[choice.second] = true;
-    }
-    if (!reached[text.size()]) return std::nullopt;
-    ends[text.size()] = true;
-    for (std::size_t at = text.size(); at-- > 0;) {
-        if (!reached[at]) continue;
-        choices_at(at);
-        for (const auto& choice : choices) ends[at] = ends[at] || ends[choice.second];
     }
 
-    // A depth-first search over the choices, the longest text first, never visiting a state
-    // twice: a state is the place in the text, how much of the expected text is read, and
-    // the bytes pending, which decide all that can follow. The choices tried are bounded by
-    // the text's length, and in all (not the states alone: a table may offer hundreds of
-    // texts at each place), so that a hostile table and text cost no more than a few
-    // readings of the text each, and a fraction of a second at most. So are the bytes
-    // pending that the tries copy: an entry of thousands of bytes would keep them all
-    // pending in every state, and the states would take gigabytes.
+    // The choices at `at`, until the next call.
+    const std::vector<Choice>& at(std::size_t at) {
+        static const std::string every_byte = [] {
+            std::string bytes(256, '\0');
+            for (std::size_t byte = 0; byte < bytes.size(); ++byte) bytes[byte] = static_cast<char>(byte);
+            return bytes;
+        }();
+        choices_.clear();
+        const auto next_escape = std::lower_bound(escapes_.begin(), escapes_.end(), at);
+        if (next_escape != escapes_.end() && *next_escape == at) {
+            const std::optional<unsigned char> byte = escaped_byte(text_.substr(at));
+            if (byte && *byte != 0)
+                choices_.emplace_back(std::string_view(every_byte).substr(*byte, 1), at + escape_size);
+        } else if (table_.line_end_at(text_, at)) {
+            choices_.emplace_back(std::string_view(), at + 1);
+        } else {
+            const std::size_t limit = next_escape == escapes_.end() ? text_.size() : *next_escape;
+            table_.by_text_.each_prefix(text_.substr(at, limit - at), [&](ByteTrie::Match match) {
+                choices_.emplace_back(table_.entry_bytes(match.value), at + match.length);
+            });
+        }
+        return choices_;
+    }
+
+private:
+    const CharacterTable& table_;
+    std::string_view text_;
+    std::vector<std::size_t> escapes_;  // where each "<$" starts
+    std::vector<Choice> choices_;
+};
+
+namespace {
+
+// The places of a text of `size` bytes that some choice of entries reaches from the start
+// and that reach the end: the search keeps to them, and a text that no choice encodes
+// costs no search at all. None when none reaches the end, or when the table offers more
+// than a few texts at each place on average, which is not searched: finding the places
+// alone would cost as many readings of the text.
+std::optional<std::vector<bool>> places_to_end(EntryChoices& choices, std::size_t size) {
+    const std::size_t most_choices = 16 * size + 4096;
+    std::size_t choices_found = 0;
+    std::vector<bool> reached(size + 1), ends(size + 1);
+    reached[0] = true;
+    for (std::size_t at = 0; at < size; ++at) {
+        if (!reached[at]) continue;
+        const std::vector<EntryChoices::Choice>& here = choices.at(at);
+        if ((choices_found += here.size()) > most_choices) return std::nullopt;
+        for (const auto& choice : here) reached[choice.second] = true;
+    }
+    if (!reached[size]) return std::nullopt;
+    ends[size] = true;
+    for (std::size_t at = size; at-- > 0;) {
+        if (!reached[at]) continue;
+        for (const auto& choice : choices.at(at)) ends[at] = ends[at] || ends[choice.second];
+    }
+    return ends;
+}
+
+// A state of the search: the place in the text, how much of the expected text is read,
+// and the bytes pending, which decide all that can follow.
+struct SearchState {
+    std::size_t at, read;
+    std::string pending;
+    std::string_view bytes;  // chosen last
+    std::size_t parent;
+};
+
+struct StateKey {
+    std::size_t at, read;
+    std::string pending;
+    bool operator==(const StateKey& other) const {
+        return at == other.at && read == other.read && pending == other.pending;
+    }
+};
+
+struct StateHash {
+    std::size_t operator()(const StateKey& key) const {
+        return std::hash<std::string>()(key.pending) ^ (key.at * 0x9E3779B97F4A7C15u) ^
+               (key.read * 0xC2B2AE3D27D4EB4Fu);
+    }
+};
+
+// The bytes chosen on the way from the first state to `index`.
+std::string bytes_to(const std::vector<SearchState>& states, std::size_t index) {
+    std::vector<std::string_view> path;
+    for (std::size_t i = index; i != 0; i = states[i].parent) path.push_back(states[i].bytes);
+    std::string bytes;
+    for (auto step = path.rbegin(); step != path.rend(); ++step) bytes += *step;
+    return bytes;
+}
+
+}  // namespace
+
+// A depth-first search over the choices, the longest text first, never visiting a state
+// twice. The choices tried are bounded by the text's length, and in all (not the states
+// alone: a table may offer hundreds of texts at each place), so that a hostile table and
+// text cost no more than a few readings of the text each, and a fraction of a second at
+// most. So are the bytes pending that the tries copy: an entry of thousands of bytes would
+// keep them all pending in every state, and the states would take gigabytes.
+std::optional<std::string> CharacterTable::other_entries(std::string_view text, const std::string& expected) const {
+    EntryChoices choices(*this, text);
+    const std::optional<std::vector<bool>> ends = places_to_end(choices, text.size());
+    if (!ends) return std::nullopt;
     const ReadBack read_back(*this, expected);
-    struct State {
-        std::size_t at, read;
-        std::string pending;
-        std::string_view bytes;  // chosen last
-        std::size_t parent;
-    };
     const std::size_t most_tries = std::min<std::size_t>(8 * text.size() + 4096, 1 << 18);
     const std::size_t most_pending_copied = 64 * most_tries;
     std::size_t tries = 0, pending_copied = 0;
-    std::vector<State> states = {{0, 0, {}, {}, 0}};
-    struct Key {
-        std::size_t at, read;
-        std::string pending;
-        bool operator==(const Key& other) const {
-            return at == other.at && read == other.read && pending == other.pending;
-        }
-    };
-    struct Hash {
-        std::size_t operator()(const Key& key) const {
-            return std::hash<std::string>()(key.pending) ^ (key.at * 0x9E3779B97F4A7C15u) ^
-                   (key.read * 0xC2B2AE3D27D4EB4Fu);
-        }
-    };
-    std::unordered_set<Key, Hash> seen = {{0, 0, {}}};
+    std::vector<SearchState> states = {{0, 0, {}, {}, 0}};
+    std::unordered_set<StateKey, StateHash> seen = {{0, 0, {}}};
     std::vector<std::size_t> stack = {0};
     while (!stack.empty()) {
         const std::size_t index = stack.back();
@@ -263,16 +299,11 @@ std::optional<std::string> CharacterTable::other_entries(std::string_view text, 
         const std::size_t at = states[index].at;
         if (at == text.size()) {
             if (!read_back.finish(states[index].pending, states[index].read)) continue;
-            std::vector<std::string_view> path;
-            for (std::size_t i = index; i != 0; i = states[i].parent) path.push_back(states[i].bytes);
-            std::string bytes;
-            for (auto step = path.rbegin(); step != path.rend(); ++step) bytes += *step;
-            return bytes;
+            return bytes_to(states, index);
         }
-        choices_at(at);
         // Shortest first onto the stack, so that the longest is tried first.
-        for (const auto& [bytes, after] : choices) {
-            if (!ends[after]) continue;
+        for (const auto& [bytes, after] : choices.at(at)) {
+            if (!(*ends)[after]) continue;
             if (++tries > most_tries || (pending_copied += states[index].pending.size()) > most_pending_copied) {
                 return std::nullopt;
             }

@@ -264,12 +264,6 @@ ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& sect
     return Reader(text, section_sizes, dumper, originals).read();
 }
 
-std::uint64_t line_at(std::string_view text, std::uint64_t offset) {
-    const std::string_view before =
-        text.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(offset, text.size())));
-    return 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
-}
-
 EditorChanges undo_editor(std::string& text) {
     EditorChanges changes;
     if (std::string_view(text).substr(0, utf8_byte_order_mark.size()) == utf8_byte_order_mark) {

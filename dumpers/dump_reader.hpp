@@ -50,9 +50,6 @@ public:
 ReadDump read_dump(std::string_view text, const std::vector<std::uint32_t>& section_sizes, const DumperText& dumper,
                    bool originals = false);
 
-// The line of byte `offset` of `text`, from 1.
-std::uint64_t line_at(std::string_view text, std::uint64_t offset);
-
 // What an editor did to a dump, undone in place: a UTF-8 byte-order mark in front is
 // removed; line ends that are CRLF throughout (every LF follows a CR) become LF again,
 // those inside strings too. A dump with some bare LFs is left as it is.

@@ -1,5 +1,7 @@
-// Line ends folded and compared.
+// Line ends folded and compared, and lines counted.
 #include "line_ends.hpp"
+
+#include <algorithm>
 
 namespace dumpers {
 namespace {
@@ -35,6 +37,12 @@ bool same_but_line_ends(std::string_view script, std::string_view dumped, bool f
         j += y.width;
     }
     return i == script.size() && j == dumped.size();
+}
+
+std::uint64_t line_at(std::string_view text, std::uint64_t offset) {
+    const std::string_view before =
+        text.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(offset, text.size())));
+    return 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
 }  // namespace dumpers

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,8 @@ void fold_line_ends(std::string& text);
 // CR LF in it read as LF), a CR left in `dumped` is a byte of its own: `script` must fold
 // to exactly `dumped`. Otherwise both are folded.
 bool same_but_line_ends(std::string_view script, std::string_view dumped, bool folded);
+
+// The line of byte `offset` of `text`, from 1, for a message: LF ends a line (a CR LF too).
+std::uint64_t line_at(std::string_view text, std::uint64_t offset);
 
 }  // namespace dumpers

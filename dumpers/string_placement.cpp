@@ -112,6 +112,70 @@ void only_faults(Placement& placement) {
     placement.unencodable_count = count;
 }
 
+// The line of byte `at` of `text`, the text put in for `typed` (a part of `dump`), for a
+// fault: where a refit made another text, the typed string's first line.
+std::uint64_t line_in(std::string_view dump, std::string_view typed, std::string_view text, std::size_t at) {
+    const auto offset = static_cast<std::uint64_t>(typed.data() - dump.data());
+    return line_at(dump, text.data() == typed.data() ? offset + at : offset);
+}
+
+// Adds the characters of `text`, put in for `typed`, that `table` has no entry for to the
+// placement's faults.
+void add_unencodable(const CharacterTable& table, std::string_view dump, const ScriptString& string,
+                     std::string_view typed, std::string_view text, Placement& placement) {
+    std::vector<CharacterTable::Unencodable> unencodable;
+    const std::size_t room = Placement::most_unencodable - placement.unencodable.size();
+    placement.unencodable_count += table.unencodable(text, room, unencodable);
+    for (CharacterTable::Unencodable& character : unencodable) {
+        placement.unencodable.push_back(
+            {line_in(dump, typed, text, character.at), string.section, string.number, std::move(character.why)});
+    }
+}
+
+// Puts a changed string's `new_bytes` over its old space when they fit there and nothing
+// else reads it, else after the end of the input with its offset rewritten; or says why
+// it cannot be put.
+const char* put_string(const ScriptLayout& layout, const ScriptString& string, std::string_view new_bytes,
+                       MovedStrings& moved, Placement& placement) {
+    const rebuild::ByteRange space = string.space();
+    const bool fits = new_bytes.size() + 1 <= space.end - space.begin;
+    if (fits && layout.occupied.count_overlapping(space) == 1) {
+        std::string bytes(new_bytes);
+        bytes.resize(space.end - space.begin, '\0');
+        placement.output.pieces.push_back({string.position, bytes.size(), nullptr, std::move(bytes)});
+        placement.changed.push_back({&string, false, string.position});
+        return nullptr;
+    }
+    if (layout.cut_off) {
+        return "does not fit in place, and the script is cut off by the end of the input, so "
+               "what is put after its end would become part of what was cut off";
+    }
+    // Its own table entry holds the field; anything else there would change with it.
+    if (layout.occupied.count_overlapping({string.field_at, string.field_at + 4}) != 1) {
+        return "does not fit in place, and its offset is shared with other bytes, so it cannot be moved";
+    }
+    const MovedStrings::Copy copy = moved.copy_for(new_bytes);
+    const std::optional<std::uint32_t> offset = offset_to(string.base, copy.position);
+    if (!offset) return "does not fit in place, and no 32-bit offset reaches the end of the file";
+    placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
+    moved.point_at(new_bytes, copy);
+    placement.changed.push_back({&string, true, copy.position});
+    return nullptr;
+}
+
+// The pieces in the order of the bytes they cover, and the moved strings after the end of
+// the input of `input_size` bytes.
+void finish_output(Placement& placement, MovedStrings& moved, std::uint64_t input_size) {
+    std::vector<rebuild::Piece>& pieces = placement.output.pieces;
+    std::sort(pieces.begin(), pieces.end(),
+              [](const rebuild::Piece& a, const rebuild::Piece& b) { return a.at < b.at; });
+    placement.shared = moved.shared();
+    placement.saved = moved.saved();
+    std::string appended = moved.take();
+    placement.output.size = input_size + appended.size();
+    if (!appended.empty()) pieces.push_back({input_size, appended.size(), nullptr, std::move(appended)});
+}
+
 }  // namespace
 
 Placement place_strings(const frame::Input& input, const ScriptLayout& layout, std::string_view dump,
@@ -120,21 +184,13 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
     frame::ByteReader reader(input);
     Placement placement;
     MovedStrings moved(input.size());
-    // The line of `at` in the text put in for `typed`: where a refit made another text, the
-    // typed string's first line.
-    const auto line_in = [&](std::string_view typed, std::string_view text, std::size_t at) {
-        const std::size_t offset = static_cast<std::size_t>(typed.data() - dump.data());
-        return line_at(dump, text.data() == typed.data() ? offset + at : offset);
-    };
     std::string_view typed, text;
     // Refuses `string` at byte `at` of its text.
     const auto refuse = [&](const ScriptString& string, std::size_t at, std::string why) {
-        const std::uint64_t line = line_in(typed, text, at);
         only_faults(placement);
-        placement.fault = DumpFault{line, string.section, string.number, std::move(why)};
+        placement.fault = DumpFault{line_in(dump, typed, text, at), string.section, string.number, std::move(why)};
         return placement;
     };
-    std::vector<CharacterTable::Unencodable> unencodable;
     const std::vector<bool> unchanged = unchanged_strings(reader, layout, edited, folded, table);
     for (std::size_t i = 0; i < layout.strings.size(); ++i) {
         const ScriptString& string = layout.strings[i];
@@ -149,57 +205,18 @@ Placement place_strings(const frame::Input& input, const ScriptLayout& layout, s
             if (!encoded.no_entry) return refuse(string, *encoded.stop, encoded.why);
             // The rest of the strings are still looked through, for all the characters to
             // add to the table at once.
-            unencodable.clear();
-            const std::size_t room = Placement::most_unencodable - placement.unencodable.size();
-            placement.unencodable_count += table->unencodable(text, room, unencodable);
-            for (CharacterTable::Unencodable& character : unencodable) {
-                const std::uint64_t line = line_in(typed, text, character.at);
-                placement.unencodable.push_back({line, string.section, string.number, std::move(character.why)});
-            }
+            add_unencodable(*table, dump, string, typed, text, placement);
             continue;
         }
         if (placement.unencodable_count > 0) continue;
         const std::string_view new_bytes = table ? std::string_view(encoded.bytes) : text;
-        const rebuild::ByteRange space = string.space();
-        const bool fits = new_bytes.size() + 1 <= space.end - space.begin;
-        if (fits && layout.occupied.count_overlapping(space) == 1) {
-            std::string bytes(new_bytes);
-            bytes.resize(space.end - space.begin, '\0');
-            placement.output.pieces.push_back({string.position, bytes.size(), nullptr, std::move(bytes)});
-            placement.changed.push_back({&string, false, string.position});
-            continue;
-        }
-        if (layout.cut_off) {
-            return refuse(string, 0,
-                          "does not fit in place, and the script is cut off by the end of the input, so "
-                          "what is put after its end would become part of what was cut off");
-        }
-        // Its own table entry holds the field; anything else there would change with it.
-        if (layout.occupied.count_overlapping({string.field_at, string.field_at + 4}) != 1) {
-            return refuse(string, 0,
-                          "does not fit in place, and its offset is shared with other bytes, so it cannot be moved");
-        }
-        const MovedStrings::Copy copy = moved.copy_for(new_bytes);
-        const std::optional<std::uint32_t> offset = offset_to(string.base, copy.position);
-        if (!offset) {
-            return refuse(string, 0, "does not fit in place, and no 32-bit offset reaches the end of the file");
-        }
-        placement.output.pieces.push_back({string.field_at, 4, nullptr, frame::u32le_bytes(*offset)});
-        moved.point_at(new_bytes, copy);
-        placement.changed.push_back({&string, true, copy.position});
+        if (const char* why = put_string(layout, string, new_bytes, moved, placement)) return refuse(string, 0, why);
     }
     if (placement.unencodable_count > 0) {
         only_faults(placement);
         return placement;
     }
-    std::vector<rebuild::Piece>& pieces = placement.output.pieces;
-    std::sort(pieces.begin(), pieces.end(),
-              [](const rebuild::Piece& a, const rebuild::Piece& b) { return a.at < b.at; });
-    placement.shared = moved.shared();
-    placement.saved = moved.saved();
-    std::string appended = moved.take();
-    placement.output.size = input.size() + appended.size();
-    if (!appended.empty()) pieces.push_back({input.size(), appended.size(), nullptr, std::move(appended)});
+    finish_output(placement, moved, input.size());
     return placement;
 }
 

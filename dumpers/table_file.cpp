@@ -30,9 +30,7 @@ static_assert(TextDump::string_start == "<start>" && TextDump::string_end.substr
 std::string quoted_part(std::string_view part) {
     constexpr std::size_t most = 80;
     if (part.size() <= most) return frame::quoted(part);
-    std::size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
-    return frame::quoted(part.substr(0, cut)) + "... (" + std::to_string(part.size()) + " bytes)";
+    return frame::quoted(frame::utf8_prefix(part, most)) + "... (" + std::to_string(part.size()) + " bytes)";
 }
 
 std::variant<std::string, LineFault> hex_bytes(std::string_view hex) {

@@ -7,14 +7,10 @@
 #include "byte_order_marks.hpp"
 #include "diagnostics.hpp"
 #include "file_name.hpp"
+#include "line_ends.hpp"
 
 namespace dumpers {
 namespace {
-
-std::uint64_t line_at(std::string_view text, std::size_t at) {
-    return 1 +
-           static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-}
 
 TableText refused(std::uint64_t line, std::string why) { return {std::nullopt, 0, line, std::move(why)}; }
 

@@ -12,7 +12,7 @@
 #include "input.hpp"
 #include "output.hpp"
 
-namespace frame {
+namespace extract {
 
 // Where an entry sits in its input, for messages.
 struct EntryPlace {
@@ -53,14 +53,14 @@ struct FileOutcome {
 // bytes already is left as it is: null, with `outcome.created` set, and nothing to fill.
 // One that differs is first kept as its backup (earlier_file.hpp); where that cannot be
 // done the file is not extracted, and the earlier one stays.
-[[nodiscard]] std::unique_ptr<OutputFile> create_extracted(const Input& input, const ExtractedFile& file,
-                                                           OutputFolder& folder, bool replaces_own,
-                                                           FileOutcome& outcome);
+[[nodiscard]] std::unique_ptr<frame::OutputFile> create_extracted(const frame::Input& input, const ExtractedFile& file,
+                                                                  frame::OutputFolder& folder, bool replaces_own,
+                                                                  FileOutcome& outcome);
 
 // Copies the file's sectors and closes it; a failed read, a failed write and data missing
 // from the end of the input go into `outcome`.
-void fill_extracted(const Input& input, const ExtractedFile& file, const OutputFolder& folder, OutputFile& output,
-                    FileOutcome& outcome);
+void fill_extracted(const frame::Input& input, const ExtractedFile& file, const frame::OutputFolder& folder,
+                    frame::OutputFile& output, FileOutcome& outcome);
 
 // How many bytes of a copy of `length` bytes at `offset` lie past the end of an input of
 // `input_size` bytes, and are written as zeros, not counting the tail of a short last
@@ -69,6 +69,6 @@ std::uint64_t missing_bytes(std::uint64_t input_size, std::uint64_t offset, std:
 
 // A folder or file that could not be made or written (the failure, named), with what
 // follows from it (said in place of `consequence` when the disk is full).
-Report not_made(const Failure& failed, const char* consequence = "");
+Report not_made(const frame::Failure& failed, const char* consequence = "");
 
-}  // namespace frame
+}  // namespace extract

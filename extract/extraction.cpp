@@ -8,30 +8,31 @@
 #include "letter_case.hpp"
 #include "worker_threads.hpp"
 
-namespace frame {
+namespace extract {
 namespace {
 
 constexpr std::size_t slots_per_worker = 8;
 
 // Names that a file system may take for one: compared without case, as Windows and macOS
 // do by default, so that such files are never written at once.
-std::string output_key(const std::string& path) { return lower_case(path); }
+std::string output_key(const std::string& path) { return frame::lower_case(path); }
 
 // The names that name one file on this system, as the namesake rule compares them. The
 // rule writes one entry of each; an input changed between the walk that named its entries
 // and this one may still give two, and the later then replaces the file this run made.
-std::string made_key(const OutputFolder& folder, const std::string& name) {
-    return folder.path() + '/' + file_name_key(name);
+std::string made_key(const frame::OutputFolder& folder, const std::string& name) {
+    return folder.path() + '/' + frame::file_name_key(name);
 }
 
 }  // namespace
 
-Extraction::Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers)
+Extraction::Extraction(const frame::Input& input, std::FILE* progress, frame::Diagnostics& diagnostics,
+                       unsigned workers)
     : input_(input), progress_(progress), diagnostics_(diagnostics) {
     if (workers <= 1) return;  // the serial path
     ring_.resize(workers * slots_per_worker);
     // As many workers as there are; with none, the serial path.
-    workers_ = start_threads(workers, [this] { work(); });
+    workers_ = frame::start_threads(workers, [this] { work(); });
 }
 
 Extraction::~Extraction() { finish(); }
@@ -40,7 +41,7 @@ void Extraction::show(const ExtractedFile& file, const FileOutcome& outcome) {
     // Counted even after a stop: the backup was made all the same.
     if (!outcome.kept.empty() && kept_++ == 0) first_kept_ = outcome.kept;
     if (stopped_) return;
-    if (outcome.created) print(progress_, file.progress_line);
+    if (outcome.created) frame::print(progress_, file.progress_line);
     for (const Report& report : outcome.reports) diagnostics_.warn(report.what, report.why);
     if (outcome.disk_full) stopped_ = true;
 }
@@ -69,29 +70,29 @@ void Extraction::warn(std::string what, std::string why) {
 
 bool Extraction::folder_not_made(const std::string& path, int error, const char* consequence) {
     FileOutcome outcome;
-    outcome.reports.push_back(not_made(failure(error, quoted(path), "create directory"), consequence));
-    outcome.disk_full = is_out_of_space(error);
+    outcome.reports.push_back(not_made(frame::failure(error, frame::quoted(path), "create directory"), consequence));
+    outcome.disk_full = frame::is_out_of_space(error);
     post(std::move(outcome));
     return !stopped_;
 }
 
-Extraction::Made Extraction::make(const std::shared_ptr<OutputFolder>& folder, const ExtractedFile& file,
+Extraction::Made Extraction::make(const std::shared_ptr<frame::OutputFolder>& folder, const ExtractedFile& file,
                                   bool replaces_own, bool print_at_once) {
     Made made;
     FileOutcome& outcome = made.outcome;
-    const std::unique_ptr<OutputFile> output = create_extracted(input_, file, *folder, replaces_own, outcome);
+    const std::unique_ptr<frame::OutputFile> output = create_extracted(input_, file, *folder, replaces_own, outcome);
     made.at_name = output || outcome.created;
     if (output) {
         if (print_at_once) {
-            print(progress_, file.progress_line);  // the file exists; its data follows
-            outcome.created = false;               // its line is printed already
+            frame::print(progress_, file.progress_line);  // the file exists; its data follows
+            outcome.created = false;                      // its line is printed already
         }
         fill_extracted(input_, file, *folder, *output, outcome);
     }
     return made;
 }
 
-bool Extraction::extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file) {
+bool Extraction::extract(const std::shared_ptr<frame::OutputFolder>& folder, ExtractedFile file) {
     if (file.replaced) {
         if (stopped_) return false;
         FileOutcome outcome;
@@ -191,9 +192,10 @@ void Extraction::report_kept(const std::string& top, const char* source) {
     const std::string first =
         first_kept_.compare(0, top.size(), top) == 0 ? first_kept_.substr(top.size() + 1) : first_kept_;
     const bool one = kept_ == 1;
-    diagnostics_.note(std::to_string(kept_) + (one ? " file in " : " files in ") + quoted(top) + " differed from " +
-                      source + (one ? " and is" : " and are") + " kept as \"<name>~\" (the first: " + quoted(first) +
-                      "); rename " + (one ? "it" : "one") + " back to keep it");
+    diagnostics_.note(std::to_string(kept_) + (one ? " file in " : " files in ") + frame::quoted(top) +
+                      " differed from " + source + (one ? " and is" : " and are") +
+                      " kept as \"<name>~\" (the first: " + frame::quoted(first) + "); rename " + (one ? "it" : "one") +
+                      " back to keep it");
 }
 
 void Extraction::finish() {
@@ -208,4 +210,4 @@ void Extraction::finish() {
     workers_.clear();
 }
 
-}  // namespace frame
+}  // namespace extract

@@ -34,11 +34,11 @@
 #include "input.hpp"
 #include "output.hpp"
 
-namespace frame {
+namespace extract {
 
 class Extraction {
 public:
-    Extraction(const Input& input, std::FILE* progress, Diagnostics& diagnostics, unsigned workers);
+    Extraction(const frame::Input& input, std::FILE* progress, frame::Diagnostics& diagnostics, unsigned workers);
     ~Extraction();
     Extraction(const Extraction&) = delete;
     Extraction& operator=(const Extraction&) = delete;
@@ -49,7 +49,7 @@ public:
     bool folder_not_made(const std::string& path, int error, const char* consequence);
     // Extracts `file` into `folder`, or only shows its progress line when a later entry
     // replaces it; returns false once the run has stopped.
-    bool extract(const std::shared_ptr<OutputFolder>& folder, ExtractedFile file);
+    bool extract(const std::shared_ptr<frame::OutputFolder>& folder, ExtractedFile file);
     // Waits for every file and shows what is left.
     void finish();
     // Once finished: says how many earlier files in the top folder `top` (the folder of
@@ -59,7 +59,7 @@ public:
 private:
     struct Slot {
         enum State { free, queued, done } state = free;
-        std::shared_ptr<OutputFolder> folder;  // null for a message of the walk's own
+        std::shared_ptr<frame::OutputFolder> folder;  // null for a message of the walk's own
         ExtractedFile file;
         std::string key;  // the output's path, for files of the same name
         FileOutcome outcome;
@@ -74,7 +74,7 @@ private:
     // Creates and fills `file`, replacing without a backup a file that this run made at
     // its name (`replaces_own`); on the walk's own thread, which prints the progress line
     // as soon as the file exists (`print_at_once`), or a worker's.
-    Made make(const std::shared_ptr<OutputFolder>& folder, const ExtractedFile& file, bool replaces_own,
+    Made make(const std::shared_ptr<frame::OutputFolder>& folder, const ExtractedFile& file, bool replaces_own,
               bool print_at_once);
     // Shows an outcome of the walk's own in walk order, with the progress line of `file`
     // when it says the file is created.
@@ -89,9 +89,9 @@ private:
     void wait_for(std::unique_lock<std::mutex>& lock, std::size_t index);
     void work();
 
-    const Input& input_;
+    const frame::Input& input_;
     std::FILE* progress_;
-    Diagnostics& diagnostics_;
+    frame::Diagnostics& diagnostics_;
     std::atomic<bool> stopped_{false};  // a full disk was shown: nothing more is done or shown
     // The files this run made, by folder and name key (file_name_key); guarded by mutex_
     // when there are workers.
@@ -112,4 +112,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-}  // namespace frame
+}  // namespace extract

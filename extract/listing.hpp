@@ -22,14 +22,14 @@
 #include "diagnostics.hpp"
 #include "extract_file.hpp"
 #include "input.hpp"
-#include "request.hpp"
 #include "namesakes.hpp"
+#include "request.hpp"
 
-namespace frame {
+namespace extract {
 
 // --list: an extractor writes its listing and nothing else.
-inline constexpr Option list_option =
-    switch_option("--list", "write one line per entry (tab-separated columns) and nothing else");
+inline constexpr frame::Option list_option =
+    frame::switch_option("--list", "write one line per entry (tab-separated columns) and nothing else");
 
 // `name` as the listing shows it (above).
 std::string listed_name(std::string_view name);
@@ -41,7 +41,7 @@ class Listing {
 public:
     // `place_header`: the header of the format's own columns, each followed by a tab; the
     // lines go to `out`.
-    Listing(const Input& input, std::FILE* out, Diagnostics& diagnostics, std::string place_header);
+    Listing(const frame::Input& input, std::FILE* out, frame::Diagnostics& diagnostics, std::string place_header);
 
     // The first pass: an entry in walk order. `folder`: the output folder it is written to
     // (one name replaces another only within one); `called`: how the action of an earlier
@@ -59,14 +59,14 @@ public:
     void warn(const Report& report);
 
 private:
-    const Input& input_;
+    const frame::Input& input_;
     std::FILE* out_;
-    Diagnostics& diagnostics_;
+    frame::Diagnostics& diagnostics_;
     std::string place_header_;
     std::uint64_t listed_ = 0;  // entries met in the second pass
-    Namesakes namesakes_;
+    frame::Namesakes namesakes_;
     // How the last entry of each name shared is called, by the number of the first.
     std::unordered_map<std::uint64_t, std::string> replacers_;
 };
 
-}  // namespace frame
+}  // namespace extract

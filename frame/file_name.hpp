@@ -63,6 +63,10 @@ struct Utf8Character {
 };
 Utf8Character utf8_character(std::string_view text);
 
+// The first `most` bytes of `text`, or fewer: cut where a UTF-8 character starts, so that
+// an excerpt for a message ends with a whole character.
+std::string_view utf8_prefix(std::string_view text, std::size_t most);
+
 // `folder` and `name` joined as the tools show a path they made: "folder/name", and on
 // Windows "folder\name", as its users write paths. The part the user gave stays as written.
 std::string joined_path(const std::string& folder, const std::string& name);

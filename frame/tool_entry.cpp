@@ -120,11 +120,14 @@ void report_ignored(const Tool& tool, const Arguments& ignored, Diagnostics& dia
 }  // namespace
 
 int run_tool(const Tool& tool, int argc, char** argv, ToolWork work) {
-    set_up_process();
     // The one place the standard streams are named: everything below prints to what it is
     // handed.
-    std::FILE* const out = stdout;
     Diagnostics diagnostics(tool.name, stderr);
+    return run_tool(tool, argc, argv, work, stdout, diagnostics);
+}
+
+int run_tool(const Tool& tool, int argc, char** argv, ToolWork work, std::FILE* out, Diagnostics& diagnostics) {
+    set_up_process();
     const CommandLine line = parse(tool, program_arguments(argc, argv));
     int status = exit_ok;
     switch (line.action) {

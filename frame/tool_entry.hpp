@@ -23,6 +23,10 @@ using ToolWork = int (*)(const Request& request, std::FILE* out, Diagnostics& di
 // memory that runs out ends the run with a message and status 2. A window of the tool's
 // own that has something to read in it waits for Enter before it closes
 // (hold_window_at_end).
+// The tool's lines go to standard output, its messages to standard error.
 int run_tool(const Tool& tool, int argc, char** argv, ToolWork work);
+// The same run, its lines printed to `out` and its messages given to `diagnostics` (a
+// caller that reads them itself).
+int run_tool(const Tool& tool, int argc, char** argv, ToolWork work, std::FILE* out, Diagnostics& diagnostics);
 
 }  // namespace frame

@@ -24,7 +24,7 @@ void extract_hidden_table(const HiddenTable& table, const frame::Input& input, c
         backups.add("", entry.name);
         namesakes.add("", entry.name);
     }
-    frame::Extraction extraction(input, progress, diagnostics, workers);
+    extract::Extraction extraction(input, progress, diagnostics, workers);
     // The folder outlives the extraction: shared without being owned.
     const std::shared_ptr<frame::OutputFolder> shared(std::shared_ptr<void>(), &folder);
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -49,7 +49,7 @@ int run_vimlorn(const frame::Request& request, std::FILE* out, frame::Diagnostic
     // The table first: an image whose table cannot be read leaves no ISO folder behind.
     const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
     if (!table) return diagnostics.status();
-    if (request.has(frame::list_option)) {
+    if (request.has(extract::list_option)) {
         list_hidden_table(*table, *input, out, diagnostics);
         return diagnostics.status();
     }

@@ -7,7 +7,7 @@ namespace hidden {
 
 void list_hidden_table(const HiddenTable& table, const frame::Input& input, std::FILE* out,
                        frame::Diagnostics& diagnostics) {
-    frame::Listing listing(input, out, diagnostics, "entry\t");
+    extract::Listing listing(input, out, diagnostics, "entry\t");
     // Every file goes into the one folder ISO.
     for (const HiddenEntry& entry : table) listing.name("", entry.name, "entry " + std::to_string(entry.number));
     listing.start_lines();

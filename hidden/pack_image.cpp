@@ -94,7 +94,7 @@ public:
         return frame::joined_path(iso_path_, entries_.entries[entry].name);
     }
     std::string placed_name(std::size_t entry) const override {
-        return frame::listed_name(entries_.entries[entry].name);
+        return extract::listed_name(entries_.entries[entry].name);
     }
     std::uint64_t placed_sector(const rebuild::PlacedFile& placed) const override { return placed.start; }
     // The ISO 9660 volume size raised and the UDF anchor copied, as the image grew.

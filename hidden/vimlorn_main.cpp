@@ -12,7 +12,7 @@ const frame::Tool vimlorn{
     "Copies the 144 hidden files listed in the disc image into the folder ISO of the\n"
     "working directory. One line per file.\n",
     frame::Paths::input,
-    {frame::list_option},
+    {extract::list_option},
 };
 
 }  // namespace

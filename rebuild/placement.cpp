@@ -17,8 +17,8 @@ bool fits_in_place(const OccupiedRanges& occupied, std::uint64_t data_at, std::u
 }
 
 const char* beyond_32_bit_fields(std::uint64_t sectors, std::uint64_t start, const char* start_too_far) {
-    if (sectors > 0xFFFFFFFFu) return "it is too large for a 32-bit size in sectors";
-    if (start > 0xFFFFFFFFu) return start_too_far;
+    if (!fits_32_bits(sectors)) return "it is too large for a 32-bit size in sectors";
+    if (!fits_32_bits(start)) return start_too_far;
     return nullptr;
 }
 

@@ -42,6 +42,9 @@ std::uint64_t sectors_for(std::uint64_t bytes);
 bool fits_in_place(const OccupiedRanges& occupied, std::uint64_t data_at, std::uint64_t old_sectors,
                    std::uint64_t sectors, bool size_field_alone);
 
+// Whether a count of sectors, or a sector's number, fits the formats' 32-bit fields.
+constexpr bool fits_32_bits(std::uint64_t sectors) { return sectors <= 0xFFFFFFFFu; }
+
 // Why a file of `sectors` sectors moved after the end, to the sector `start` as its entry
 // counts it, cannot be told by the entry's 32-bit size and start, or null when it can.
 // `start_too_far`: the format's words for a start past them.

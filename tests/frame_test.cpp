@@ -546,11 +546,12 @@ TEST(ToolEntryTest, MemoryRunningOutIsReported) {
         GTEST_SKIP() << "the entry reads this process's own command line, not the arguments given";
     }
     const frame::Tool korpack{"korpack", "", "", "", frame::Paths::input_and_output, {}};
-    testing::internal::CaptureStderr();
+    std::string err;
+    frame::Diagnostics diagnostics("korpack", err);
     const int status = frame::run_tool(
         korpack, 2, argv,
-        +[](const frame::Request&, std::FILE*, frame::Diagnostics&) -> int { throw std::bad_alloc(); });
-    const std::string err = testing::internal::GetCapturedStderr();
+        +[](const frame::Request&, std::FILE*, frame::Diagnostics&) -> int { throw std::bad_alloc(); },
+        recording::null_stream(), diagnostics);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err.rfind("korpack: ", 0), 0u) << err;
     EXPECT_NE(err.find("out of memory; the run stopped there"), std::string::npos) << err;
