@@ -55,7 +55,7 @@ std::optional<FitOptions> load_fit_options(const frame::Request& request, const 
         std::optional<LoadedWidths> loaded = load_widths(*widths_path, diagnostics);
         if (!loaded) return std::nullopt;
         options.widths = std::move(loaded->table);
-        options.widths_file = loaded->file;
+        options.widths_file = loaded->identity;
     }
     return options;
 }

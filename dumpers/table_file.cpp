@@ -154,19 +154,8 @@ std::optional<LoadedTable> load_table(const frame::Request& request, frame::Diag
         diagnostics.fail("--table-encoding", "names the encoding of the table file; give the table with --table FILE");
         return std::nullopt;
     }
-    const std::string& path = *table_path;
-    const frame::Result<WholeFile> file = read_whole(path);
-    if (!file) {
-        diagnostics.fail(file.failure());
-        return std::nullopt;
-    }
-    ReadTable read = read_table(file->text, encoding);
-    if (read.fault) {
-        const std::string line = read.fault->line == 0 ? "" : ": line " + std::to_string(read.fault->line);
-        diagnostics.fail(frame::quoted(path) + line, read.fault->why);
-        return std::nullopt;
-    }
-    return LoadedTable{std::move(*read.table), file->identity};
+    return load_table_file<CharacterTable>(
+        *table_path, [&](std::string_view text) { return read_table(text, encoding); }, diagnostics);
 }
 
 }  // namespace dumpers

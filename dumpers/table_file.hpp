@@ -22,6 +22,7 @@
 #include "diagnostics.hpp"
 #include "input.hpp"
 #include "request.hpp"
+#include "whole_file.hpp"
 
 namespace dumpers {
 
@@ -52,10 +53,32 @@ std::variant<std::string, LineFault> hex_bytes(std::string_view hex);
 ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>& encoding = std::nullopt);
 
 // A table file read for a run, and which file it is: an output of the run never replaces it.
-struct LoadedTable {
-    CharacterTable table;
+template <typename Table>
+struct LoadedFile {
+    Table table;
     frame::FileIdentity identity;
 };
+using LoadedTable = LoadedFile<CharacterTable>;
+
+// The table file at `path` read whole and parsed by `parse` (which gives its table, or the
+// fault of the first line it cannot read); none, reported as the run's failure, when it
+// cannot be read.
+template <typename Table, typename Parse>
+std::optional<LoadedFile<Table>> load_table_file(const std::string& path, const Parse& parse,
+                                                 frame::Diagnostics& diagnostics) {
+    const frame::Result<WholeFile> file = read_whole(path);
+    if (!file) {
+        diagnostics.fail(file.failure());
+        return std::nullopt;
+    }
+    auto read = parse(std::string_view(file->text));
+    if (read.fault) {
+        const std::string line = read.fault->line == 0 ? "" : ": line " + std::to_string(read.fault->line);
+        diagnostics.fail(frame::quoted(path) + line, read.fault->why);
+        return std::nullopt;
+    }
+    return LoadedFile<Table>{std::move(*read.table), file->identity};
+}
 
 // The table of --table, read in the encoding --table-encoding names if any, and checked;
 // none, reported as the run's failure, when it cannot be (or there is no --table).

@@ -69,18 +69,7 @@ ReadWidths read_widths(std::string_view file) {
 }
 
 std::optional<LoadedWidths> load_widths(const std::string& path, frame::Diagnostics& diagnostics) {
-    const frame::Result<WholeFile> file = read_whole(path);
-    if (!file) {
-        diagnostics.fail(file.failure());
-        return std::nullopt;
-    }
-    ReadWidths read = read_widths(file->text);
-    if (read.fault) {
-        const std::string line = read.fault->line == 0 ? "" : ": line " + std::to_string(read.fault->line);
-        diagnostics.fail(frame::quoted(path) + line, read.fault->why);
-        return std::nullopt;
-    }
-    return LoadedWidths{std::move(*read.table), file->identity};
+    return load_table_file<WidthTable>(path, read_widths, diagnostics);
 }
 
 }  // namespace dumpers

@@ -51,10 +51,7 @@ ReadWidths read_widths(std::string_view file);
 
 // The width table of --widths, checked, and its file's identity (an output never replaces
 // it); none, reported as the run's failure, when it cannot be read.
-struct LoadedWidths {
-    WidthTable table;
-    frame::FileIdentity file;
-};
+using LoadedWidths = LoadedFile<WidthTable>;
 std::optional<LoadedWidths> load_widths(const std::string& path, frame::Diagnostics& diagnostics);
 
 }  // namespace dumpers
