@@ -117,22 +117,21 @@ private:
 
 int run_korpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
-    const rebuild::PatchRequest patch = rebuild::patch_request(request, diagnostics);
-    if (patch.refused) return diagnostics.status();
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, archive_input, diagnostics);
-    if (!input) return diagnostics.status();
+    const std::optional<rebuild::PackerStart> start = rebuild::start_packer(request, archive_input, diagnostics);
+    if (!start) return diagnostics.status();
+    const frame::Input& input = *start->input;
     const std::optional<std::string> root = frame::run_top_folder(input_path, diagnostics);
     if (!root) return diagnostics.status();
-    const std::optional<ArchiveEntries> entries = read_packed_entries(*input, input_path, diagnostics);
+    const std::optional<ArchiveEntries> entries = read_packed_entries(input, input_path, diagnostics);
     if (!entries) return diagnostics.status();
     std::optional<rebuild::ListedFolder> folder = rebuild::list_folder(open_top_folder(*root), *root, diagnostics);
     if (!folder) return diagnostics.status();
 
     ArchiveFormat format(*entries, *root);
     // The root is the input's base name: so is the output's.
-    return rebuild::PackerRun(rebuild::packer_input(request, patch, *input, *rebuild::rebuilt_name(input_path),
-                                                    std::move(*folder), out),
-                              format, diagnostics)
+    return rebuild::PackerRun(
+               rebuild::packer_input(request, *start, *rebuild::rebuilt_name(input_path), std::move(*folder), out),
+               format, diagnostics)
         .run();
 }
 

@@ -121,15 +121,14 @@ std::string volume_descriptors_of(const std::string& input_path) {
 
 int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostics& diagnostics) {
     const std::string& input_path = request.input_path;
-    const rebuild::PatchRequest patch = rebuild::patch_request(request, diagnostics);
-    if (patch.refused) return diagnostics.status();
-    const std::unique_ptr<frame::Input> input = frame::open_run_input(input_path, image_input, diagnostics);
-    if (!input) return diagnostics.status();
+    const std::optional<rebuild::PackerStart> start = rebuild::start_packer(request, image_input, diagnostics);
+    if (!start) return diagnostics.status();
+    const frame::Input& input = *start->input;
     const std::optional<std::string> rebuilt_path = rebuild::rebuilt_name(input_path);
     if (!rebuilt_path) return diagnostics.fail(frame::quoted(input_path), frame::no_base_name);
-    const std::optional<HiddenTable> table = read_image_table(*input, input_path, diagnostics);
+    const std::optional<HiddenTable> table = read_image_table(input, input_path, diagnostics);
     if (!table) return diagnostics.status();
-    frame::ByteReader reader(*input);
+    frame::ByteReader reader(input);
     frame::Result<IsoVolume> volume = read_iso_volume(reader);
     if (!volume) return diagnostics.fail(frame::named(volume.failure(), volume_descriptors_of(input_path)));
     const ImageEntries entries = image_entries(*table, volume.take());
@@ -141,8 +140,8 @@ int run_vimpack(const frame::Request& request, std::FILE* out, frame::Diagnostic
     frame::print(out, "Files from " + frame::quoted(iso->folder.path) + "\n");
 
     ImageFormat format(entries, *copies, input_path, iso->folder.path, request.has(foreign_folder_option));
-    return rebuild::PackerRun(rebuild::packer_input(request, patch, *input, *rebuilt_path, std::move(*iso), out),
-                              format, diagnostics)
+    return rebuild::PackerRun(rebuild::packer_input(request, *start, *rebuilt_path, std::move(*iso), out), format,
+                              diagnostics)
         .run();
 }
 

@@ -23,16 +23,25 @@ std::optional<ListedFolder> list_folder(frame::Result<ReadFolder> opened, const 
     return ListedFolder{opened.take(), listing.take()};
 }
 
-PackerInput packer_input(const frame::Request& request, const PatchRequest& patch, const frame::Input& input,
-                         const std::string& default_output, ListedFolder folder, std::FILE* out) {
+std::optional<PackerStart> start_packer(const frame::Request& request, const frame::InputKind& kind,
+                                        frame::Diagnostics& diagnostics) {
+    PatchRequest patch = patch_request(request, diagnostics);
+    if (patch.refused) return std::nullopt;
+    std::unique_ptr<frame::Input> input = frame::open_run_input(request.input_path, kind, diagnostics);
+    if (!input) return std::nullopt;
+    return PackerStart{std::move(patch), std::move(input)};
+}
+
+PackerInput packer_input(const frame::Request& request, const PackerStart& start, const std::string& default_output,
+                         ListedFolder folder, std::FILE* out) {
     return {request.input_path,
-            input,
+            *start.input,
             request.output_path ? *request.output_path : default_output,
             earlier_output(request.output_path),
             request.has(check_option),
             std::move(folder),
             out,
-            patch};
+            start.patch};
 }
 
 int PackerRun::run() {

@@ -20,6 +20,7 @@
 #include "placement.hpp"
 #include "rebuilt_output.hpp"
 #include "request.hpp"
+#include "run_input.hpp"
 
 namespace rebuild {
 
@@ -81,6 +82,15 @@ struct ListedFolder {
 std::optional<ListedFolder> list_folder(frame::Result<ReadFolder> opened, const std::string& path,
                                         frame::Diagnostics& diagnostics);
 
+// What a packer starts from: the patch asked for, checked before anything else, and its
+// input, opened as an input of `kind`; none once the refusal is reported.
+struct PackerStart {
+    PatchRequest patch;
+    std::unique_ptr<frame::Input> input;
+};
+std::optional<PackerStart> start_packer(const frame::Request& request, const frame::InputKind& kind,
+                                        frame::Diagnostics& diagnostics);
+
 // What the run is given once the format has read its input and opened its folder.
 struct PackerInput {
     const std::string& input_path;
@@ -95,8 +105,8 @@ struct PackerInput {
 
 // The run `request` asks for on `input` with `folder`: its output at the path given, or
 // else at `default_output`.
-PackerInput packer_input(const frame::Request& request, const PatchRequest& patch, const frame::Input& input,
-                         const std::string& default_output, ListedFolder folder, std::FILE* out);
+PackerInput packer_input(const frame::Request& request, const PackerStart& start, const std::string& default_output,
+                         ListedFolder folder, std::FILE* out);
 
 // The run, in its steps; returns the exit status.
 class PackerRun {
