@@ -153,8 +153,8 @@ private:
         std::memcpy(keys_.data(), sort_scratch_, keys_.size() * sizeof keys_[0]);
     }
 
-    // Copies each string of the run whose keys start at `next_key` into its place, framed,
-    // in position order, and notes its length as found; one that does not end within its
+    // Copies each string of the run whose keys are [first_key, end_key) into its place,
+    // framed, in position order, and notes its length as found; one that does not end within its
     // expected length is read on its own. A string copied whole is handed to the dump's count
     // of strings that are not UTF-8 here, while its bytes are in the nearest cache, not when
     // the run is written.
