@@ -154,10 +154,10 @@ private:
     }
 
     // Copies each string of the run whose keys are [first_key, end_key) into its place,
-    // framed, in position order, and notes its length as found; one that does not end within its
-    // expected length is read on its own. A string copied whole is handed to the dump's count
-    // of strings that are not UTF-8 here, while its bytes are in the nearest cache, not when
-    // the run is written.
+    // framed, in position order, and notes its length as found; one that does not end
+    // within its expected length is read on its own. A string copied whole is handed to the
+    // dump's count of strings that are not UTF-8 here, while its bytes are in the nearest
+    // cache, not when the run is written.
     void fill_run(frame::ByteReader& reader, std::size_t first_key, std::size_t end_key, TextDump& dump) {
         for (std::size_t next_key = first_key; next_key < end_key; ++next_key) {
             // The slots, and the places in the arena, of strings some keys ahead are asked for
