@@ -604,7 +604,8 @@ void time_tables(const Bench& bench) {
             bench.quick_runs());
 }
 
-// The same strings stored in table order and shuffled within their blocks.
+// The same strings stored in table order and shuffled within their blocks; the ratio of
+// the two is the second line's.
 void time_shuffled_scripts(const Bench& bench) {
     const std::string& folder = bench.folder;
     const std::string& work = bench.work;
@@ -614,9 +615,11 @@ void time_shuffled_scripts(const Bench& bench) {
         const char* tool;
         const char* ordered;
         int strings, per_block;
+        const char* mark;
     } shuffled_scripts[] = {
-        {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block},
-        {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block}};
+        {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block, ""},
+        {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block,
+         " (the mark: at most 1.3x the same strings in table order, peak memory at most 8 MiB)"}};
     for (const auto& s : shuffled_scripts) {
         const std::string shuffled = folder + "/shuffled." + s.ext;
         const std::string ordered = folder + "/" + s.ordered;
@@ -624,7 +627,7 @@ void time_shuffled_scripts(const Bench& bench) {
         compare(
             std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
                 std::to_string(s.per_block) +
-                ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB",
+                ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB" + s.mark,
             {{name + " (shuffled)", {s.tool, shuffled}, work, "", folder + "/shuffled.txt"},
              {name + " (in table order)", {s.tool, ordered}, work, "", ordered.substr(0, ordered.size() - 4) + ".txt"},
              {"strings -a -n 1 (shuffled)",

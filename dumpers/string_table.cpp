@@ -12,36 +12,16 @@
 namespace dumpers {
 namespace {
 
-constexpr int index_bits = string_index_bits;
-// Above the position, once the runs are planned: the run a string is copied in (at most
-// one run per string, so 15 bits).
-constexpr int run_bits = index_bits + 32;
-
-// A key with the run of its string put above its position, and that run read back.
-std::uint64_t in_run(std::uint64_t key, std::size_t run) { return key | std::uint64_t{run} << run_bits; }
-std::size_t run_of(std::uint64_t key) { return static_cast<std::size_t>(key >> run_bits); }
-
 // When strings are met out of order in memory of some MiB, how many strings ahead of the
 // one in hand the memory of another is asked for (dumpers::prefetch): enough for the waits
 // on memory to overlap.
 constexpr std::size_t prefetch_ahead = 16;
 
-// Sorts the keys on their bits [from, to), keeping the order of keys equal there: a least
-// significant digit radix sort in digits of 11 bits, through `scratch`, which holds as many.
-void radix_sort(std::vector<std::uint64_t>& keys, std::uint64_t* scratch, int from, int to) {
-    if (keys.size() < 2) return;  // sorted; and an empty scratch may be no memory at all
-    constexpr int digit_bits = 11;
-    std::uint64_t* in = keys.data();
-    std::uint64_t* out = scratch;
-    for (int shift = from; shift < to; shift += digit_bits) {
-        const std::uint64_t mask = (std::uint64_t{1} << std::min(digit_bits, to - shift)) - 1;
-        std::size_t starts[(1u << digit_bits) + 1] = {};
-        for (std::size_t k = 0; k < keys.size(); ++k) ++starts[(in[k] >> shift & mask) + 1];
-        for (std::size_t d = 1; d <= 1u << digit_bits; ++d) starts[d] += starts[d - 1];
-        for (std::size_t k = 0; k < keys.size(); ++k) out[starts[in[k] >> shift & mask]++] = in[k];
-        std::swap(in, out);
-    }
-    if (in != keys.data()) std::memcpy(keys.data(), in, keys.size() * sizeof in[0]);
+// The number of bits `value` takes.
+int bit_width(std::uint32_t value) {
+    int bits = 0;
+    while (bits < 32 && value >> bits != 0) ++bits;
+    return bits;
 }
 
 // When every string lies within the arena's size of the first one, a reader whose window
@@ -99,13 +79,14 @@ public:
     void dump(frame::ByteReader& reader, TextDump& dump, BlockFaults& faults) {
         expect_lengths(reader.size());
         group_by_run();
-        std::size_t next_key = 0;
-        for (std::size_t first = 0; first < keys_.size() && !dump.failed();) {
+        std::size_t first = 0, first_key = 0;
+        for (std::size_t run = 0; first < keys_.size() && !dump.failed(); ++run) {
             std::size_t used = 0;
             const std::size_t end = plan_run(first, &used);
-            next_key = fill_run(reader, next_key);
+            fill_run(reader, first_key, run_key_ends_[run], dump);
             write_run(reader, first, end, used, dump, faults);
             first = end;
+            first_key = run_key_ends_[run];
         }
     }
 
@@ -142,31 +123,43 @@ private:
         return end;
     }
 
-    // Puts above each key's position the run its string is copied in, then groups the keys
-    // by run, each run's in position order, so that a run's pass visits its strings only.
+    // Groups the keys by the run their string is copied in, each run's in position order,
+    // so that a run's pass visits its strings only; run_key_ends_ gets where each run's keys
+    // end. One pass of a counting sort: a run is looked up by table index, as runs are
+    // ranges of the table (a search among the runs' starts mispredicts a branch a key).
     void group_by_run() {
-        std::vector<std::size_t> run_starts;
-        for (std::size_t first = 0; first < keys_.size(); first = plan_run(first, nullptr)) {
-            run_starts.push_back(first);
+        std::vector<std::uint16_t> run_of_string(keys_.size());
+        static_assert(std::uint32_t{INT16_MAX} <= UINT16_MAX, "a run per string at most");
+        run_key_ends_.clear();
+        for (std::size_t first = 0; first < keys_.size();) {
+            const std::size_t end = plan_run(first, nullptr);
+            std::fill(run_of_string.begin() + static_cast<std::ptrdiff_t>(first),
+                      run_of_string.begin() + static_cast<std::ptrdiff_t>(end),
+                      static_cast<std::uint16_t>(run_key_ends_.size()));
+            run_key_ends_.push_back(end - first);
+            first = end;
         }
-        if (run_starts.size() < 2) return;
-        for (std::uint64_t& key : keys_) {
-            const auto run =
-                std::upper_bound(run_starts.begin(), run_starts.end(), index_of(key)) - run_starts.begin() - 1;
-            key = in_run(key, static_cast<std::size_t>(run));
+        if (run_key_ends_.size() < 2) {
+            run_key_ends_.assign(1, keys_.size());
+            return;
         }
-        int bits = 0;
-        while ((run_starts.size() - 1) >> bits != 0) ++bits;
-        radix_sort(keys_, sort_scratch_, run_bits, run_bits + bits);
+        std::vector<std::size_t> next(run_key_ends_.size());
+        for (std::size_t run = 0, at = 0; run < run_key_ends_.size(); ++run) {
+            next[run] = at;
+            at += run_key_ends_[run];
+            run_key_ends_[run] = at;
+        }
+        for (const std::uint64_t key : keys_) sort_scratch_[next[run_of_string[index_of(key)]]++] = key;
+        std::memcpy(keys_.data(), sort_scratch_, keys_.size() * sizeof keys_[0]);
     }
 
-    // Copies each string of the run whose keys start at `next_key` into its place, framed,
-    // in position order, and notes its length as found; one that does not end within its
-    // expected length is read on its own. Returns where the next run's keys start.
-    std::size_t fill_run(frame::ByteReader& reader, std::size_t next_key) {
-        if (next_key == keys_.size()) return next_key;
-        const std::size_t run = run_of(keys_[next_key]);
-        for (; next_key < keys_.size() && run_of(keys_[next_key]) == run; ++next_key) {
+    // Copies each string of the run whose keys are [first_key, end_key) into its place,
+    // framed, in position order, and notes its length as found; one that does not end
+    // within its expected length is read on its own. A string copied whole is handed to the
+    // dump's count of strings that are not UTF-8 here, while its bytes are in the nearest
+    // cache, not when the run is written.
+    void fill_run(frame::ByteReader& reader, std::size_t first_key, std::size_t end_key, TextDump& dump) {
+        for (std::size_t next_key = first_key; next_key < end_key; ++next_key) {
             // The slots, and the places in the arena, of strings some keys ahead are asked for
             // now: both are met out of order.
             if (next_key + 2 * prefetch_ahead < keys_.size()) {
@@ -193,10 +186,10 @@ private:
             });
             if (fits && fault == 0) {
                 std::memcpy(into + copied, TextDump::string_end.data(), TextDump::string_end.size());
+                if (dump.verbatim()) dump.framed_string({into, copied});
             }
             slot.length = fits && fault == 0 ? copied : on_its_own;
         }
-        return next_key;
     }
 
     // Writes the run [first, end), `used` bytes of the arena, in table order: as one piece
@@ -208,9 +201,6 @@ private:
         for (std::size_t i = first; i < end && !dump.failed(); ++i) {
             const StringSlot& slot = slots_[i];
             const std::size_t place_end = i + 1 < end ? slots_[i + 1].place : used;
-            if (slot.length != on_its_own) {
-                dump.framed_string({arena_ + slot.place + TextDump::string_start.size(), slot.length});
-            }
             if (slot.length == on_its_own) {
                 dump.dump_strings({arena_ + from, slot.place - from});
                 faults.note_string(i, dump.dump_string(reader, slot.position));
@@ -240,6 +230,7 @@ private:
     std::vector<StringSlot>& slots_;    // by table index
     std::uint64_t* sort_scratch_;
     char* arena_;
+    std::vector<std::size_t> run_key_ends_;
 };
 
 }  // namespace
@@ -249,8 +240,37 @@ std::optional<std::uint32_t> offset_to(std::uint32_t base, std::uint64_t positio
     return static_cast<std::uint32_t>(position) - base;  // wraps, as the sum does
 }
 
+// A least significant digit radix sort, keeping the order of keys at one position, on the
+// positions' distance from the lowest one, in as few digits of at most 12 bits as that
+// distance needs: a block's strings lie within some MiB of each other, two digits where the
+// whole 32 bits of a position take three.
 void sort_by_position(std::vector<std::uint64_t>& keys, std::uint64_t* scratch) {
-    radix_sort(keys, scratch, index_bits, run_bits);
+    if (keys.size() < 2) return;  // sorted; and an empty scratch may be no memory at all
+    std::uint32_t lowest = UINT32_MAX, highest = 0;
+    for (const std::uint64_t key : keys) {
+        lowest = std::min(lowest, position_of(key));
+        highest = std::max(highest, position_of(key));
+    }
+    constexpr int most_digit_bits = 12;
+    const int bits = bit_width(highest - lowest);
+    const int digits = (bits + most_digit_bits - 1) / most_digit_bits;
+    if (digits == 0) return;  // all at one position: in the order given
+    const int digit_bits = (bits + digits - 1) / digits;
+    const std::uint32_t buckets = 1u << digit_bits;
+    const auto digit = [lowest, buckets](std::uint64_t key, int shift) {
+        return (position_of(key) - lowest) >> shift & (buckets - 1);
+    };
+    std::uint64_t* in = keys.data();
+    std::uint64_t* out = scratch;
+    for (int shift = 0; shift < bits; shift += digit_bits) {
+        std::size_t starts[(1u << most_digit_bits) + 1];
+        std::fill(starts, starts + buckets + 1, std::size_t{0});
+        for (std::size_t k = 0; k < keys.size(); ++k) ++starts[digit(in[k], shift) + 1];
+        for (std::uint32_t d = 1; d <= buckets; ++d) starts[d] += starts[d - 1];
+        for (std::size_t k = 0; k < keys.size(); ++k) out[starts[digit(in[k], shift)]++] = in[k];
+        std::swap(in, out);
+    }
+    if (in != keys.data()) std::memcpy(keys.data(), in, keys.size() * sizeof in[0]);
 }
 
 void sort_by_position(std::vector<std::uint64_t>& keys) {

@@ -248,7 +248,8 @@ TEST(KorpackPatch, AppliedGivesTheOutput) {
 // Past 4 GiB, in a sparse image: FAR.BIN at sector 2097157 changed in place, and FILE001.BIN
 // grown by a byte and moved after it, its first sector copied from its old place near the
 // start. The VCDIFF patch's windows copy the rest; xdelta3's output is compared as it is
-// made, never written.
+// made, never written. The sanitize preset leaves it out: its time is xdelta3's, reading
+// 4 GiB, which the sanitizers do not watch.
 TEST(PatchHuge, VcdiffPastFourGiB) {
     SKIP_UNLESS_SUPPORTED(huge_files);
     SKIP_UNLESS_SUPPORTED(shell_lines);
