@@ -1,8 +1,12 @@
 #!/bin/sh
-# korpack of an archive of 4,000 files under Wine: wine_korpack.sh WINDOWS_BUILD [RUNS]
-# (WINDOWS_BUILD: a build of the windows preset, whose Wine prefix it uses). Makes the
+# korpack and korbex of an archive of 4,000 files under Wine: wine_korpack.sh WINDOWS_BUILD
+# [RUNS] (WINDOWS_BUILD: a build of the windows preset, whose Wine prefix it uses). Makes the
 # archive (4 tables of 1,000 files of one sector, from the fixture builders) in a fresh
-# folder, extracts it with korbex, then times RUNS runs of korpack over the unchanged folder.
+# folder, extracts it with korbex, then times RUNS rounds of: korpack over the unchanged
+# folder, korbex over it (every file there already, compared and left), and korbex into a
+# removed folder. Standard output goes to a file: Wine takes the null device for a
+# character device, where the C runtime writes unbuffered, and asks the console mode for
+# each byte.
 set -e
 build=$(cd "$1" && pwd)
 runs=${2:-5}
@@ -32,8 +36,11 @@ c++ -std=c++17 -O1 -I"$source/fixtures" "$work/make.cpp" "$source/fixtures/fixtu
 "$work/make" "$work/big.dat"
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
 cd "$work"
-wine "$build/archive/korbex.exe" big.dat >/dev/null
+wine "$build/archive/korbex.exe" big.dat >listed.txt
 for run in $(seq "$runs"); do
   rm -f big.new.dat
-  /usr/bin/time -f "korpack %e s" wine "$build/archive/korpack.exe" big.dat >/dev/null
+  /usr/bin/time -f "korpack %e s" wine "$build/archive/korpack.exe" big.dat >listed.txt
+  /usr/bin/time -f "korbex over the folder %e s" wine "$build/archive/korbex.exe" big.dat >listed.txt
+  rm -rf big
+  /usr/bin/time -f "korbex into no folder %e s" wine "$build/archive/korbex.exe" big.dat >listed.txt
 done

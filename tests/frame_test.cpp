@@ -200,6 +200,21 @@ TEST(NamesakesTest, SpanFromTheFirstToTheLastOfAName) {
     EXPECT_FALSE(namesakes.replaced(4, "t1", "a"));
 }
 
+// On Windows a name keys as its capitals: of ASCII only a to z change; a name with other
+// letters takes the system's capitals for all of it. On POSIX a name is its own key.
+TEST(FileNameKeyTest, CapitalsOnWindowsTheNameItselfElsewhere) {
+    const bool blind_to_case = support::windows_file_names;
+    for (int c = 1; c < 0x80; ++c) {
+        const std::string name = "x" + std::string(1, static_cast<char>(c));
+        const bool letter = c >= 'a' && c <= 'z';
+        const std::string expected =
+            blind_to_case ? "X" + std::string(1, static_cast<char>(letter ? c - 'a' + 'A' : c)) : name;
+        EXPECT_EQ(frame::file_name_key(name), expected) << c;
+    }
+    EXPECT_EQ(frame::file_name_key("caf\xc3\xa9.bin"), blind_to_case ? "CAF\xc3\x89.BIN" : "caf\xc3\xa9.bin");
+    EXPECT_EQ(frame::file_name_key("\xc3\xa9t\xc3\xa9") == frame::file_name_key("\xc3\x89T\xc3\x89"), blind_to_case);
+}
+
 // Bytes to quote and how a message shows them; `windows`, when set, how Windows shows them.
 struct QuoteCase {
     const char* name;

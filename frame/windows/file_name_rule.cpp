@@ -1,6 +1,8 @@
 // The file name rule on Windows.
 #include "file_name.hpp"
 
+#include <algorithm>
+
 #include "system.hpp"
 
 namespace frame {
@@ -8,6 +10,16 @@ namespace frame {
 const char* unsafe_file_name(std::string_view name) { return unsafe_windows_name(name); }
 
 std::string file_name_key(std::string_view name) {
+    // ASCII has only a to z in other capitals, in the invariant locale as anywhere: a name of
+    // ASCII alone (most) is keyed here, without its wide form and the system's mapping, which
+    // under Wine cost some microseconds a name, and a run keys thousands.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string key(name);
+        for (char& c : key) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return key;
+    }
     // A name the rule lets through is UTF-8, so it has a wide form.
     const Result<std::wstring> wide = windows::wide_path(name);
     if (!wide || wide->empty()) return std::string(name);

@@ -25,6 +25,18 @@ FileIdentity identity_of(HANDLE file) {
     return identity_of(information);
 }
 
+NTSTATUS attributes_in_folder(HANDLE file, std::uint64_t volume, DWORD& attributes, FileIdentity& identity) {
+    FILE_BASIC_INFORMATION basic{};
+    FILE_INTERNAL_INFORMATION index{};
+    IO_STATUS_BLOCK io{};
+    NTSTATUS status = ::NtQueryInformationFile(file, &io, &basic, sizeof basic, FileBasicInformation);
+    if (NT_SUCCESS(status)) status = ::NtQueryInformationFile(file, &io, &index, sizeof index, FileInternalInformation);
+    if (!NT_SUCCESS(status)) return status;
+    attributes = basic.FileAttributes;
+    identity = {true, volume, static_cast<std::uint64_t>(index.IndexNumber.QuadPart)};
+    return status;
+}
+
 std::uint64_t FileInput::links() const {
     // The standard information, and not GetFileInformationByHandle, which asks for the
     // volume's serial number too (under Wine a round trip to its mount manager).
@@ -40,15 +52,15 @@ Status FileInput::read_at(std::uint64_t position, void* destination, std::size_t
     std::size_t done = 0;
     while (done < count) {
         // The position goes with each read, so reads past 4 GiB need no seek.
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(position + done);
-        at.OffsetHigh = static_cast<DWORD>((position + done) >> 32);
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-        DWORD got = 0;
-        if (!::ReadFile(file_.get(), bytes + done, want, &got, &at)) {
-            const DWORD code = ::GetLastError();
-            return failure(code == ERROR_HANDLE_EOF ? error_input_shrank : error_from_code(code), {}, "read");
-        }
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(position + done);
+        const ULONG want = static_cast<ULONG>(std::min<std::size_t>(count - done, 1u << 30));
+        IO_STATUS_BLOCK io{};
+        const NTSTATUS status =
+            ::NtReadFile(file_.get(), nullptr, nullptr, nullptr, &io, bytes + done, want, &at, nullptr);
+        if (status == STATUS_END_OF_FILE) return failure(error_input_shrank, {}, "read");
+        if (!NT_SUCCESS(status)) return failure(error_from_status(status), {}, "read");
+        const std::size_t got = io.Information;
         if (got == 0) return failure(error_input_shrank, {}, "read");
         done += got;
     }

@@ -86,22 +86,12 @@ public:
             return failure(status == STATUS_FILE_IS_A_DIRECTORY ? error_not_regular_file
                                                                 : windows::error_from_status(status));
         }
-        // The file's attributes and id, and not GetFileInformationByHandle, which asks for
-        // the volume's serial number too: under Wine a round trip to its mount manager for
-        // each of thousands of files. A file opened from the folder without following a link
-        // is on the folder's volume.
-        FILE_BASIC_INFORMATION basic{};
-        FILE_INTERNAL_INFORMATION index{};
-        IO_STATUS_BLOCK io{};
-        NTSTATUS queried = ::NtQueryInformationFile(file.get(), &io, &basic, sizeof basic, FileBasicInformation);
-        if (NT_SUCCESS(queried)) {
-            queried = ::NtQueryInformationFile(file.get(), &io, &index, sizeof index, FileInternalInformation);
-        }
+        DWORD attributes = 0;
+        FileIdentity identity;
+        const NTSTATUS queried = windows::attributes_in_folder(file.get(), volume_, attributes, identity);
         if (!NT_SUCCESS(queried)) return failure(windows::error_from_status(queried));
-        if (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return failure(error_file_is_link);
-        Result<std::unique_ptr<Input>> input =
-            windows::file_input(std::move(file), basic.FileAttributes,
-                                {true, volume_, static_cast<std::uint64_t>(index.IndexNumber.QuadPart)});
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return failure(error_file_is_link);
+        Result<std::unique_ptr<Input>> input = windows::file_input(std::move(file), attributes, identity);
         if (!input && input.error() == ESPIPE) return failure(error_not_regular_file);
         return input;
     }

@@ -274,17 +274,19 @@ private:
     bool committed_ = false;
 };
 
+// A folder of the output on `volume`, as are the files and folders made in it: none is
+// entered through a link, so none is on another volume.
 class DiskFolder final : public OutputFolder {
 public:
-    DiskFolder(std::string path, Handle folder, const FileIdentity& input)
-        : OutputFolder(std::move(path)), folder_(std::move(folder)), input_(input) {}
+    DiskFolder(std::string path, Handle folder, const FileIdentity& input, std::uint64_t volume)
+        : OutputFolder(std::move(path)), folder_(std::move(folder)), input_(input), volume_(volume) {}
 
     Result<std::unique_ptr<OutputFolder>> folder(const std::string& name) override {
         const Result<std::wstring> wide = windows::wide_path(name);
         if (!wide) return failure(wide.error());
         Result<Handle> inner = make_and_enter(folder_.get(), *wide);
         if (!inner) return failure(inner.error());
-        return std::make_unique<DiskFolder>(path_of(name), inner.take(), input_);
+        return std::make_unique<DiskFolder>(path_of(name), inner.take(), input_, volume_);
     }
 
     Result<std::unique_ptr<OutputFile>> file(const std::string& name) override {
@@ -306,14 +308,15 @@ public:
         }
         if (!NT_SUCCESS(status)) return failure(windows::error_from_status(status));
         Handle file(opened);
-        BY_HANDLE_FILE_INFORMATION information{};
-        if (!::GetFileInformationByHandle(file.get(), &information)) return failure(windows::last_error());
-        const FileIdentity identity = windows::identity_of(information);
-        if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || input_.same_as(identity) ||
+        DWORD attributes = 0;
+        FileIdentity identity;
+        const NTSTATUS queried = windows::attributes_in_folder(file.get(), volume_, attributes, identity);
+        if (!NT_SUCCESS(queried)) return failure(windows::error_from_status(queried));
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || input_.same_as(identity) ||
             ::GetFileType(file.get()) != FILE_TYPE_DISK) {
             return std::unique_ptr<Input>();
         }
-        return windows::file_input(std::move(file), information.dwFileAttributes, identity);
+        return windows::file_input(std::move(file), attributes, identity);
     }
 
     Status keep_as(const std::string& name, const std::string& backup) override {
@@ -364,6 +367,7 @@ private:
 
     Handle folder_;
     FileIdentity input_;
+    std::uint64_t volume_;
 };
 
 }  // namespace
@@ -371,7 +375,9 @@ private:
 Result<std::unique_ptr<OutputFolder>> open_output_folder(const std::string& path, const Input& input) {
     Result<Handle> folder = make_and_enter_path(path);
     if (!folder) return failure(folder.error());
-    return std::make_unique<DiskFolder>(path, folder.take(), input.identity());
+    const FileIdentity identity = windows::identity_of(folder->get());
+    if (!identity.known) return failure(windows::last_error());
+    return std::make_unique<DiskFolder>(path, folder.take(), input.identity(), identity.volume);
 }
 
 Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path, const Input& input) {

@@ -20,12 +20,14 @@ constexpr std::uint64_t smallest_sparse_run = 64 * 1024;
 
 int write_at(HANDLE file, std::uint64_t position, const char* bytes, std::size_t count) {
     while (count > 0) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(position);
-        at.OffsetHigh = static_cast<DWORD>(position >> 32);
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes, want, &written, &at)) return last_error();
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(position);
+        const ULONG want = static_cast<ULONG>(std::min<std::size_t>(count, 1u << 30));
+        IO_STATUS_BLOCK io{};
+        const NTSTATUS status =
+            ::NtWriteFile(file, nullptr, nullptr, nullptr, &io, const_cast<char*>(bytes), want, &at, nullptr);
+        if (!NT_SUCCESS(status)) return error_from_status(status);
+        const std::size_t written = io.Information;
         if (written == 0) return EIO;
         bytes += written;
         count -= written;

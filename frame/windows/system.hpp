@@ -18,6 +18,17 @@
 #include "input.hpp"
 #include "output.hpp"
 
+// Reads and writes at a position with no event and no completion value: ReadFile and
+// WriteFile given an OVERLAPPED pass it on as a completion value, and Wine then asks its
+// server, once for every read or write, whether the file has a completion port.
+// winternl.h declares neither.
+extern "C" {
+NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc, PVOID apc_context, PIO_STATUS_BLOCK io,
+                          PVOID buffer, ULONG length, PLARGE_INTEGER offset, PULONG key);
+NTSTATUS NTAPI NtWriteFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc, PVOID apc_context, PIO_STATUS_BLOCK io,
+                           PVOID buffer, ULONG length, PLARGE_INTEGER offset, PULONG key);
+}
+
 namespace frame::windows {
 
 // An open handle, closed when it goes.
@@ -75,6 +86,12 @@ std::string utf8(std::wstring_view text);
 // Which file `file` is: volume serial number and file index.
 FileIdentity identity_of(HANDLE file);
 FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information);
+
+// The attributes and identity of `file`, opened from a folder of `volume` without following
+// a link (and so on that volume), or the system's status. Not GetFileInformationByHandle,
+// which asks for the volume's serial number too: under Wine a round trip to its mount
+// manager, for each of thousands of files.
+NTSTATUS attributes_in_folder(HANDLE file, std::uint64_t volume, DWORD& attributes, FileIdentity& identity);
 
 // Others may go on reading, writing or renaming what a tool opens, as on POSIX.
 constexpr ULONG share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
