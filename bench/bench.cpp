@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,6 +67,26 @@ void require(bool condition, const std::string& what) {
 
 bool same_trees(const std::string& a, const std::string& b) { return run({"diff", "-r", "-q", a, b}, ".").status == 0; }
 
+// The last two processors the benchmark may run on, as taskset names them ("8,9"), for
+// the pass on two processors; empty when it has fewer.
+std::string two_processors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return "";
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) processors.push_back(cpu);
+    }
+    if (processors.size() < 2) return "";
+    return std::to_string(processors[processors.size() - 2]) + "," + std::to_string(processors.back());
+}
+
+// `argv` run on the processors `list` only.
+std::vector<std::string> pinned(const std::string& list, std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"taskset", "-c", list});
+    return argv;
+}
+
 // --- workloads ---------------------------------------------------------------------------
 
 struct ArchiveShape {
@@ -88,7 +109,8 @@ void write_at(int file, std::uint64_t at, const std::string& bytes) {
 }
 
 // The archive `name`.dat of tables × files, the data of each table following its file
-// table, and the same files as a plain tree (what the archive extracts to).
+// table, and the same files as a plain tree (what the archive extracts to), with
+// `name`.list, where each file lies in the archive, for the copy peer.
 void make_archive(const std::string& folder, const std::string& name, const ArchiveShape& shape) {
     std::vector<fixtures::DatTable> tables;
     std::uint32_t next_sector = 1;
@@ -106,16 +128,21 @@ void make_archive(const std::string& folder, const std::string& name, const Arch
     const int archive = ::open((folder + "/" + name + ".dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     write_at(archive, 0, fixtures::make_dat(tables));
     fs::create_directories(folder + "/tree/" + name);
+    std::string list;
     for (const fixtures::DatTable& table : tables) {
-        const std::string dir = folder + "/tree/" + name + "/Table " + std::to_string(table.id);
+        const std::string inner = name + "/Table " + std::to_string(table.id);
+        const std::string dir = folder + "/tree/" + inner;
         fs::create_directories(dir);
         for (const fixtures::DatFile& file : table.files) {
             const std::string data = fixtures::pattern(file.name + dir, file.sectors * 2048);
-            write_at(archive, (table.base_sector + file.start) * 2048, data);
+            const std::uint64_t at = std::uint64_t{table.base_sector + file.start} * 2048;
+            write_at(archive, at, data);
             require(fixtures::write_file(dir + "/" + file.name, data), "cannot write the tree");
+            list += std::to_string(at) + " " + std::to_string(data.size()) + " " + inner + "/" + file.name + "\n";
         }
     }
     ::close(archive);
+    require(fixtures::write_file(folder + "/" + name + ".list", list), "cannot write the copy peer's list");
 }
 
 // `strings` strings of `length` letters after a label, in blocks of at most `per_block`.
@@ -475,6 +502,10 @@ void check_outputs(const Bench& bench) {
                 require(same_trees(work + "/" + name, folder + "/tree/" + name), "korbex's tree differs");
             }
         }
+        fs::remove_all(work + "/archive");
+        require(run({COPY_PEER, "archive.dat", folder + "/archive.list"}, work).status == 0 &&
+                    same_trees(work + "/archive", folder + "/tree/archive"),
+                "the copy peer's tree differs");
     }
     if (!bench.image_only) check_script_dumps(bench);
     if (!bench.scripts_only) {
@@ -491,6 +522,12 @@ std::vector<std::string> serial(const std::string& program, const std::string& i
     return {"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
 }
 
+// The archive's workload, as the titles name it.
+std::string archive_title(const Bench& bench) {
+    return "archive: " + std::to_string(bench.sizes.archive.tables * bench.sizes.archive.files_per_table) + " files, " +
+           std::to_string(fs::file_size(bench.folder + "/archive.dat") >> 20) + " MiB";
+}
+
 void time_korbex(const Bench& bench) {
     const std::string& folder = bench.folder;
     const std::string& work = bench.work;
@@ -498,15 +535,25 @@ void time_korbex(const Bench& bench) {
     std::vector<Command> archive = {
         {"korbex archive.dat", {KORBEX, "archive.dat"}, work, "", tree},
         {"korbex, serial path", serial(KORBEX, "archive.dat"), work, "", tree},
+        {"copy peer (4 threads)", {COPY_PEER, "archive.dat", folder + "/archive.list"}, work, "", tree},
         {"GNU tar -xf", {"tar", "-xf", folder + "/archive.tar"}, work, "", tree},
     };
     if (on_path("bsdtar")) {
         archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
     } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
     archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
-    compare("archive: " + std::to_string(bench.sizes.archive.tables * bench.sizes.archive.files_per_table) +
-                " files, " + std::to_string(fs::file_size(folder + "/archive.dat") >> 20) + " MiB",
-            archive, bench.runs);
+    compare(archive_title(bench) + " (the mark: at most 0.8x the copy peer on 8 processors or more)", archive,
+            bench.runs);
+    // Two processors, as CI and many users' machines have.
+    if (const std::string two = two_processors(); !two.empty()) {
+        compare(archive_title(bench) + ", on processors " + two + " (the mark: at most 1.0x the copy peer)",
+                {{"korbex archive.dat", pinned(two, {KORBEX, "archive.dat"}), work, "", tree},
+                 {"copy peer (4 threads)", pinned(two, {COPY_PEER, "archive.dat", folder + "/archive.list"}), work, "",
+                  tree}},
+                bench.runs);
+    } else {
+        std::printf("\n(fewer than two processors here: the pass on two not measured)\n");
+    }
 }
 
 // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
@@ -535,6 +582,13 @@ void time_korpack(const Bench& bench) {
              {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
              {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
             bench.runs);
+    if (const std::string two = two_processors(); !two.empty()) {
+        compare(
+            "korpack: the same archive, 10 files changed, on processors " + two + " (the mark: at most 1.2x cp)",
+            {{"korpack archive.dat", pinned(two, {KORPACK, "archive.dat"}), work, "", work + "/archive.new.dat"},
+             {"cp archive.dat", pinned(two, {"cp", "archive.dat", "copy.dat"}), unpacked, "", unpacked + "/copy.dat"}},
+            bench.runs);
+    }
     fs::remove_all(unpacked);
 }
 
@@ -547,8 +601,16 @@ void time_small_files(const Bench& bench) {
                 " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
             {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
              {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
+             {"copy peer (4 threads)", {COPY_PEER, "small.dat", folder + "/small.list"}, work, "", small_tree},
              {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
             bench.runs);
+    if (const std::string two = two_processors(); !two.empty()) {
+        compare("archive of small files, on processors " + two,
+                {{"korbex small.dat", pinned(two, {KORBEX, "small.dat"}), work, "", small_tree},
+                 {"copy peer (4 threads)", pinned(two, {COPY_PEER, "small.dat", folder + "/small.list"}), work, "",
+                  small_tree}},
+                bench.runs);
+    }
 }
 
 void time_scripts(const Bench& bench) {

@@ -1,6 +1,8 @@
 // Extraction of one file.
 #include "extract_file.hpp"
 
+#include <cerrno>
+
 #include "diagnostics.hpp"
 #include "earlier_file.hpp"
 #include "file_name.hpp"
@@ -79,8 +81,14 @@ std::unique_ptr<frame::OutputFile> create_extracted(const frame::Input& input, c
             {describe(file.place), "unsafe name " + frame::quoted(file.name) + " (" + why + "), skipped"});
         return nullptr;
     }
-    if (!replaces_own && !keep_earlier(input, file, folder, outcome)) return nullptr;
-    frame::Result<std::unique_ptr<frame::OutputFile>> output = folder.file(file.name);
+    // A name this run has not made yet holds nothing, as a rule: one call creates the file.
+    // Where something is there, an earlier file is compared and kept first.
+    frame::Result<std::unique_ptr<frame::OutputFile>> output =
+        replaces_own ? folder.file(file.name) : folder.new_file(file.name);
+    if (!output && output.error() == EEXIST && !replaces_own) {
+        if (!keep_earlier(input, file, folder, outcome)) return nullptr;
+        output = folder.file(file.name);
+    }
     outcome.created = static_cast<bool>(output);
     if (!output) {
         add_not_made(frame::named(output.failure(), frame::quoted(folder.path_of(file.name)), "create"), outcome);

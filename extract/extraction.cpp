@@ -11,7 +11,10 @@
 namespace extract {
 namespace {
 
-constexpr std::size_t slots_per_worker = 8;
+// Slots free only in walk order, so one large file at the head of the ring holds the walk
+// back until it is done: enough slots that the other workers always have files to take
+// meanwhile (with 8, workers stood idle behind it on two processors).
+constexpr std::size_t slots_per_worker = 32;
 
 // Names that a file system may take for one: compared without case, as Windows and macOS
 // do by default, so that such files are never written at once.

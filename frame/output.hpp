@@ -60,6 +60,9 @@ public:
     virtual Result<std::unique_ptr<OutputFolder>> folder(const std::string& name) = 0;
     // Creates the file `name` inside this one afresh.
     virtual Result<std::unique_ptr<OutputFile>> file(const std::string& name) = 0;
+    // Creates the file `name` inside this one where nothing is at the name; fails with
+    // EEXIST, leaving it alone, where anything is. One call where a fresh folder is filled.
+    virtual Result<std::unique_ptr<OutputFile>> new_file(const std::string& name) = 0;
     // The regular file at `name` that file() would replace, opened for reading (never
     // through a link, without waiting on a FIFO) so that it can be compared and kept. Null
     // when there is none, or nothing that holds bytes of its own (a link, a FIFO, a device,

@@ -42,4 +42,8 @@ bool write_text(std::FILE* stream, std::string_view text);
 // console of its own; on POSIX this does nothing.
 void hold_window_at_end(RunEnd end, const std::string& summary);
 
+// How many processors the process may run on (a run pinned to two has two, however many
+// the machine has), or 0 when the system does not say.
+unsigned usable_processors();
+
 }  // namespace frame

@@ -12,9 +12,14 @@ namespace frame {
 // joins them.
 std::vector<std::thread> start_threads(unsigned count, const std::function<void()>& work);
 
-// How many workers an extractor uses, and a packer to compare a folder with its input: up
-// to 4, and none (the serial path) on one processor. TOOLS_EXTRACT_WORKERS=1 chooses the
-// serial path, for measuring it; nothing but the benchmark sets it.
+// How many workers an extractor uses: 4, and none (the serial path) on one processor.
+// TOOLS_EXTRACT_WORKERS=1 chooses the serial path, for measuring it; nothing but the
+// benchmark sets it.
 unsigned extraction_workers();
+
+// How many threads a packer compares a folder with its input on while one more copies the
+// input: one processor fewer, so that the copy (one file, written by one thread at a time)
+// always has one; up to 4, and at least 1. TOOLS_EXTRACT_WORKERS chooses it too.
+unsigned comparison_workers();
 
 }  // namespace frame

@@ -138,7 +138,7 @@ bool compare_until(const frame::Input& input, const std::function<Extent(std::si
         }
     };
     // Those there are, and this one, share the work.
-    std::vector<std::thread> workers = frame::start_threads(frame::extraction_workers() - 1, work);
+    std::vector<std::thread> workers = frame::start_threads(frame::comparison_workers() - 1, work);
     work();
     for (std::thread& worker : workers) worker.join();
     return found;

@@ -62,9 +62,8 @@ private:
 // it is a file whose size is known.
 Result<std::unique_ptr<Input>> file_input(Descriptor file, const struct stat& status);
 
-// Writes all `count` bytes; returns 0 or the errno of the write that failed.
-int write_all(int descriptor, const char* bytes, std::size_t count);
-// The same at byte `position`, leaving the descriptor's own position where it was.
+// Writes all `count` bytes at byte `position`, leaving the descriptor's own position where
+// it was; returns 0 or the errno of the write that failed.
 int write_all_at(int descriptor, std::uint64_t position, const char* bytes, std::size_t count);
 
 // Writes `length` bytes of `input` from `offset` into `output` at byte `at`, leaving the

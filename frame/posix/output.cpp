@@ -43,14 +43,20 @@ int special_kind(const struct stat& status) {
     return 0;
 }
 
+// Makes `name` in `directory` a new, empty file where nothing is at the name (else EEXIST);
+// O_EXCL with O_NOFOLLOW means that nothing which appears there meanwhile is ever opened.
+Result<Descriptor> create_new(int directory, const char* name) {
+    Descriptor file(::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file) return failure(errno);
+    return file;
+}
+
 // Makes `name` in `directory` a new, empty file of its own. Whatever non-directory was at
-// the name is removed first, unless it is the input; O_EXCL with O_NOFOLLOW means that
-// nothing which appears there meanwhile is ever opened.
+// the name is removed first, unless it is the input.
 Result<Descriptor> create_fresh(int directory, const char* name, const FileIdentity& input) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        Descriptor file(::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (file) return file;
-        if (errno != EEXIST) break;
+        Result<Descriptor> file = create_new(directory, name);
+        if (file || file.error() != EEXIST) return file;
         struct stat existing {};
         if (::fstatat(directory, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;  // gone meanwhile
@@ -84,17 +90,16 @@ class DiskFile final : public OutputFile {
 public:
     explicit DiskFile(Descriptor file) : file_(std::move(file)) {}
 
+    // Every write and copy gives its own position (the end of what is written), so the
+    // descriptor's own never has to follow a copy.
     Status write(const char* bytes, std::size_t count) override {
-        const int error = posix::write_all(file_.get(), bytes, count);
+        const int error = posix::write_all_at(file_.get(), written_, bytes, count);
         if (!error) written_ += count;
         return status_of(error, {}, "write");
     }
 
     FillResult copy(const Input& input, std::uint64_t offset, std::uint64_t length) override {
         FillResult result = posix::copy_bytes(input, offset, length, file_.get(), written_);
-        if (result.written && ::lseek(file_.get(), static_cast<off_t>(written_ + length), SEEK_SET) < 0) {
-            result.written = failure(errno, {}, "write");
-        }
         if (result.written) written_ += length;
         return result;
     }
@@ -338,6 +343,12 @@ public:
 
     Result<std::unique_ptr<OutputFile>> file(const std::string& name) override {
         Result<Descriptor> created = create_fresh(folder_.get(), name.c_str(), input_);
+        if (!created) return failure(created.error());
+        return std::make_unique<DiskFile>(created.take());
+    }
+
+    Result<std::unique_ptr<OutputFile>> new_file(const std::string& name) override {
+        Result<Descriptor> created = create_new(folder_.get(), name.c_str());
         if (!created) return failure(created.error());
         return std::make_unique<DiskFile>(created.take());
     }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "process_setup.hpp"
@@ -37,5 +38,15 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 }
 
 bool is_system_help_option(const std::string&) { return false; }
+
+unsigned usable_processors() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 0;
+}
 
 }  // namespace frame

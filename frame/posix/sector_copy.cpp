@@ -67,17 +67,6 @@ int write_all_at(int descriptor, std::uint64_t position, const char* bytes, std:
     return 0;
 }
 
-int write_all(int descriptor, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = ::write(descriptor, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return errno;
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 FillResult copy_bytes(const Input& input, std::uint64_t offset, std::uint64_t length, int output, std::uint64_t at) {
     const std::uint64_t available = offset < input.size() ? std::min(length, input.size() - offset) : 0;
     const std::uint64_t end = offset + available;

@@ -52,19 +52,25 @@ bool remove(HANDLE existing) {
     return ::SetFileInformationByHandle(existing, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+// Makes `name` in `folder` a new, empty file where nothing is at the name (else EEXIST).
+Result<Handle> create_new(HANDLE folder, const std::wstring& name) {
+    HANDLE created = nullptr;
+    const NTSTATUS status = open_in(folder, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_CREATE,
+                                    FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, created);
+    if (NT_SUCCESS(status)) return Handle(created);
+    if (status == STATUS_OBJECT_NAME_COLLISION) return failure(EEXIST);
+    return failure(windows::denied_or_read_only(windows::error_from_status(status), folder));
+}
+
 // Makes `name` in `folder` a new, empty file of its own.
 Result<Handle> create_fresh(HANDLE folder, const std::wstring& name, const FileIdentity& input) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        HANDLE created = nullptr;
-        NTSTATUS status = open_in(folder, name, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_CREATE,
-                                  FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, created);
-        if (NT_SUCCESS(status)) return Handle(created);
-        if (status != STATUS_OBJECT_NAME_COLLISION) {
-            return failure(windows::denied_or_read_only(windows::error_from_status(status), folder));
-        }
+        Result<Handle> created = create_new(folder, name);
+        if (created || created.error() != EEXIST) return created;
         HANDLE found = nullptr;
         // Refused as a sharing violation when another program holds the file open.
-        status = open_in(folder, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found);
+        const NTSTATUS status =
+            open_in(folder, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT, found);
         if (status == STATUS_OBJECT_NAME_NOT_FOUND) continue;  // gone meanwhile
         if (!NT_SUCCESS(status)) return failure(windows::error_from_status(status));
         const Handle existing(found);
@@ -293,6 +299,14 @@ public:
         const Result<std::wstring> wide = windows::wide_path(name);
         if (!wide) return failure(wide.error());
         Result<Handle> created = create_fresh(folder_.get(), *wide, input_);
+        if (!created) return failure(created.error());
+        return std::make_unique<DiskFile>(created.take());
+    }
+
+    Result<std::unique_ptr<OutputFile>> new_file(const std::string& name) override {
+        const Result<std::wstring> wide = windows::wide_path(name);
+        if (!wide) return failure(wide.error());
+        Result<Handle> created = create_new(folder_.get(), *wide);
         if (!created) return failure(created.error());
         return std::make_unique<DiskFile>(created.take());
     }

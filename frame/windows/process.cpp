@@ -168,4 +168,12 @@ void hold_window_at_end(RunEnd end, const std::string& summary) {
     }
 }
 
+unsigned usable_processors() {
+    DWORD_PTR process = 0, system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 0;
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+}
+
 }  // namespace frame

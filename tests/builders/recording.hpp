@@ -42,6 +42,7 @@ public:
     frame::Result<std::unique_ptr<frame::OutputFolder>> folder(const std::string& name) override;
     frame::Result<std::unique_ptr<frame::OutputFile>> file(const std::string& name) override;
     // Nothing is there before the run.
+    frame::Result<std::unique_ptr<frame::OutputFile>> new_file(const std::string& name) override { return file(name); }
     frame::Result<std::unique_ptr<frame::Input>> earlier_file(const std::string&) override {
         return std::unique_ptr<frame::Input>();
     }
