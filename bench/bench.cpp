@@ -103,6 +103,12 @@ struct Sizes {
     int shuffled_bin_strings, most_strings_per_block;
 };
 
+std::uint64_t bin_strings(const Sizes& sizes) {
+    return static_cast<std::uint64_t>(sizes.bin_blocks) * static_cast<std::uint64_t>(sizes.strings_per_block);
+}
+std::uint64_t ctd_strings(const Sizes& sizes) { return 10 * static_cast<std::uint64_t>(sizes.ctd_strings_per_block); }
+constexpr std::uint64_t hidden_files = 144;  // the disc image's, as numbered_hidden_files() makes them
+
 void write_at(int file, std::uint64_t at, const std::string& bytes) {
     require(::pwrite(file, bytes.data(), bytes.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(bytes.size()),
             std::string("write failed: ") + std::strerror(errno));
@@ -243,15 +249,18 @@ void make_image(const std::string& folder, const Sizes& sizes) {
     std::vector<fixtures::HiddenFile> files = fixtures::numbered_hidden_files();
     std::uint64_t sector = 600;
     fs::create_directories(folder + "/iso_files");
+    std::string list;  // where each hidden file lies in the image, for the read peer
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i == files.size() / 2) sector = 2097152 + 16;  // the second half lies past 4 GiB
         files[i].start = static_cast<std::uint32_t>(sector);
         files[i].sectors = sizes.hidden_sectors;
         files[i].data = fixtures::pattern(files[i].name, sizes.hidden_sectors * 2048);
+        list += std::to_string(sector * 2048) + " " + std::to_string(files[i].data.size()) + " " + files[i].name + "\n";
         sector += sizes.hidden_sectors;
         require(fixtures::write_file(folder + "/iso_files/" + files[i].name, files[i].data),
                 "cannot write the hidden files");
     }
+    require(fixtures::write_file(folder + "/disc.list", list), "cannot write the read peer's list");
     require(fixtures::write_sparse_file(folder + "/disc.iso", fixtures::image_patches(files)),
             "cannot write the image");
 }
@@ -276,7 +285,8 @@ double median(std::vector<double> values) {
 // Before each run, outside the timed span, the output of the last one is removed and the
 // file system is synced: a run then does not pay for writing back what earlier runs left
 // dirty, which otherwise made later runs of the same command differ by up to twice.
-void compare(const std::string& title, const std::vector<Command>& commands, int runs) {
+// Returns each command's peak memory in KiB.
+std::vector<long> compare(const std::string& title, const std::vector<Command>& commands, int runs) {
     std::vector<std::vector<double>> seconds(commands.size());
     std::vector<long> rss(commands.size(), 0);
     for (int round = -1; round < runs; ++round) {
@@ -308,6 +318,7 @@ void compare(const std::string& title, const std::vector<Command>& commands, int
                     i == 0 ? 1.0 : tool / m, lowest, highest, static_cast<double>(rss[i]) / 1024.0);
     }
     std::fflush(stdout);
+    return rss;
 }
 
 // The strings of make_blocks as a translator changed them all: words of 8 letters, each
@@ -356,7 +367,7 @@ void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_
                 fixtures::write_file(folder + "/expected-japanese.txt", fixtures::dump_of(japanese.shown)) &&
                 fixtures::write_file(folder + "/japanese.tbl", japanese.table),
             "cannot write the Japanese-like .bin workload");
-    const auto ctd_blocks = make_blocks(10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block, 180);
+    const auto ctd_blocks = make_blocks(static_cast<int>(ctd_strings(sizes)), sizes.ctd_strings_per_block, 180);
     require(fixtures::write_file(folder + "/script.ctd", fixtures::make_ctd(ctd_blocks, BlockLayout::in_order)) &&
                 fixtures::write_file(folder + "/shuffled.ctd",
                                      fixtures::make_ctd(ctd_blocks, BlockLayout::in_order, StringOrder::shuffled)) &&
@@ -371,38 +382,76 @@ void make_workloads(const std::string& folder, const Sizes& sizes, bool scripts_
     if (!scripts_only) make_image(folder, sizes);
 }
 
-// Times vimpack against a copy of the same image made by `copy` (its options), in `where`,
-// which holds disc.iso and the changed ISO.
-void compare_vimpack(const std::string& title, const std::string& where, const std::string& copy, int runs) {
-    compare(title,
-            {{"vimpack disc.iso", {VIMPACK, "disc.iso"}, where, "", where + "/disc.new.iso"},
-             {"cp " + copy, {"cp", copy, "disc.iso", "copy.iso"}, where, "", where + "/copy.iso"}},
-            runs);
+// vimpack against a copy of the same image made by `cp` with `copy_option`, in `where`,
+// which holds disc.iso and the changed ISO; with `reads`, also against that copy followed by
+// the reads its comparison needs: every file of ISO, and the same ranges of the image.
+// Returns vimpack's peak memory.
+long compare_vimpack(const std::string& title, const std::string& where, const std::string& copy_option,
+                     const std::string& reads_list, int runs) {
+    std::vector<Command> commands = {
+        {"vimpack disc.iso", {VIMPACK, "disc.iso"}, where, "", where + "/disc.new.iso"},
+        {"cp " + copy_option, {"cp", copy_option, "disc.iso", "copy.iso"}, where, "", where + "/copy.iso"}};
+    if (!reads_list.empty()) {
+        commands.push_back({"cp " + copy_option + " + reads",
+                            {"sh", "-c",
+                             "cp " + copy_option +
+                                 " disc.iso copy.iso && cat ISO/* >/dev/null && " READ_PEER " disc.iso " + reads_list},
+                            where,
+                            "",
+                            where + "/copy.iso"});
+    }
+    return compare(title, commands, runs)[0];
 }
 
-// vimpack against cp --reflink=always on a file system that shares extents: an XFS made in
-// a sparse file of `folder` and loop-mounted there, when the machine allows it (root,
-// mkfs.xfs, loop devices); otherwise says why not.
+// A file system whose copies share extents, made in a sparse file and loop-mounted.
+struct SharingFileSystem {
+    const char* name;     // as /proc/filesystems lists it
+    const char* shown;    // in titles
+    const char* package;  // the Debian package of its mkfs
+    std::vector<std::string> mkfs;
+};
+
+// vimpack against cp --reflink=always, alone and with the reads vimpack's comparison needs,
+// on each file system that shares extents, made in a sparse file of `folder` and
+// loop-mounted there, when the machine allows it (root, the kernel's support, the mkfs
+// program, a loop device); otherwise says why not.
 void compare_vimpack_sharing_extents(const std::string& folder, int runs) {
-    const std::string disk = folder + "/xfs.img", mounted = folder + "/xfs";
-    fs::create_directories(mounted);
-    const bool made = ::geteuid() == 0 && on_path("mkfs.xfs") &&
-                      run({"truncate", "-s", "12G", disk}, ".").status == 0 &&
-                      run({"mkfs.xfs", "-q", "-m", "reflink=1", disk}, ".").status == 0 &&
-                      run({"mount", "-o", "loop", disk, mounted}, ".").status == 0;
-    if (!made) {
-        std::printf(
-            "\n(no loop-mounted XFS here: it needs root, mkfs.xfs (apt-get install xfsprogs) and a loop "
-            "device; vimpack against cp --reflink=always not measured)\n");
+    const SharingFileSystem file_systems[] = {
+        {"xfs", "XFS (mkfs.xfs -m reflink=1)", "xfsprogs", {"mkfs.xfs", "-q", "-m", "reflink=1"}},
+        {"btrfs", "btrfs", "btrfs-progs", {"mkfs.btrfs", "-q"}},
+    };
+    for (const SharingFileSystem& fs_kind : file_systems) {
+        const std::string disk = folder + "/" + fs_kind.name + ".img", mounted = folder + "/" + fs_kind.name;
+        std::string missing;
+        if (::geteuid() != 0) missing = "root, to mount it";
+        else if (run({"grep", "-qw", fs_kind.name, "/proc/filesystems"}, ".").status != 0)
+            missing = std::string("the kernel's support of ") + fs_kind.name;
+        else if (!on_path(fs_kind.mkfs[0])) missing = fs_kind.mkfs[0] + " (apt-get install " + fs_kind.package + ")";
+        std::vector<std::string> mkfs = fs_kind.mkfs;
+        mkfs.push_back(disk);
+        fs::create_directories(mounted);
+        if (missing.empty() && (run({"truncate", "-s", "12G", disk}, ".").status != 0 || run(mkfs, ".").status != 0 ||
+                                run({"mount", "-o", "loop", disk, mounted}, ".").status != 0)) {
+            missing = "a loop device to mount it";
+        }
+        if (!missing.empty()) {
+            std::printf(
+                "\n(no loop-mounted %s here: it needs %s; vimpack against cp --reflink=always there not "
+                "measured)\n",
+                fs_kind.shown, missing.c_str());
+        } else {
+            require(run({"cp", "--sparse=always", folder + "/disc.iso", mounted + "/disc.iso"}, ".").status == 0 &&
+                        run({"cp", "-r", folder + "/ISO", mounted + "/ISO"}, ".").status == 0,
+                    std::string("cannot fill the ") + fs_kind.shown);
+            compare_vimpack(std::string("vimpack on a loop-mounted ") + fs_kind.shown +
+                                ", extents shared by the kernel's copy (the mark: at most 1.2x cp "
+                                "--reflink=always + the reads of what it compares)",
+                            mounted, "--reflink=always", folder + "/disc.list", runs);
+            run({"umount", mounted}, ".");
+        }
         fs::remove(disk);
-        return;
+        fs::remove(mounted);
     }
-    require(run({"cp", "--sparse=always", folder + "/disc.iso", mounted + "/disc.iso"}, ".").status == 0 &&
-                run({"cp", "-r", folder + "/ISO", mounted + "/ISO"}, ".").status == 0,
-            "cannot fill the XFS");
-    compare_vimpack("vimpack on XFS (extents shared by the kernel's copy)", mounted, "--reflink=always", runs);
-    run({"umount", mounted}, ".");
-    fs::remove(disk);
 }
 
 // Dumps `script` in `work` and compares the dump, made beside the script, with `expected`.
@@ -418,11 +467,19 @@ void check_dump(const std::string& tool, const std::string& script, const std::s
 
 // --- the run ------------------------------------------------------------------------------
 
+// One tool's peak memory on one workload of `entries` entries or strings.
+struct PeakMemory {
+    std::string tool, workload;
+    std::uint64_t entries;
+    long kib;
+};
+
 struct Bench {
     std::string folder, work;  // the workloads, and where the tools run
     Sizes sizes;
     bool small = false, keep = false, scripts_only = false, image_only = false;
     int runs = 5;
+    std::vector<PeakMemory> peaks;  // for the summary against the memory mark
     // The scripts and the image take well under a second a run, and a machine's noise moves
     // such runs by tens of percent: they get four times the rounds.
     int quick_runs() const { return 4 * runs + 1; }
@@ -522,13 +579,17 @@ std::vector<std::string> serial(const std::string& program, const std::string& i
     return {"env", "TOOLS_EXTRACT_WORKERS=1", program, input};
 }
 
+std::uint64_t archive_files(const ArchiveShape& shape) {
+    return static_cast<std::uint64_t>(shape.tables) * static_cast<std::uint64_t>(shape.files_per_table);
+}
+
 // The archive's workload, as the titles name it.
 std::string archive_title(const Bench& bench) {
-    return "archive: " + std::to_string(bench.sizes.archive.tables * bench.sizes.archive.files_per_table) + " files, " +
+    return "archive: " + std::to_string(archive_files(bench.sizes.archive)) + " files, " +
            std::to_string(fs::file_size(bench.folder + "/archive.dat") >> 20) + " MiB";
 }
 
-void time_korbex(const Bench& bench) {
+void time_korbex(Bench& bench) {
     const std::string& folder = bench.folder;
     const std::string& work = bench.work;
     const std::string tree = work + "/archive";
@@ -542,8 +603,9 @@ void time_korbex(const Bench& bench) {
         archive.push_back({"bsdtar -xf", {"bsdtar", "-xf", folder + "/archive.tar"}, work, "", tree});
     } else std::printf("(bsdtar not found: apt-get install libarchive-tools to compare with it)\n");
     archive.push_back({"cp -r", {"cp", "-r", folder + "/tree/archive", tree}, work, "", tree});
-    compare(archive_title(bench) + " (the mark: at most 0.8x the copy peer on 8 processors or more)", archive,
-            bench.runs);
+    const std::vector<long> peaks = compare(
+        archive_title(bench) + " (the mark: at most 0.8x the copy peer on 8 processors or more)", archive, bench.runs);
+    bench.peaks.push_back({"korbex", "archive", archive_files(bench.sizes.archive), peaks[0]});
     // Two processors, as CI and many users' machines have.
     if (const std::string two = two_processors(); !two.empty()) {
         compare(archive_title(bench) + ", on processors " + two + " (the mark: at most 1.0x the copy peer)",
@@ -558,7 +620,7 @@ void time_korbex(const Bench& bench) {
 
 // korpack with 10 files of the folder changed: 5 smaller (in place), 5 larger (moved),
 // all whole sectors so that korbex gives them back exactly.
-void time_korpack(const Bench& bench) {
+void time_korpack(Bench& bench) {
     const std::string& work = bench.work;
     const std::string tree = work + "/archive";
     const ArchiveShape& shape = bench.sizes.archive;
@@ -577,11 +639,13 @@ void time_korpack(const Bench& bench) {
     require(run({KORBEX, "archive.dat"}, unpacked).status == 0, "korbex of korpack's archive failed");
     require(same_trees(unpacked + "/archive", tree), "korpack's archive does not give back the changed folder");
     std::printf("korpack's archive checked: korbex gives back the changed folder\n");
-    compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
-            {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
-             {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
-             {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
-            bench.runs);
+    const std::vector<long> peaks =
+        compare("korpack: the same archive, 10 files changed (5 in place, 5 moved)",
+                {{"korpack archive.dat", {KORPACK, "archive.dat"}, work, "", work + "/archive.new.dat"},
+                 {"korbex archive.dat", {KORBEX, "archive.dat"}, unpacked, "", unpacked + "/archive"},
+                 {"cp archive.dat", {"cp", "archive.dat", "copy.dat"}, unpacked, "", unpacked + "/copy.dat"}},
+                bench.runs);
+    bench.peaks.push_back({"korpack", "archive", archive_files(shape), peaks[0]});
     if (const std::string two = two_processors(); !two.empty()) {
         compare(
             "korpack: the same archive, 10 files changed, on processors " + two + " (the mark: at most 1.2x cp)",
@@ -592,18 +656,30 @@ void time_korpack(const Bench& bench) {
     fs::remove_all(unpacked);
 }
 
-void time_small_files(const Bench& bench) {
+void time_small_files(Bench& bench) {
     const std::string& folder = bench.folder;
     const std::string& work = bench.work;
     const std::string small_tree = work + "/small";
     const ArchiveShape& shape = bench.sizes.small_files;
-    compare("archive of small files: " + std::to_string(shape.tables * shape.files_per_table) +
-                " files of 1 to 4 sectors, " + std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB",
-            {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
-             {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
-             {"copy peer (4 threads)", {COPY_PEER, "small.dat", folder + "/small.list"}, work, "", small_tree},
-             {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
-            bench.runs);
+    const std::string title = "archive of small files: " + std::to_string(archive_files(shape)) +
+                              " files of 1 to 4 sectors, " +
+                              std::to_string(fs::file_size(folder + "/small.dat") >> 20) + " MiB";
+    const std::vector<long> extracted =
+        compare(title,
+                {{"korbex small.dat", {KORBEX, "small.dat"}, work, "", small_tree},
+                 {"korbex, serial path", serial(KORBEX, "small.dat"), work, "", small_tree},
+                 {"copy peer (4 threads)", {COPY_PEER, "small.dat", folder + "/small.list"}, work, "", small_tree},
+                 {"cp -r", {"cp", "-r", folder + "/tree/small", small_tree}, work, "", small_tree}},
+                bench.runs);
+    bench.peaks.push_back({"korbex", "small files", archive_files(shape), extracted[0]});
+    // The folder as korbex left it, unchanged: what a packer's memory grows with is entries.
+    require(run({KORBEX, "small.dat"}, work).status == 0, "korbex failed");
+    const std::vector<long> packed =
+        compare(title + ", packed again unchanged",
+                {{"korpack small.dat", {KORPACK, "small.dat"}, work, "", work + "/small.new.dat"},
+                 {"cp small.dat", {"cp", "small.dat", "copy.dat"}, work, "", work + "/copy.dat"}},
+                bench.runs);
+    bench.peaks.push_back({"korpack", "small files", archive_files(shape), packed[0]});
     if (const std::string two = two_processors(); !two.empty()) {
         compare("archive of small files, on processors " + two,
                 {{"korbex small.dat", pinned(two, {KORBEX, "small.dat"}), work, "", small_tree},
@@ -613,20 +689,23 @@ void time_small_files(const Bench& bench) {
     }
 }
 
-void time_scripts(const Bench& bench) {
+void time_scripts(Bench& bench) {
     const std::string& folder = bench.folder;
     const std::string& work = bench.work;
     for (const char* ext : {"bin", "ctd"}) {
         const std::string script = folder + "/script." + ext;
-        const std::string tool = std::string(ext) == "bin" ? BINDUMP : CTDDUMP;
-        compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
-                {{std::string(ext) + "dump", {tool, script}, work, "", folder + "/script.txt"},
-                 {"strings -a -n 1",
-                  {"strings", "-a", "-n", "1", script},
-                  work,
-                  work + "/strings.txt",
-                  work + "/strings.txt"}},
-                bench.quick_runs());
+        const bool bin = std::string(ext) == "bin";
+        const std::vector<long> peaks =
+            compare(std::string(ext) + " script: " + std::to_string(fs::file_size(script) >> 20) + " MiB",
+                    {{std::string(ext) + "dump", {bin ? BINDUMP : CTDDUMP, script}, work, "", folder + "/script.txt"},
+                     {"strings -a -n 1",
+                      {"strings", "-a", "-n", "1", script},
+                      work,
+                      work + "/strings.txt",
+                      work + "/strings.txt"}},
+                    bench.quick_runs());
+        bench.peaks.push_back({std::string(ext) + "dump", "in table order",
+                               bin ? bin_strings(bench.sizes) : ctd_strings(bench.sizes), peaks[0]});
     }
 }
 
@@ -668,7 +747,7 @@ void time_tables(const Bench& bench) {
 
 // The same strings stored in table order and shuffled within their blocks; the ratio of
 // the two is the second line's.
-void time_shuffled_scripts(const Bench& bench) {
+void time_shuffled_scripts(Bench& bench) {
     const std::string& folder = bench.folder;
     const std::string& work = bench.work;
     const Sizes& sizes = bench.sizes;
@@ -680,13 +759,13 @@ void time_shuffled_scripts(const Bench& bench) {
         const char* mark;
     } shuffled_scripts[] = {
         {"bin", BINDUMP, "ordered.bin", sizes.shuffled_bin_strings, sizes.most_strings_per_block, ""},
-        {"ctd", CTDDUMP, "script.ctd", 10 * sizes.ctd_strings_per_block, sizes.ctd_strings_per_block,
+        {"ctd", CTDDUMP, "script.ctd", static_cast<int>(ctd_strings(sizes)), sizes.ctd_strings_per_block,
          " (the mark: at most 1.3x the same strings in table order, peak memory at most 8 MiB)"}};
     for (const auto& s : shuffled_scripts) {
         const std::string shuffled = folder + "/shuffled." + s.ext;
         const std::string ordered = folder + "/" + s.ordered;
         const std::string name = std::string(s.ext) + "dump";
-        compare(
+        const std::vector<long> peaks = compare(
             std::string(s.ext) + " script: " + std::to_string(s.strings) + " strings in blocks of at most " +
                 std::to_string(s.per_block) +
                 ", shuffled within them: " + std::to_string(fs::file_size(shuffled) >> 20) + " MiB" + s.mark,
@@ -698,36 +777,40 @@ void time_shuffled_scripts(const Bench& bench) {
               work + "/strings.txt",
               work + "/strings.txt"}},
             bench.quick_runs());
+        bench.peaks.push_back({name, "shuffled", static_cast<std::uint64_t>(s.strings), peaks[0]});
     }
 }
 
 // Every string of the .bin changed: measured through a width table and wrapped, against
 // the check with no width options.
-void time_fit(const Bench& bench) {
+void time_fit(Bench& bench) {
     const std::string changed = bench.folder + "/changed/script.bin";
-    compare("bininsert --check, every string of the " +
-                std::to_string(bench.sizes.bin_blocks * bench.sizes.strings_per_block) +
-                "-string .bin changed: through a width table, wrapped to 240 pixels (the mark: at most 2x "
-                "bininsert --check without width options)",
-            {{"bininsert --check --widths",
-              {BININSERT, "--check", "--widths", bench.folder + "/font.tbl", "--line-width", "240", "--wrap", changed},
-              bench.work,
-              "",
-              ""},
-             {"bininsert --check", {BININSERT, "--check", changed}, bench.work, "", ""}},
-            bench.quick_runs());
+    const std::vector<long> peaks = compare(
+        "bininsert --check, every string of the " + std::to_string(bin_strings(bench.sizes)) +
+            "-string .bin changed: through a width table, wrapped to 240 pixels (the mark: at most 2x "
+            "bininsert --check without width options)",
+        {{"bininsert --check --widths",
+          {BININSERT, "--check", "--widths", bench.folder + "/font.tbl", "--line-width", "240", "--wrap", changed},
+          bench.work,
+          "",
+          ""},
+         {"bininsert --check", {BININSERT, "--check", changed}, bench.work, "", ""}},
+        bench.quick_runs());
+    bench.peaks.push_back({"bininsert --check --widths", "every string changed", bin_strings(bench.sizes), peaks[0]});
 }
 
-void time_vimlorn(const Bench& bench) {
+void time_vimlorn(Bench& bench) {
     const std::string& folder = bench.folder;
     const std::string& work = bench.work;
     const std::string iso = work + "/ISO";
-    compare("disc image: 144 hidden files, " + std::to_string(144ull * bench.sizes.hidden_sectors * 2048 >> 20) +
-                " MiB, half of them past 4 GiB",
-            {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
-             {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
-             {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
-            bench.quick_runs());
+    const std::vector<long> peaks =
+        compare("disc image: 144 hidden files, " + std::to_string(144ull * bench.sizes.hidden_sectors * 2048 >> 20) +
+                    " MiB, half of them past 4 GiB",
+                {{"vimlorn disc.iso", {VIMLORN, folder + "/disc.iso"}, work, "", iso},
+                 {"vimlorn, serial path", serial(VIMLORN, folder + "/disc.iso"), work, "", iso},
+                 {"cp -r (same 144 files)", {"cp", "-r", folder + "/iso_files", iso}, work, "", iso}},
+                bench.quick_runs());
+    bench.peaks.push_back({"vimlorn", "disc image", hidden_files, peaks[0]});
 }
 
 // vimpack --patch against xdelta3 -e -s of the two images, in `folder`, which holds disc.iso,
@@ -765,7 +848,7 @@ void compare_patches(const std::string& folder, int runs) {
 
 // vimpack with 3 files of ISO changed, the image's own files: two in place (one past
 // 4 GiB), one grown by 2 sectors and moved to the end.
-void time_vimpack(const Bench& bench) {
+void time_vimpack(Bench& bench) {
     const std::string& folder = bench.folder;
     const std::string iso = bench.work + "/ISO";
     const std::uint64_t hidden_bytes = std::uint64_t{bench.sizes.hidden_sectors} * 2048;
@@ -794,15 +877,46 @@ void time_vimpack(const Bench& bench) {
     } else {
         std::printf("(xdelta3 not found: apt-get install xdelta3 to measure the patch of a change)\n");
     }
-    compare_vimpack("vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy", folder,
-                    "--sparse=always", bench.runs);
+    const long peak = compare_vimpack(
+        "vimpack: the image, 3 files changed (2 in place, 1 moved), against a sparse copy (the mark: at most 1.2x "
+        "cp --sparse=always)",
+        folder, "--sparse=always", "", bench.runs);
+    bench.peaks.push_back({"vimpack", "disc image", hidden_files, peak});
     if (!bench.small) compare_vimpack_sharing_extents(folder, bench.runs);
+}
+
+// Each tool's peak memory against the mark of 8 MiB plus a stated number of bytes an entry
+// (a file of the archive or the image) or a string: the bytes an entry above 8 MiB, and,
+// for a tool measured on two numbers of entries, what each entry more costs between them.
+void print_peaks(const Bench& bench) {
+    constexpr long base_kib = 8 * 1024;
+    std::printf("\npeak memory (the mark: at most 8 MiB plus a stated number of bytes an entry or string)\n");
+    std::printf("  %-28s %-22s %10s %11s %22s\n", "tool", "workload", "entries", "peak", "bytes an entry over 8 MiB");
+    for (const PeakMemory& p : bench.peaks) {
+        const long over = p.kib - base_kib;
+        const std::string per_entry =
+            over <= 0 ? "none" : std::to_string(static_cast<double>(over) * 1024.0 / static_cast<double>(p.entries));
+        std::printf("  %-28s %-22s %10ju %7.1f MiB %22s\n", p.tool.c_str(), p.workload.c_str(),
+                    static_cast<std::uintmax_t>(p.entries), static_cast<double>(p.kib) / 1024.0, per_entry.c_str());
+    }
+    for (std::size_t i = 0; i < bench.peaks.size(); ++i) {
+        for (std::size_t j = i + 1; j < bench.peaks.size(); ++j) {
+            const PeakMemory &a = bench.peaks[i], &b = bench.peaks[j];
+            if (a.tool != b.tool || a.entries == b.entries) continue;
+            const double slope = static_cast<double>(b.kib - a.kib) * 1024.0 /
+                                 (static_cast<double>(b.entries) - static_cast<double>(a.entries));
+            std::printf("  %s: %.0f bytes an entry more, from %ju entries (%s) to %ju (%s)\n", a.tool.c_str(), slope,
+                        static_cast<std::uintmax_t>(a.entries), a.workload.c_str(),
+                        static_cast<std::uintmax_t>(b.entries), b.workload.c_str());
+        }
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Bench bench = read_command_line(argc, argv);
+    Bench bench = read_command_line(argc, argv);
     make_workloads_apart(bench);
     check_outputs(bench);
     if (!bench.scripts_only && !bench.image_only) {
@@ -820,6 +934,7 @@ int main(int argc, char** argv) {
         time_vimlorn(bench);
         time_vimpack(bench);
     }
+    print_peaks(bench);
     if (!bench.keep) fs::remove_all(bench.folder);
     return 0;
 }
