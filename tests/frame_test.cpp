@@ -591,6 +591,33 @@ TEST(ToolEntryTest, MemoryRunningOutIsReported) {
     EXPECT_NE(err.find("out of memory; the run stopped there"), std::string::npos) << err;
 }
 
+// The stream a caller hands in is the run's output: flushed at the end, and a write to it
+// that failed reported then, with status 1, as one to standard output is.
+TEST(ToolEntryTest, ReportsAFailedWriteToTheStreamGiven) {
+    char name[] = "korbex", input[] = "x.dat";
+    char* argv[] = {name, input, nullptr};
+    if (frame::program_arguments(2, argv) != std::vector<std::string>{name, input}) {
+        GTEST_SKIP() << "the entry reads this process's own command line, not the arguments given";
+    }
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "lines", ""));
+    std::FILE* const read_only = std::fopen((dir / "lines").c_str(), "rb");
+    ASSERT_NE(read_only, nullptr);
+    const frame::Tool korbex{"korbex", "", "", "", frame::Paths::input, {}};
+    std::string err;
+    frame::Diagnostics diagnostics("korbex", err);
+    const int status = frame::run_tool(
+        korbex, 2, argv,
+        +[](const frame::Request&, std::FILE* out, frame::Diagnostics&) {
+            frame::print(out, "a line\n");
+            return 0;
+        },
+        read_only, diagnostics);
+    std::fclose(read_only);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "korbex: standard output: cannot write: " + support::system_words(EBADF) + "\n");
+}
+
 }  // namespace
 
 namespace {
