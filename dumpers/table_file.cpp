@@ -46,6 +46,22 @@ std::variant<std::string, LineFault> hex_bytes(std::string_view hex) {
     return bytes;
 }
 
+std::optional<TableFault> each_table_line(const TableText& read, std::string_view file, const TableLine& each) {
+    if (!read.why.empty()) return TableFault{read.line.value_or(0), read.why};
+    const std::string_view text = read.converted ? std::string_view(*read.converted) : file.substr(read.mark);
+    std::uint64_t number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
+        if (std::optional<LineFault> fault = each(line, number)) return TableFault{number, std::move(fault->why)};
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 std::optional<std::string> bad_text(std::string_view text) {
@@ -113,24 +129,18 @@ std::optional<TableFault> first_repeated(const std::vector<TableEntry>& entries,
 }  // namespace
 
 ReadTable read_table(std::string_view file, const std::optional<frame::CodePage>& encoding) {
+    // Held until the table is made: the entries' texts are views of it.
     const TableText read = table_text(file, encoding);
-    if (!read.why.empty()) return {std::nullopt, TableFault{read.line.value_or(0), read.why}};
-    const std::string_view text = read.converted ? std::string_view(*read.converted) : file.substr(read.mark);
     std::vector<TableEntry> entries;
     std::deque<std::string> owned;
-    std::uint64_t number = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
-        std::variant<std::monostate, TableEntry, LineFault> entry = read_entry(line, number, owned);
-        if (const LineFault* fault = std::get_if<LineFault>(&entry))
-            return {std::nullopt, TableFault{number, fault->why}};
-        if (TableEntry* made = std::get_if<TableEntry>(&entry)) entries.push_back(std::move(*made));
-    }
+    const std::optional<TableFault> fault =
+        each_table_line(read, file, [&](std::string_view line, std::uint64_t number) -> std::optional<LineFault> {
+            std::variant<std::monostate, TableEntry, LineFault> entry = read_entry(line, number, owned);
+            if (LineFault* refused = std::get_if<LineFault>(&entry)) return std::move(*refused);
+            if (TableEntry* made = std::get_if<TableEntry>(&entry)) entries.push_back(std::move(*made));
+            return std::nullopt;
+        });
+    if (fault) return {std::nullopt, fault};
     // A text may stand for several bytes (a character the font holds twice): each reads
     // as it, and the first line of a text is the one it is written as. Bytes that stand
     // for two texts would make the dump ambiguous.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "diagnostics.hpp"
 #include "input.hpp"
 #include "request.hpp"
+#include "table_text.hpp"
 #include "whole_file.hpp"
 
 namespace dumpers {
@@ -44,6 +46,18 @@ struct LineFault {
 };
 // The bytes a table's line writes in hex (an even number of digits), or why they cannot be read.
 std::variant<std::string, LineFault> hex_bytes(std::string_view hex);
+
+// The lines of a table file, character or width table alike: its text as table_text gave it
+// (`read`, of `file`), lines ended by LF or CR LF, blank lines and comments ("#" first)
+// passed over. `each` gets every other line with its number, from 1; the first fault it
+// gives ends the walk as that line's, as does a text table_text refused. The lines are
+// views of `read`'s text or of `file`, which the caller keeps for as long as it keeps them:
+// a character table's entries point into them until the table is made.
+using TableLine = std::function<std::optional<LineFault>(std::string_view line, std::uint64_t number)>;
+std::optional<TableFault> each_table_line(const TableText& read, std::string_view file, const TableLine& each);
+// A text made for the walk alone would be gone before the views of its lines.
+std::optional<TableFault> each_table_line(const TableText&& read, std::string_view file,
+                                          const TableLine& each) = delete;
 
 // Reads a table file: its text as table_text takes it (UTF-8, UTF-16 with a byte-order mark,
 // or in `encoding`), lines ended by LF or CR LF. Refuses the first line that cannot be read

@@ -28,43 +28,37 @@ std::optional<std::uint32_t> width_number(std::string_view text) {
 
 ReadWidths read_widths(std::string_view file) {
     const TableText read = table_text(file, std::nullopt);
-    if (!read.why.empty()) return {std::nullopt, TableFault{read.line.value_or(0), read.why}};
-    const std::string_view text = read.converted ? std::string_view(*read.converted) : file.substr(read.mark);
     WidthTable table;
     std::unordered_map<std::string, std::uint64_t> line_of;  // of each bytes given
-    std::uint64_t default_line = 0, number = 0;
-    const auto refuse = [&number](std::string why) { return ReadWidths{std::nullopt, TableFault{number, why}}; };
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) return refuse("no \"=\" between the bytes and their width");
-        const std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
-        const std::optional<std::uint32_t> width = width_number(value);
-        if (!width) {
-            return refuse(quoted_part(value) + " is not a width: a whole number of pixels, at most " +
-                          std::to_string(widest));
-        }
-        if (key == default_key) {
-            if (default_line != 0)
-                return refuse("the default width is given already, at line " + std::to_string(default_line));
-            default_line = number;
-            table.default_ = width;
-            continue;
-        }
-        std::variant<std::string, LineFault> read_bytes = hex_bytes(key);
-        if (const LineFault* fault = std::get_if<LineFault>(&read_bytes)) {
-            return refuse(fault->why + " (a line is HEX=N, or default=N)");
-        }
-        std::string& bytes = std::get<std::string>(read_bytes);
-        const auto [earlier, added] = line_of.emplace(bytes, number);
-        if (!added) return refuse("its bytes have a width already, at line " + std::to_string(earlier->second));
-        table.widths_.emplace(std::move(bytes), *width);
-    }
+    std::uint64_t default_line = 0;
+    const std::optional<TableFault> fault =
+        each_table_line(read, file, [&](std::string_view line, std::uint64_t number) -> std::optional<LineFault> {
+            const std::size_t equals = line.find('=');
+            if (equals == std::string_view::npos) return LineFault{"no \"=\" between the bytes and their width"};
+            const std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
+            const std::optional<std::uint32_t> width = width_number(value);
+            if (!width) {
+                return LineFault{quoted_part(value) + " is not a width: a whole number of pixels, at most " +
+                                 std::to_string(widest)};
+            }
+            if (key == default_key) {
+                if (default_line != 0)
+                    return LineFault{"the default width is given already, at line " + std::to_string(default_line)};
+                default_line = number;
+                table.default_ = width;
+                return std::nullopt;
+            }
+            std::variant<std::string, LineFault> read_bytes = hex_bytes(key);
+            if (LineFault* refused = std::get_if<LineFault>(&read_bytes)) {
+                return LineFault{refused->why + " (a line is HEX=N, or default=N)"};
+            }
+            std::string& bytes = std::get<std::string>(read_bytes);
+            const auto [earlier, added] = line_of.emplace(bytes, number);
+            if (!added) return LineFault{"its bytes have a width already, at line " + std::to_string(earlier->second)};
+            table.widths_.emplace(std::move(bytes), *width);
+            return std::nullopt;
+        });
+    if (fault) return {std::nullopt, fault};
     return {std::move(table), std::nullopt};
 }
 

@@ -34,7 +34,7 @@ bool Listing::entry(const std::string& place, const std::string& folder, std::st
     frame::print(out_, place + listed_name(name) + "\t" + std::to_string(offset / frame::sector_size) + "\t" +
                            std::to_string(sectors) + "\t" + std::to_string(sectors * frame::sector_size) + "\t" +
                            action + "\n");
-    return frame::standard_output_error() == 0;
+    return frame::run_output_error() == 0;
 }
 
 void Listing::warn(const Report& report) { diagnostics_.warn(report.what, report.why); }

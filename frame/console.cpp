@@ -1,4 +1,4 @@
-// Printing, with the first failure on standard output kept; and when a window waits.
+// Printing, with the first failure on the run's output kept; and when a window waits.
 #include "console.hpp"
 
 #include "process_setup.hpp"
@@ -6,10 +6,11 @@
 namespace frame {
 namespace {
 
+std::FILE* run_output = stdout;
 int first_output_error = 0;
 
 void note_failure(std::FILE* stream) {
-    if (stream == stdout && first_output_error == 0) first_output_error = stream_write_error();
+    if (stream == run_output && first_output_error == 0) first_output_error = stream_write_error();
 }
 
 }  // namespace
@@ -19,13 +20,20 @@ void print(std::FILE* stream, std::string_view text) {
     if (!write_text(stream, text)) note_failure(stream);
 }
 
-Status flush_standard_output() {
+std::FILE* set_run_output(std::FILE* out) {
+    std::FILE* const before = run_output;
+    run_output = out;
+    first_output_error = 0;
+    return before;
+}
+
+Status flush_run_output() {
     clear_stream_error();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) note_failure(stdout);
+    if (std::fflush(run_output) != 0 || std::ferror(run_output)) note_failure(run_output);
     return status_of(first_output_error, "standard output", "write");
 }
 
-int standard_output_error() { return first_output_error; }
+int run_output_error() { return first_output_error; }
 
 bool keeps_window_open(const RunEnd& end) {
     if (!end.own_console || !end.input_is_console) return false;

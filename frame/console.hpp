@@ -1,6 +1,6 @@
-// Standard output: the one way the tools' own lines (banners, progress lines, rejection
-// messages) are printed. A failed write never stops the run: the first one is kept, and
-// the entry reports it once at the end.
+// Standard output (or the stream a caller hands the entry in its place): the one way the
+// tools' own lines (banners, progress lines, rejection messages) are printed. A failed write
+// never stops the run: the first one is kept, and the entry reports it once at the end.
 #pragma once
 
 #include <cstdio>
@@ -15,13 +15,18 @@ namespace frame {
 // process_setup.hpp's write_text).
 void print(std::FILE* stream, std::string_view text);
 
-// The error of the first write to standard output that failed so far, or 0, without a
-// flush: what is still held in its buffer has not been tried.
-int standard_output_error();
+// Makes `out` the run's output: the stream the run prints its lines to, whose first failed
+// write is kept (standard output until the entry names one). A failure kept for the stream
+// before is forgotten; returns that stream.
+std::FILE* set_run_output(std::FILE* out);
 
-// Flushes standard output; fails with the first write to it that failed so far, named
-// ("standard output", "write").
-Status flush_standard_output();
+// The error of the first write to the run's output that failed so far, or 0, without a
+// flush: what is still held in its buffer has not been tried.
+int run_output_error();
+
+// Flushes the run's output; fails with the first write to it that failed so far, named
+// ("standard output", "write", as the run's output is to the tool).
+Status flush_run_output();
 
 // What the end of a run is decided on: where it ran and what it left to read.
 struct RunEnd {

@@ -10,8 +10,8 @@ namespace frame {
 
 void Diagnostics::report(std::string_view message, int& kind) {
     // Progress lines already printed come first when both streams go to one place; a failed
-    // write to standard output is reported once, at the end of the run.
-    (void)flush_standard_output();
+    // write to the run's output is reported once, at the end of the run.
+    (void)flush_run_output();
     if (reported() == 0) reported_.first = message;
     ++kind;
     const std::string line = std::string(tool_) + ": " + std::string(message) + "\n";

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "letter_case.hpp"
 
@@ -25,7 +26,29 @@ bool names_a_device(std::string_view name) {
     return digit && (same_ignoring_case(port, "COM") || same_ignoring_case(port, "LPT"));
 }
 
+// `path` absolute and lexically normal, each of its names keyed: what every spelling of one
+// place has in common.
+std::string place_key(std::string_view path) {
+    const std::string absolute = absolute_path(path);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at <= absolute.size(); ++at) {
+        const std::size_t start = at;
+        while (at < absolute.size() && !is_path_separator(absolute[at])) ++at;
+        const std::string_view name = std::string_view(absolute).substr(start, at - start);
+        if (name == "..") {
+            if (!names.empty()) names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(file_name_key(name));
+        }
+    }
+    std::string key;
+    for (const std::string& name : names) key += "/" + name;
+    return key;
+}
+
 }  // namespace
+
+bool same_place(std::string_view a, std::string_view b) { return place_key(a) == place_key(b); }
 
 const char* unsafe_name_anywhere(std::string_view name) {
     if (name.empty()) return "empty name";

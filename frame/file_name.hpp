@@ -51,6 +51,17 @@ const char* unsafe_top_folder(std::string_view path);
 // Whether `c` separates the folders of a path on this system: "/", and on Windows "\" too.
 bool is_path_separator(char c);
 
+// `path` made absolute as this system takes it: on POSIX after the current folder, unless
+// it starts with "/"; on Windows in the system's own form (system_path: from the working
+// folder, "/" as "\", "." and ".." resolved). `path` as it is where the system cannot say.
+std::string absolute_path(std::string_view path);
+
+// Whether paths `a` and `b` name one place on this system by their spelling: each made
+// absolute, its "." and empty elements dropped and each ".." taking back the element
+// before it, then compared name by name as file_name_key keys them (without case on
+// Windows). No link is followed: two spellings through one are two places here.
+bool same_place(std::string_view a, std::string_view b);
+
 // Whether `text` is UTF-8 as Windows takes it: no overlong forms, no surrogates, nothing
 // past U+10FFFF.
 bool is_utf8(std::string_view text);

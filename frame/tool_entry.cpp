@@ -128,6 +128,7 @@ int run_tool(const Tool& tool, int argc, char** argv, ToolWork work) {
 
 int run_tool(const Tool& tool, int argc, char** argv, ToolWork work, std::FILE* out, Diagnostics& diagnostics) {
     set_up_process();
+    std::FILE* const output_before = set_run_output(out);
     const CommandLine line = parse(tool, program_arguments(argc, argv));
     int status = exit_ok;
     switch (line.action) {
@@ -158,7 +159,8 @@ int run_tool(const Tool& tool, int argc, char** argv, ToolWork work, std::FILE* 
             }
             break;
     }
-    if (const Status flushed = flush_standard_output(); !flushed) diagnostics.warn(flushed.failure());
+    if (const Status flushed = flush_run_output(); !flushed) diagnostics.warn(flushed.failure());
+    set_run_output(output_before);
     if (diagnostics.status() > status) status = diagnostics.status();
     RunEnd end;
     end.status = status;

@@ -25,8 +25,9 @@ using ToolWork = int (*)(const Request& request, std::FILE* out, Diagnostics& di
 // (hold_window_at_end).
 // The tool's lines go to standard output, its messages to standard error.
 int run_tool(const Tool& tool, int argc, char** argv, ToolWork work);
-// The same run, its lines printed to `out` and its messages given to `diagnostics` (a
-// caller that reads them itself).
+// The same run, its lines printed to `out` (flushed at the end, a failed write to it
+// reported as one to standard output is) and its messages given to `diagnostics` (a caller
+// that reads them itself).
 int run_tool(const Tool& tool, int argc, char** argv, ToolWork work, std::FILE* out, Diagnostics& diagnostics);
 
 }  // namespace frame

@@ -5,6 +5,7 @@
 
 #include "bps_patch.hpp"
 #include "errors.hpp"
+#include "file_name.hpp"
 #include "letter_case.hpp"
 #include "output.hpp"
 #include "vcdiff_patch.hpp"
@@ -51,7 +52,7 @@ PatchRequest patch_request(const frame::Request& request, frame::Diagnostics& di
                          "writes the patch instead of the output, --patch beside it: give one");
     } else if (patch_only && request.output_path) {
         diagnostics.fail(frame::quoted(*request.output_path), "not written: --patch-only writes the patch alone");
-    } else if (request.output_path == patch.path) {
+    } else if (request.output_path && frame::same_place(*request.output_path, *patch.path)) {
         diagnostics.fail(frame::quoted(*patch.path), "named as both the output and the patch: give each its own");
     } else if (const std::optional<PatchFormat> format = patch_format(*patch.path)) {
         patch.format = *format;

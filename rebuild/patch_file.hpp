@@ -44,8 +44,8 @@ struct PatchRequest {
 };
 
 // The request's patch, refused (reported, status 2) when both options are given, when
-// --patch-only comes with an output path, when the output path is the patch's, and when
-// the name ends in no patch format.
+// --patch-only comes with an output path, when the output path names the patch's place
+// (however spelled: frame::same_place), and when the name ends in no patch format.
 PatchRequest patch_request(const frame::Request& request, frame::Diagnostics& diagnostics);
 
 class PatchFile {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <new>
 
@@ -213,6 +214,24 @@ TEST(FileNameKeyTest, CapitalsOnWindowsTheNameItselfElsewhere) {
     }
     EXPECT_EQ(frame::file_name_key("caf\xc3\xa9.bin"), blind_to_case ? "CAF\xc3\x89.BIN" : "caf\xc3\xa9.bin");
     EXPECT_EQ(frame::file_name_key("\xc3\xa9t\xc3\xa9") == frame::file_name_key("\xc3\x89T\xc3\x89"), blind_to_case);
+}
+
+// One place spelled otherwise: with "." and ".." elements, doubled separators, or from the
+// root; on Windows with "\\" and in other capitals too. Another folder is another place.
+TEST(SamePlaceTest, SpellingsOfOnePlaceAreOne) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::string absolute = here.u8string() + "/out.bps", beside = "../" + here.filename().u8string() + "/out.bps";
+    for (const std::string& spelling : {std::string("out.bps"), std::string("./out.bps"), std::string("sub/../out.bps"),
+                                        std::string("sub//.././/out.bps"), absolute, beside}) {
+        EXPECT_TRUE(frame::same_place(spelling, "out.bps")) << spelling;
+    }
+    EXPECT_TRUE(frame::same_place("/..", "/"));
+    for (const char* other : {"sub/out.bps", "../out.bps", "out.bps/..", "out.bps.bps", "/out.bps"}) {
+        EXPECT_FALSE(frame::same_place(other, "out.bps")) << other;
+    }
+    for (const char* windows_spelling : {"OUT.BPS", "sub\\..\\Out.bps", ".\\out.bps"}) {
+        EXPECT_EQ(frame::same_place(windows_spelling, "out.bps"), support::windows_file_names) << windows_spelling;
+    }
 }
 
 // Bytes to quote and how a message shows them; `windows`, when set, how Windows shows them.
@@ -570,6 +589,33 @@ TEST(ToolEntryTest, MemoryRunningOutIsReported) {
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err.rfind("korpack: ", 0), 0u) << err;
     EXPECT_NE(err.find("out of memory; the run stopped there"), std::string::npos) << err;
+}
+
+// The stream a caller hands in is the run's output: flushed at the end, and a write to it
+// that failed reported then, with status 1, as one to standard output is.
+TEST(ToolEntryTest, ReportsAFailedWriteToTheStreamGiven) {
+    char name[] = "korbex", input[] = "x.dat";
+    char* argv[] = {name, input, nullptr};
+    if (frame::program_arguments(2, argv) != std::vector<std::string>{name, input}) {
+        GTEST_SKIP() << "the entry reads this process's own command line, not the arguments given";
+    }
+    support::TempDir dir;
+    ASSERT_TRUE(fixtures::write_file(dir / "lines", ""));
+    std::FILE* const read_only = std::fopen((dir / "lines").c_str(), "rb");
+    ASSERT_NE(read_only, nullptr);
+    const frame::Tool korbex{"korbex", "", "", "", frame::Paths::input, {}};
+    std::string err;
+    frame::Diagnostics diagnostics("korbex", err);
+    const int status = frame::run_tool(
+        korbex, 2, argv,
+        +[](const frame::Request&, std::FILE* out, frame::Diagnostics&) {
+            frame::print(out, "a line\n");
+            return 0;
+        },
+        read_only, diagnostics);
+    std::fclose(read_only);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "korbex: standard output: cannot write: " + support::system_words(EBADF) + "\n");
 }
 
 }  // namespace

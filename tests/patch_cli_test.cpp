@@ -188,10 +188,11 @@ TEST_F(PatchOptions, RefusesWhatCannotBeAPatch) {
     std::filesystem::create_hard_link(std::filesystem::u8path(dir_ / "ISO/FILE002.BIN"),
                                       std::filesystem::u8path(dir_ / "read.bps"));
     write(dir_ / "disc.xdelta", image_);
-    const struct {
+    struct Case {
         std::vector<std::string> arguments;
         std::string err;
-    } cases[] = {
+    };
+    const Case refused[] = {
         {{"--patch", "change.zip", "disc.iso"},
          "vimpack: \"change.zip\": not a patch's name: it ends in .xdelta or .vcdiff (VCDIFF) or .bps (BPS)\n"},
         {{"--patch", ".bps", "disc.iso"},
@@ -208,6 +209,14 @@ TEST_F(PatchOptions, RefusesWhatCannotBeAPatch) {
          from_iso + "vimpack: \"read.bps\": cannot write: is the input file being read\n"},
         {{"--patch"}, "vimpack: \"--patch\": needs the path of the patch to write after it\n"},
     };
+    // The output named by another spelling of its path, which the patch's rename would replace.
+    std::vector<Case> cases(std::begin(refused), std::end(refused));
+    std::vector<std::string> other_spellings = {"./out.bps", "sub/../out.bps", dir_ / "out.bps"};
+    if (support::windows_file_names) other_spellings.insert(other_spellings.end(), {"OUT.BPS", "sub\\..\\Out.bps"});
+    for (const std::string& spelling : other_spellings) {
+        cases.push_back({{"--patch", spelling, "disc.iso", "out.bps"},
+                         "vimpack: \"" + spelling + "\": named as both the output and the patch: give each its own\n"});
+    }
     const std::map<std::string, std::string> before = support::read_tree(dir_.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);

@@ -35,6 +35,11 @@ std::string file_name_key(std::string_view name) {
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
+std::string absolute_path(std::string_view path) {
+    const Result<std::wstring> full = windows::system_path(path);
+    return full ? windows::utf8(*full) : std::string(path);
+}
+
 std::string joined_path(const std::string& folder, const std::string& name) { return folder + '\\' + name; }
 
 const char* unsafe_top_folder(std::string_view path) {
