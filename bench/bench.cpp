@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -677,7 +678,13 @@ void time_small_files(Bench& bench) {
     const std::vector<long> packed =
         compare(title + ", packed again unchanged",
                 {{"korpack small.dat", {KORPACK, "small.dat"}, work, "", work + "/small.new.dat"},
-                 {"cp small.dat", {"cp", "small.dat", "copy.dat"}, work, "", work + "/copy.dat"}},
+                 {"cp small.dat", {"cp", "small.dat", "copy.dat"}, work, "", work + "/copy.dat"},
+                 // What comparing cannot avoid: reading every file of the folder.
+                 {"cp + cat of every file",
+                  {"sh", "-c", "cp small.dat copy.dat && find small -type f -exec cat {} + >/dev/null"},
+                  work,
+                  "",
+                  work + "/copy.dat"}},
                 bench.runs);
     bench.peaks.push_back({"korpack", "small files", archive_files(shape), packed[0]});
     if (const std::string two = two_processors(); !two.empty()) {
@@ -887,7 +894,8 @@ void time_vimpack(Bench& bench) {
 
 // Each tool's peak memory against the mark of 8 MiB plus a stated number of bytes an entry
 // (a file of the archive or the image) or a string: the bytes an entry above 8 MiB, and,
-// for a tool measured on two numbers of entries, what each entry more costs between them.
+// for a tool measured on two workloads, one of ten times the other's entries or more, what
+// each entry more costs between them.
 void print_peaks(const Bench& bench) {
     constexpr long base_kib = 8 * 1024;
     std::printf("\npeak memory (the mark: at most 8 MiB plus a stated number of bytes an entry or string)\n");
@@ -895,14 +903,17 @@ void print_peaks(const Bench& bench) {
     for (const PeakMemory& p : bench.peaks) {
         const long over = p.kib - base_kib;
         const std::string per_entry =
-            over <= 0 ? "none" : std::to_string(static_cast<double>(over) * 1024.0 / static_cast<double>(p.entries));
+            over <= 0
+                ? "none"
+                : std::to_string(std::lround(static_cast<double>(over) * 1024.0 / static_cast<double>(p.entries)));
         std::printf("  %-28s %-22s %10ju %7.1f MiB %22s\n", p.tool.c_str(), p.workload.c_str(),
                     static_cast<std::uintmax_t>(p.entries), static_cast<double>(p.kib) / 1024.0, per_entry.c_str());
     }
     for (std::size_t i = 0; i < bench.peaks.size(); ++i) {
         for (std::size_t j = i + 1; j < bench.peaks.size(); ++j) {
             const PeakMemory &a = bench.peaks[i], &b = bench.peaks[j];
-            if (a.tool != b.tool || a.entries == b.entries) continue;
+            // Over fewer entries the difference is noise.
+            if (a.tool != b.tool || b.entries < 10 * a.entries) continue;
             const double slope = static_cast<double>(b.kib - a.kib) * 1024.0 /
                                  (static_cast<double>(b.entries) - static_cast<double>(a.entries));
             std::printf("  %s: %.0f bytes an entry more, from %ju entries (%s) to %ju (%s)\n", a.tool.c_str(), slope,
