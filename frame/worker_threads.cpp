@@ -36,7 +36,9 @@ unsigned extraction_workers() {
 unsigned comparison_workers() {
     if (const unsigned chosen = chosen_workers()) return chosen;
     const unsigned all = processors();
-    return std::clamp(all > 1 ? all - 1 : all, 1u, max_workers);
+    // On two, a second comparer gains more than a processor kept for the copy loses: an
+    // image's 144 files compared 1.11 times as fast, an archive's 10,000 as fast or faster.
+    return std::clamp(all > 2 ? all - 1 : all, 1u, max_workers);
 }
 
 std::vector<std::thread> start_threads(unsigned count, const std::function<void()>& work) {

@@ -18,8 +18,9 @@ std::vector<std::thread> start_threads(unsigned count, const std::function<void(
 unsigned extraction_workers();
 
 // How many threads a packer compares a folder with its input on while one more copies the
-// input: one processor fewer, so that the copy (one file, written by one thread at a time)
-// always has one; up to 4, and at least 1. TOOLS_EXTRACT_WORKERS chooses it too.
+// input: from three processors on, one fewer, so that the copy (one file, written by one
+// thread at a time) always has one; on two, both; up to 4, and at least 1.
+// TOOLS_EXTRACT_WORKERS chooses it too.
 unsigned comparison_workers();
 
 }  // namespace frame
